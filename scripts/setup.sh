@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs what building and running Pindrake needs on a Debian machine: the packages,
+# the Japanese locale (code page 932 under Wine) and a Wine prefix outside the source tree.
+# Safe to run again: every step checks first and says what it does.
+set -euo pipefail
+
+say() { printf '[setup] %s\n' "$*"; }
+
+PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
+          g++-mingw-w64-x86-64 wine64 xvfb locales fonts-ipafont-gothic
+          xdotool imagemagick x11-utils)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  say "installing: ${missing[*]}"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+else
+  say "packages present"
+fi
+
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  say "generating the ja_JP.UTF-8 locale"
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+else
+  say "locale ja_JP.UTF-8 present"
+fi
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=wine-env.sh
+source "$here/wine-env.sh"
+marker="$WINEPREFIX/.pindrake-ready-1"
+if [ ! -f "$marker" ]; then
+  say "making the Wine prefix $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wine wineboot -i >/dev/null 2>&1 || true
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  for f in "MS UI Gothic" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "MS Sans Serif" "MS Gothic" "MS PGothic"; do
+    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$f" /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1
+  done
+  wineserver -w
+  touch "$marker"
+else
+  say "Wine prefix present: $WINEPREFIX"
+fi

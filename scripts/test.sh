@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the portable core natively (with AddressSanitizer
+# and UBSan), then the Windows build under Wine with code page 932 on a virtual display.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+say() { printf '[test] %s\n' "$*"; }
+
+# Tests get a prefix of their own, so a Pindrake started by hand is never disturbed.
+export PINDRAKE_WINEPREFIX="${PINDRAKE_TEST_WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/pindrake/wineprefix-test}"
+bash scripts/setup.sh
+source scripts/wine-env.sh
+source scripts/xvfb.sh
+
+jobs=$(nproc)
+say "native build (sanitizers on)"
+cmake -S . -B build/native-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPD_SANITIZE=ON >/dev/null
+cmake --build build/native-asan -j "$jobs"
+say "Windows build (mingw-w64)"
+cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build build/win -j "$jobs"
+
+status=0
+say "native tests"
+(cd build/native-asan && ctest --output-on-failure -j "$jobs") || status=1
+
+say "Windows tests under Wine ($WINEPREFIX)"
+start_virtual_display
+trap 'wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
+wineserver -p 30 2>/dev/null || true
+(cd build/win && ctest --output-on-failure -j "$jobs") || status=1
+
+if [ "$status" -eq 0 ]; then say "all tests passed"; else say "some tests FAILED"; fi
+exit "$status"

@@ -1,0 +1,29 @@
+#pragma once
+// The one place that converts between the program's UTF-16 text and the system's
+// multibyte code page: the ANSI code page on Windows (Shift-JIS, 932, on the systems the
+// program is made for), CP932 through iconv in the native build.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace pd::codepage {
+
+// Text to code-page bytes; a character the code page lacks becomes its default character.
+std::string Encode(TextView text);
+// Code-page bytes to text.
+Text Decode(std::string_view bytes);
+
+// Bytes that one character (one unit, or one surrogate pair) takes in the code page.
+// A character the code page cannot represent counts as two bytes.
+int CharByteWidth(TextView character);
+// Bytes that the whole text takes, character by character as above. Linear in the text.
+std::size_t ByteWidth(TextView text);
+
+namespace detail {
+// Platform part: the bytes of one character, or 0 when the code page can't represent it.
+int RepresentedWidth(TextView character);
+}  // namespace detail
+
+}  // namespace pd::codepage

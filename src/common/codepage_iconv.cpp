@@ -1,0 +1,94 @@
+// Native code page: CP932 (Windows Shift-JIS) through iconv, so that the portable core's
+// tests see the same bytes as the program on a Japanese Windows system.
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+#include "common/codepage.h"
+
+namespace pd::codepage {
+
+namespace {
+
+constexpr const char* kCodePage = "CP932";
+
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts as much as it can; on an unconvertible input unit calls onBad(in, left)
+  // which must advance the input and may append a replacement.
+  template <typename OnBad>
+  std::string Run(const char* in, std::size_t left, OnBad onBad) {
+    std::string out;
+    char buf[4096];
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    while (left > 0) {
+      char* dst = buf;
+      std::size_t room = sizeof buf;
+      std::size_t r = iconv(cd_, const_cast<char**>(&in), &left, &dst, &room);
+      out.append(buf, static_cast<std::size_t>(dst - buf));
+      if (r == static_cast<std::size_t>(-1) && errno != E2BIG) onBad(in, left, out);
+    }
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+std::string Encode(TextView text) {
+  Converter cv(kCodePage, "UTF-16LE");
+  // As the system converter does, every unit that can't be converted becomes one "?"
+  // (so a surrogate pair becomes "??").
+  return cv.Run(reinterpret_cast<const char*>(text.data()), text.size() * 2,
+                [](const char*& in, std::size_t& left, std::string& out) {
+                  std::size_t skip = std::min<std::size_t>(left, 2);
+                  in += skip;
+                  left -= skip;
+                  out.push_back('?');
+                });
+}
+
+Text Decode(std::string_view bytes) {
+  Converter cv("UTF-16LE", kCodePage);
+  // Windows turns an undecodable byte into U+30FB ("・") for this code page.
+  std::string utf16 = cv.Run(bytes.data(), bytes.size(),
+                             [](const char*& in, std::size_t& left, std::string& out) {
+                               ++in;
+                               --left;
+                               out.append("\xFB\x30", 2);
+                             });
+  Text out(utf16.size() / 2, u'\0');
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<char16_t>(static_cast<unsigned char>(utf16[2 * i]) |
+                                   (static_cast<unsigned char>(utf16[2 * i + 1]) << 8));
+  return out;
+}
+
+namespace detail {
+
+int RepresentedWidth(TextView character) {
+  Converter cv(kCodePage, "UTF-16LE");
+  bool bad = false;
+  std::string out = cv.Run(reinterpret_cast<const char*>(character.data()), character.size() * 2,
+                           [&bad](const char*& in, std::size_t& left, std::string&) {
+                             bad = true;
+                             in += left;
+                             left = 0;
+                           });
+  return bad ? 0 : static_cast<int>(out.size());
+}
+
+}  // namespace detail
+
+}  // namespace pd::codepage
