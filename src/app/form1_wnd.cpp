@@ -1,0 +1,157 @@
+#include "app/form1_wnd.h"
+
+#include "app/abort_search.h"
+#include "app/menu_ids.h"
+#include "app/popup_menu_win.h"
+#include "app/tray_icon_win.h"
+#include "common/clipboard_win.h"
+#include "common/wide_win.h"
+#include "textops/transforms.h"
+#include "textops/wrap_win.h"
+
+namespace pd {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"Pindrake.Form1";
+constexpr wchar_t kTip[] = L"Pindrake";
+constexpr int kTrayMenuPosition = 0;  // IDM_TSK in the menu bar
+constexpr LPARAM kRightButtonUp = WM_RBUTTONUP;  // 517: what the shell reports in lParam
+
+// The menu bar: one menu "task" holding every entry, top to bottom.
+HMENU BuildMenuBar() {
+  HMENU task = CreatePopupMenu();
+  AppendMenuW(task, MF_STRING, IDM_TARGET_CLZ, L"このメニューを閉じる");
+  AppendMenuW(task, MF_STRING | MF_GRAYED, IDM_TARGET_CLIP, L"");
+  for (int i = 0; i < static_cast<int>(kTargetCount); ++i) {
+    if (i == kHiddenTarget) continue;  // part of the array, never shown
+    if (IsTargetSeparator(i))
+      AppendMenuW(task, MF_SEPARATOR, IDM_TARGET_FIRST + i, nullptr);
+    else
+      AppendMenuW(task, MF_STRING, IDM_TARGET_FIRST + i, L"");
+  }
+  AppendMenuW(task, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(task, MF_STRING, IDM_EDT, L"簡易エディタ");
+  AppendMenuW(task, MF_STRING, IDM_WINDOW, L"結果ウインドウ");
+  AppendMenuW(task, MF_STRING, IDM_EXIT, L"終わる");
+  AppendMenuW(task, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(task, MF_STRING, IDM_HELP_VER, L"バージョン情報");
+  HMENU bar = CreateMenu();
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(task), L"task");
+  return bar;
+}
+
+void SetCaption(HMENU menu, UINT id, const Text& caption) {
+  std::wstring text = ToWide(caption);
+  MENUITEMINFOW info{sizeof info};
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = text.data();
+  SetMenuItemInfoW(menu, id, FALSE, &info);
+}
+
+HICON LoadProgramIcon(int size) {
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PINDRAKE),
+                                       IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+}  // namespace
+
+Form1::Form1(Form1Commands commands) : commands_(std::move(commands)) {}
+
+Form1::~Form1() = default;
+
+bool Form1::Create() {
+  ownedLarge_.reset(LoadProgramIcon(GetSystemMetrics(SM_CXICON)));
+  ownedSmall_.reset(LoadProgramIcon(GetSystemMetrics(SM_CXSMICON)));
+  largeIcon_ = ownedLarge_ ? ownedLarge_.get() : LoadIconW(nullptr, IDI_APPLICATION);
+  smallIcon_ = ownedSmall_ ? ownedSmall_.get() : largeIcon_;
+  taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+  ClassSpec cls{kClassName, largeIcon_, smallIcon_};
+  // A hidden top-level window, not a message-only one: it must hear broadcasts.
+  return WindowBase::Create(cls, L"Pindrake", WS_OVERLAPPEDWINDOW, 0, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, BuildMenuBar());
+}
+
+void Form1::AddTrayIcon() { SetTrayIcon(hwnd(), smallIcon_, AsText(kTip), NIM_ADD); }
+
+void Form1::AbandonSearchT() { AbortSearch = kAbortRaised; }
+
+LRESULT Form1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
+    AddTrayIcon();
+    return 0;
+  }
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      // The tray icon's events: the shell's mouse message number stands where X would.
+      if (static_cast<short>(LOWORD(lp)) == kRightButtonUp) OnTrayRightButtonUp();
+      return 0;
+    case WM_COMMAND: {
+      UINT id = LOWORD(wp);
+      if (id >= IDM_TARGET_FIRST && id < IDM_TARGET_FIRST + kTargetCount) {
+        ChooseTarget(static_cast<int>(id - IDM_TARGET_FIRST));
+      } else if (id == IDM_EDT) {
+        if (commands_.showEditor) commands_.showEditor(*this);
+      } else if (id == IDM_WINDOW) {
+        if (commands_.showResults) commands_.showResults(*this);
+      } else if (id == IDM_HELP_VER) {
+        if (commands_.showAbout) commands_.showAbout(*this);
+      } else if (id == IDM_EXIT) {
+        Exit();
+      }
+      return 0;
+    }
+    case WM_CLOSE:
+      return 0;  // only the menu's exit ends the program
+    default:
+      return WindowBase::OnMessage(msg, wp, lp);
+  }
+}
+
+void Form1::OnTrayRightButtonUp() {
+  // A busy or empty clipboard gives the empty snapshot; the menu opens all the same.
+  clipText_ = ReadClipboardText(hwnd()).value_or(Text());
+  WriteCaptions();
+  if (!PopupMenuAtCursor(hwnd(), kTrayMenuPosition)) PopupMenuAtCursor(hwnd(), kTrayMenuPosition);
+}
+
+void Form1::WriteCaptions() {
+  captions_ = BuildMenuCaptions(clipText_);
+  HMENU task = GetSubMenu(GetMenu(hwnd()), kTrayMenuPosition);
+  SetCaption(task, IDM_TARGET_CLIP, captions_.header);
+  for (int i = 0; i < static_cast<int>(kTargetCount); ++i)
+    if (i != kHiddenTarget && !IsTargetSeparator(i))
+      SetCaption(task, IDM_TARGET_FIRST + i, captions_.targets[i]);
+}
+
+void Form1::ChooseTarget(int index) {
+  if (clipText_.empty()) return;
+  Text result;
+  switch (index) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+      if (commands_.search) commands_.search(*this, index);
+      return;
+    case 5: result = CollapseSpacesAndRemoveTabs(clipText_); break;
+    case 6: result = RemoveLineBreaks(clipText_); break;
+    case 7: result = WrapClipText(clipText_); break;
+    case 8: result = QuoteWithMark(clipText_); break;
+    case 10:
+      if (commands_.save) commands_.save(*this);
+      return;
+    default:
+      return;
+  }
+  // Put back also when unchanged or empty; a busy clipboard keeps its old content.
+  ReplaceClipboardText(hwnd(), result);
+}
+
+void Form1::Exit() {
+  SetTrayIcon(hwnd(), smallIcon_, AsText(kTip), NIM_DELETE);
+  // Ends at once: no window runs its closing handling.
+  ExitProcess(0);
+}
+
+}  // namespace pd

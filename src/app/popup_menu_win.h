@@ -1,0 +1,10 @@
+#pragma once
+#include <windows.h>
+
+namespace pd {
+
+// Pops up submenu `position` of the window's menu bar at the mouse cursor, following the
+// rules for menus of notification-area icons; gives TrackPopupMenu's result.
+BOOL PopupMenuAtCursor(HWND window, int position);
+
+}  // namespace pd

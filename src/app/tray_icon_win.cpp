@@ -1,0 +1,26 @@
+#include "app/tray_icon_win.h"
+
+#include <algorithm>
+
+namespace pd {
+
+NOTIFYICONDATAW TrayIconData{};
+
+BOOL SetTrayIcon(HWND owner, HICON icon, TextView tip, DWORD action) {
+  TrayIconData = NOTIFYICONDATAW{};
+  // The tip, a NUL, then blanks to the field's end.
+  constexpr std::size_t kTipChars = 64;
+  std::size_t n = std::min(tip.size(), kTipChars - 1);
+  std::fill(std::begin(TrayIconData.szTip), std::begin(TrayIconData.szTip) + kTipChars, L' ');
+  std::copy_n(tip.begin(), n, TrayIconData.szTip);
+  TrayIconData.szTip[n] = L'\0';
+  TrayIconData.hIcon = icon;
+  TrayIconData.hWnd = owner;
+  TrayIconData.uCallbackMessage = kTrayCallbackMessage;
+  TrayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  TrayIconData.uID = 0;
+  TrayIconData.cbSize = NOTIFYICONDATAW_V1_SIZE;
+  return Shell_NotifyIconW(action, &TrayIconData);
+}
+
+}  // namespace pd

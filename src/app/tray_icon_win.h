@@ -1,0 +1,18 @@
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+
+#include "common/text.h"
+
+namespace pd {
+
+// The notification-area record in its first form; its mouse events arrive at the owner
+// as WM_MOUSEMOVE with the event's message number in lParam.
+extern NOTIFYICONDATAW TrayIconData;
+inline constexpr UINT kTrayCallbackMessage = WM_MOUSEMOVE;
+
+// Fills TrayIconData for the owner and hands it to the shell with NIM_ADD or NIM_DELETE;
+// gives the shell's answer.
+BOOL SetTrayIcon(HWND owner, HICON icon, TextView tip, DWORD action);
+
+}  // namespace pd

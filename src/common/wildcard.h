@@ -1,0 +1,10 @@
+#pragma once
+#include "common/text.h"
+
+namespace pd {
+
+// Whether a file name matches a pattern of "*" (any run) and "?" (one character),
+// ignoring the case of ASCII letters, as file names on Windows do.
+bool MatchesWildcard(TextView name, TextView pattern);
+
+}  // namespace pd

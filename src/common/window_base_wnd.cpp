@@ -1,0 +1,62 @@
+#include "common/window_base_wnd.h"
+
+namespace pd {
+
+WindowBase::~WindowBase() {
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+}
+
+bool WindowBase::Create(const ClassSpec& cls, const wchar_t* title, DWORD style, DWORD exStyle,
+                        int x, int y, int width, int height, HWND owner, HMENU menu) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW existing{sizeof existing};
+  if (!GetClassInfoExW(instance, cls.name, &existing)) {
+    WNDCLASSEXW wc{sizeof wc};
+    wc.style = cls.style;
+    wc.lpfnWndProc = &WindowBase::Proc;
+    wc.hInstance = instance;
+    wc.hIcon = cls.icon;
+    wc.hIconSm = cls.smallIcon;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = cls.background;
+    wc.lpszClassName = cls.name;
+    if (!RegisterClassExW(&wc)) return false;
+  }
+  return CreateWindowExW(exStyle, cls.name, title, style, x, y, width, height, owner, menu,
+                         instance, this) != nullptr;
+}
+
+LRESULT WindowBase::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+LRESULT CALLBACK WindowBase::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = reinterpret_cast<WindowBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (msg == WM_NCCREATE) {
+    self = static_cast<WindowBase*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  LRESULT result = 0;
+  try {
+    result = self->OnMessage(msg, wp, lp);
+  } catch (...) {
+    // A failed handler leaves the window as it was; the message counts as handled.
+    result = 0;
+  }
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    try {
+      self->OnDestroyed();
+    } catch (...) {
+    }
+  }
+  return result;
+}
+
+}  // namespace pd

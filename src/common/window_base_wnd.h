@@ -1,0 +1,38 @@
+#pragma once
+// The one window base: registers the class once, keeps `this` from WM_NCCREATE on, and
+// routes every message to OnMessage. No exception leaves the window procedure.
+#include <windows.h>
+
+namespace pd {
+
+class WindowBase {
+ public:
+  WindowBase() = default;
+  WindowBase(const WindowBase&) = delete;
+  WindowBase& operator=(const WindowBase&) = delete;
+  virtual ~WindowBase();
+
+  HWND hwnd() const { return hwnd_; }
+
+ protected:
+  struct ClassSpec {
+    const wchar_t* name;
+    HICON icon = nullptr;
+    HICON smallIcon = nullptr;
+    HBRUSH background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    UINT style = CS_HREDRAW | CS_VREDRAW;
+  };
+  // Creates the window; false when the system refuses.
+  bool Create(const ClassSpec& cls, const wchar_t* title, DWORD style, DWORD exStyle, int x,
+              int y, int width, int height, HWND owner = nullptr, HMENU menu = nullptr);
+  // Handles one message; the default passes it to DefWindowProc.
+  virtual LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+  // Called once the window is gone (after WM_NCDESTROY).
+  virtual void OnDestroyed() {}
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  HWND hwnd_ = nullptr;
+};
+
+}  // namespace pd
