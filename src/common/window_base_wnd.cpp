@@ -1,5 +1,7 @@
 #include "common/window_base_wnd.h"
 
+#include "common/layout.h"
+
 namespace pd {
 
 WindowBase::~WindowBase() {
@@ -27,6 +29,42 @@ bool WindowBase::Create(const ClassSpec& cls, const wchar_t* title, DWORD style,
   }
   return CreateWindowExW(exStyle, cls.name, title, style, x, y, width, height, owner, menu,
                          instance, this) != nullptr;
+}
+
+int WindowBase::Dpi() const {
+  // GetDpiForWindow exists from Windows 10 on; look it up so older systems still run.
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (hwnd_ && getDpiForWindow) {
+    if (UINT dpi = getDpiForWindow(hwnd_)) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+int WindowBase::Twips(int twips) const { return TwipsToPixels(twips, Dpi()); }
+
+void WindowBase::RunModal(HWND owner) {
+  if (!hwnd_) return;
+  bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+  if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  ShowWindow(hwnd_, SW_SHOW);
+  SetForegroundWindow(hwnd_);
+  MSG msg;
+  while (hwnd_ && IsWindowVisible(hwnd_)) {
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the main loop
+      break;
+    }
+    if (hwnd_ && IsDialogMessageW(hwnd_, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  if (ownerWasEnabled) EnableWindow(owner, TRUE);
 }
 
 LRESULT WindowBase::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {

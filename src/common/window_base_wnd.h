@@ -13,6 +13,13 @@ class WindowBase {
   virtual ~WindowBase();
 
   HWND hwnd() const { return hwnd_; }
+  // Dots per inch of the window's monitor (the system's when there is no window yet).
+  int Dpi() const;
+  // Pixels for twips at this window's DPI.
+  int Twips(int twips) const;
+  // Shows the window modally to owner: the owner is disabled and messages are pumped
+  // until this window is hidden or destroyed.
+  void RunModal(HWND owner);
 
  protected:
   struct ClassSpec {

@@ -1,0 +1,16 @@
+#pragma once
+// Window layout in twips (1/1440 inch), as the windows' designs give their places and
+// sizes, turned into pixels in one place.
+
+namespace pd {
+
+inline constexpr int kTwipsPerInch = 1440;
+
+// Pixels for a length in twips at the given dots per inch, rounded to nearest.
+constexpr int TwipsToPixels(int twips, int dpi) {
+  long long scaled = static_cast<long long>(twips) * dpi;
+  return static_cast<int>(scaled >= 0 ? (scaled + kTwipsPerInch / 2) / kTwipsPerInch
+                                      : -((-scaled + kTwipsPerInch / 2) / kTwipsPerInch));
+}
+
+}  // namespace pd
