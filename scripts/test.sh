@@ -8,6 +8,7 @@ say() { printf '[test] %s\n' "$*"; }
 
 # Tests get a prefix of their own, so a Pindrake started by hand is never disturbed.
 export PINDRAKE_WINEPREFIX="${PINDRAKE_TEST_WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/pindrake/wineprefix-test}"
+export PINDRAKE_VIRTUAL_DESKTOP=1
 bash scripts/setup.sh
 source scripts/wine-env.sh
 source scripts/xvfb.sh
