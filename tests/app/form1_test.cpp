@@ -1,0 +1,219 @@
+// Form1 inside the test program: the popup's captions as the menu shows them, the
+// tray callback's decoding, and the dispatch of the rewrites through the real clipboard.
+#include "app/form1_wnd.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "app/abort_search.h"
+#include "app/menu_ids.h"
+#include "app/tray_icon_win.h"
+#include "common/wide_win.h"
+#include "e2e/desktop_driver_win.h"
+
+namespace pd {
+namespace {
+
+using namespace test;
+
+struct MenuItem {
+  UINT id;
+  bool separator;
+  bool grayed;
+  Text text;
+};
+
+struct Popup {
+  bool shown = false;
+  std::vector<MenuItem> items;
+};
+
+Popup* g_popup = nullptr;
+HWND g_form1 = nullptr;
+
+std::vector<MenuItem> ReadMenu(HMENU menu) {
+  std::vector<MenuItem> items;
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    wchar_t text[512] = {};
+    MENUITEMINFOW info{sizeof info};
+    info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = 511;
+    GetMenuItemInfoW(menu, i, TRUE, &info);
+    items.push_back({info.wID, (info.fType & MFT_SEPARATOR) != 0, (info.fState & MFS_GRAYED) != 0,
+                     ToText(text)});
+  }
+  return items;
+}
+
+// Sends the tray's "right button released" and reads the menu while it is up.
+Popup RightClickTray(Form1& form, LPARAM code = WM_RBUTTONUP) {
+  Popup popup;
+  g_popup = &popup;
+  g_form1 = form.hwnd();
+  UINT_PTR timer = SetTimer(nullptr, 0, 150, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    g_popup->shown = PopupMenuOf(GetCurrentProcessId()) != nullptr;
+    g_popup->items = ReadMenu(GetSubMenu(GetMenu(g_form1), 0));
+    EndMenu();
+  });
+  SendMessageW(form.hwnd(), WM_MOUSEMOVE, 0, code);
+  KillTimer(nullptr, timer);
+  PumpFor(50);
+  return popup;
+}
+
+class Form1Test : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(form.Create()); }
+  Form1 form;
+};
+
+Text Letters(std::size_t n) {
+  Text t;
+  for (std::size_t i = 0; i < n; ++i) t.push_back(static_cast<char16_t>(u'A' + i % 26));
+  return t;
+}
+
+TEST_F(Form1Test, PopupShowsTheEntriesInOrderWithTheirCaptions) {
+  struct Case {
+    const char* name;
+    std::function<bool()> setClipboard;
+    Text display;
+  };
+  const Case cases[] = {
+      {"31 characters", [] { return SetClipboardUnicode(Letters(31)); }, Letters(31)},
+      {"32 characters", [] { return SetClipboardUnicode(Letters(32)); }, Letters(32) + u"…"},
+      {"100 characters", [] { return SetClipboardUnicode(Letters(100)); }, Letters(32) + u"…"},
+      {"empty clipboard", [] { return EmptyClipboardNow(); }, u""},
+      {"picture only", [] { return SetClipboardPictureOnly(); }, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.setClipboard());
+    Popup popup = RightClickTray(form);
+    EXPECT_TRUE(popup.shown);
+    const Text& d = c.display;
+    const std::vector<MenuItem> expected = {
+        {IDM_TARGET_CLZ, false, false, u"このメニューを閉じる"},
+        {IDM_TARGET_CLIP, false, true, u"クリップボード内データ「" + d + u"」についての処理"},
+        {IDM_TARGET_FIRST + 0, false, false, d + u"をディレクトリ内から検出(子ディレクトリ含む)"},
+        {IDM_TARGET_FIRST + 1, false, false, d + u"をディレクトリ内から検出"},
+        {IDM_TARGET_FIRST + 2, false, false, d + u"をファイル内から検出"},
+        {IDM_TARGET_FIRST + 4, true, false, u""},
+        {IDM_TARGET_FIRST + 5, false, false, d + u"から、不要スペース／タブを除去"},
+        {IDM_TARGET_FIRST + 6, false, false, d + u"から、改行を除去"},
+        {IDM_TARGET_FIRST + 7, false, false, d + u"を７０Byte毎に改行"},
+        {IDM_TARGET_FIRST + 8, false, false, d + u"に引用符をつける"},
+        {IDM_TARGET_FIRST + 9, true, false, u""},
+        {IDM_TARGET_FIRST + 10, false, false, d + u"を保存"},
+        {0, true, false, u""},
+        {IDM_EDT, false, false, u"簡易エディタ"},
+        {IDM_WINDOW, false, false, u"結果ウインドウ"},
+        {IDM_EXIT, false, false, u"終わる"},
+        {0, true, false, u""},
+        {IDM_HELP_VER, false, false, u"バージョン情報"},
+    };
+    ASSERT_EQ(popup.items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(popup.items[i].id, expected[i].id);
+      EXPECT_EQ(popup.items[i].separator, expected[i].separator);
+      if (!expected[i].separator) {
+        EXPECT_EQ(popup.items[i].grayed, expected[i].grayed);
+        EXPECT_EQ(ToUtf8(popup.items[i].text), ToUtf8(expected[i].text));
+      }
+    }
+    // The hidden entry's caption is written all the same.
+    EXPECT_EQ(form.Captions().targets[3], d + u"を最近使ったファイル内から検出");
+  }
+}
+
+TEST_F(Form1Test, OnlyTheRightButtonReleaseOpensTheMenu) {
+  ASSERT_TRUE(SetClipboardUnicode(u"first"));
+  ASSERT_TRUE(RightClickTray(form).shown);
+  ASSERT_EQ(form.ClipText(), u"first");
+  ASSERT_TRUE(SetClipboardUnicode(u"second"));
+  for (LPARAM code : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                      WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_MBUTTONUP}) {
+    SCOPED_TRACE(code);
+    EXPECT_FALSE(RightClickTray(form, code).shown);
+    EXPECT_EQ(form.ClipText(), u"first");
+  }
+}
+
+TEST_F(Form1Test, RewritesReplaceTheClipboardWithTheResultAlone) {
+  struct Case {
+    const char* name;
+    int entry;
+    Text clip;
+    Text result;
+    Text clipTextAfter;
+  };
+  const Text outside = u"\U0001F600 é  \u0905";
+  const Case cases[] = {
+      {"entry 5", 5, u"a\u3000\u3000b  c\td", u"a\u3000b cd", u"a\u3000\u3000b  c\td"},
+      {"entry 6", 6, u"ab\r\ncd\r\n", u"abcd", u"ab\r\ncd\r\n"},
+      {"entry 6 leaves empty text", 6, u"\r\n\r\n", u"", u"\r\n\r\n"},
+      {"entry 7 trims ClipText", 7, u"abc   ", u"abc\r\n", u"abc"},
+      {"entry 8", 8, u"ab\r\ncd", u">ab\r\n>cd", u"ab\r\ncd"},
+      {"entry 8 unchanged characters outside the code page", 8, outside, u">" + outside, outside},
+      {"entry 5 outside the code page", 5, outside, u"\U0001F600 é \u0905", outside},
+      {"same text put back", 6, u"plain", u"plain", u"plain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SetClipboardUnicode(c.clip));
+    ASSERT_TRUE(RightClickTray(form).shown);
+    // Something else on the clipboard that the rewrite must remove.
+    ASSERT_TRUE(SetClipboardPictureOnly());
+    DWORD before = GetClipboardSequenceNumber();
+    form.ChooseTarget(c.entry);
+    EXPECT_NE(GetClipboardSequenceNumber(), before);
+    std::optional<Text> now = ClipboardUnicode();
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(ToUtf8(*now), ToUtf8(c.result));
+    auto formats = ClipboardFormats();
+    EXPECT_EQ(std::count(formats.begin(), formats.end(), CF_BITMAP), 0);
+    EXPECT_EQ(form.ClipText(), c.clipTextAfter);
+  }
+}
+
+TEST_F(Form1Test, EveryEntryDoesNothingWithAnEmptySnapshot) {
+  ASSERT_TRUE(SetClipboardPictureOnly());
+  ASSERT_TRUE(RightClickTray(form).shown);
+  ASSERT_EQ(form.ClipText(), u"");
+  DWORD before = GetClipboardSequenceNumber();
+  for (int entry = 0; entry <= 10; ++entry) form.ChooseTarget(entry);
+  EXPECT_EQ(GetClipboardSequenceNumber(), before);
+  auto formats = ClipboardFormats();
+  EXPECT_EQ(std::count(formats.begin(), formats.end(), CF_BITMAP), 1);
+}
+
+TEST_F(Form1Test, TrayRecordIsTheFirstForm) {
+  form.AddTrayIcon();
+  EXPECT_EQ(TrayIconData.cbSize, NOTIFYICONDATAW_V1_SIZE);
+  EXPECT_EQ(TrayIconData.hWnd, form.hwnd());
+  EXPECT_EQ(TrayIconData.uID, 0u);
+  EXPECT_EQ(TrayIconData.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+  EXPECT_EQ(TrayIconData.uCallbackMessage, 512u);
+  EXPECT_STREQ(TrayIconData.szTip, L"Pindrake");
+  EXPECT_EQ(TrayIconData.szTip[63], L' ');
+  EXPECT_TRUE(TrayIconExists(form.hwnd()));
+  SetTrayIcon(form.hwnd(), form.icon(), u"Pindrake", NIM_DELETE);
+  EXPECT_FALSE(TrayIconExists(form.hwnd()));
+}
+
+TEST_F(Form1Test, AbandonSearchTRaisesTheFlagOnly) {
+  AbortSearch = 0;
+  Form1::AbandonSearchT();
+  EXPECT_EQ(AbortSearch.load(), -1);
+  AbortSearch = 0;
+}
+
+}  // namespace
+}  // namespace pd

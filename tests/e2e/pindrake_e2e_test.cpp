@@ -1,0 +1,313 @@
+// The real Pindrake.exe under Wine, driven from outside: its tray callback, the real
+// clipboard, real files in its temporary folder, its message box, its exit.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "common/handle_win.h"
+#include "common/wide_win.h"
+#include "e2e/desktop_driver_win.h"
+#include "win/test_folder.h"
+
+namespace pd {
+namespace {
+
+using namespace test;
+
+// Command identifiers as Pindrake's menu carries them.
+constexpr UINT kTargetFirst = 1010;
+constexpr UINT kExit = 1032;
+
+std::wstring PindrakeExe() {
+  const char* path = std::getenv("PINDRAKE_EXE");
+  return path ? WindowsPathOf(path) : L"";
+}
+
+// One running Pindrake with a temporary folder of the test's own.
+class Pindrake {
+ public:
+  explicit Pindrake(const std::wstring& tempFolder) {
+    std::wstring env;
+    for (const wchar_t* p = GetEnvironmentStringsW(); *p; p += wcslen(p) + 1) {
+      if (_wcsnicmp(p, L"TMP=", 4) == 0 || _wcsnicmp(p, L"TEMP=", 5) == 0) continue;
+      env += p;
+      env.push_back(L'\0');
+    }
+    std::wstring folder = tempFolder.substr(0, tempFolder.size() - 1);  // without the "\"
+    env += L"TMP=" + folder + L'\0' + L"TEMP=" + folder + L'\0' + L'\0';
+    std::wstring cmd = L"\"" + PindrakeExe() + L"\"";
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                       env.data(), nullptr, &si, &pi)) {
+      process_.reset(pi.hProcess);
+      CloseHandle(pi.hThread);
+      pid_ = pi.dwProcessId;
+    }
+  }
+  ~Pindrake() {
+    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process_.get(), 1);
+      WaitForSingleObject(process_.get(), 5000);
+    }
+  }
+
+  bool started() const { return static_cast<bool>(process_); }
+  DWORD pid() const { return pid_; }
+  bool Ended(DWORD ms = 0) const {
+    return process_ && WaitForSingleObject(process_.get(), ms) == WAIT_OBJECT_0;
+  }
+  // The hidden main window, once it exists.
+  HWND Form1(DWORD ms = 15000) {
+    WaitUntil([&] { return (form1_ = FindForm1()) != nullptr || Ended(); }, ms);
+    return form1_;
+  }
+  // What the shell sends when the right button is released over the icon.
+  void TrayRightButtonUp() { PostMessageW(Form1(), WM_MOUSEMOVE, 0, WM_RBUTTONUP); }
+  HWND WaitForMenu() {
+    HWND menu = nullptr;
+    WaitUntil([&] { return (menu = PopupMenuOf(pid_)) != nullptr; }, 5000);
+    return menu;
+  }
+  bool WaitMenuClosed() {
+    return WaitUntil([&] { return PopupMenuOf(pid_) == nullptr; }, 5000);
+  }
+  // Opens the menu (taking the snapshot), closes it with Esc, then chooses the entry.
+  bool SnapshotThenChoose(UINT id) {
+    TrayRightButtonUp();
+    HWND menu = WaitForMenu();
+    if (!menu) return false;
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    if (!WaitMenuClosed()) return false;
+    PostMessageW(Form1(), WM_COMMAND, id, 0);
+    return Settle();
+  }
+  // Waits until the program has handled what was posted to it: it answers, and nobody
+  // holds the clipboard open, for a quiet moment. (An answer alone proves little: a sent
+  // message is served before the posted ones.)
+  bool Settle() {
+    DWORD start = GetTickCount(), quietSince = start;
+    while (GetTickCount() - start < 10000) {
+      PumpFor(50);
+      if (GetOpenClipboardWindow() != nullptr || !Responsive())
+        quietSince = GetTickCount();
+      else if (GetTickCount() - quietSince >= 400)
+        return true;
+    }
+    return false;
+  }
+  // The program answers a message, so everything posted before it has been handled.
+  bool Responsive() {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(Form1(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
+  }
+
+ private:
+  HWND FindForm1() {
+    HWND found = nullptr;
+    while ((found = FindWindowExW(nullptr, found, L"Pindrake.Form1", nullptr))) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(found, &owner);
+      if (owner == pid_) return found;
+    }
+    return nullptr;
+  }
+  UniqueHandle process_;
+  DWORD pid_ = 0;
+  HWND form1_ = nullptr;
+};
+
+class PindrakeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(PindrakeExe().empty()) << "PINDRAKE_EXE names the program under test";
+  }
+  TestFolder temp;
+};
+
+TEST_F(PindrakeTest, RealRightClickOnTheTrayIconOpensTheMenu) {
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(app.Form1()); }));
+  ASSERT_TRUE(SetClipboardUnicode(u"a\r\nb"));
+  POINT icon = TrayIconPoint();
+  ASSERT_TRUE(Xdotool(L"mousemove " + std::to_wstring(icon.x) + L" " + std::to_wstring(icon.y) +
+                      L" click 3"));
+  ASSERT_TRUE(app.WaitForMenu()) << "no menu after a right click at " << icon.x << "," << icon.y;
+  // A click elsewhere closes it.
+  Xdotool(L"mousemove 200 200 click 1");
+  ASSERT_TRUE(app.WaitMenuClosed());
+  // The snapshot was taken: removing line breaks works on it.
+  PostMessageW(app.Form1(), WM_COMMAND, kTargetFirst + 6, 0);
+  ASSERT_TRUE(app.Settle());
+  EXPECT_EQ(ClipboardUnicode(), Text(u"ab"));
+
+  // Open it again: Esc closes it, the menu has the keyboard.
+  Xdotool(L"mousemove " + std::to_wstring(icon.x) + L" " + std::to_wstring(icon.y) + L" click 3");
+  HWND menu = app.WaitForMenu();
+  ASSERT_TRUE(menu);
+  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(app.WaitMenuClosed());
+}
+
+TEST_F(PindrakeTest, RewritesThroughTheRealClipboard) {
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  struct Case {
+    const char* name;
+    UINT entry;
+    Text clip;
+    Text result;
+  };
+  const Case cases[] = {
+      {"collapse spaces, remove tabs", 5, u"a\u3000\u3000b  c\td", u"a\u3000b cd"},
+      {"remove line breaks", 6, u"ab\r\ncd\ref\n", u"abcdef"},
+      {"wrap at 70 bytes", 7, Text(69, u'a') + u"あb   ", Text(69, u'a') + u"あ\r\nb\r\n"},
+      {"quote", 8, u"ab\r\ncd", u">ab\r\n>cd"},
+      {"outside the code page survives", 8, u"\U0001F600é\u0905", u">\U0001F600é\u0905"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SetClipboardUnicode(c.clip));
+    ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + c.entry));
+    EXPECT_EQ(ToUtf8(ClipboardUnicode().value_or(u"<no text>")), ToUtf8(c.result));
+  }
+}
+
+TEST_F(PindrakeTest, PictureOnlyOrEmptyClipboardMakesEntriesDoNothing) {
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  for (bool picture : {true, false}) {
+    SCOPED_TRACE(picture ? "picture only" : "empty");
+    ASSERT_TRUE(picture ? SetClipboardPictureOnly() : EmptyClipboardNow());
+    DWORD before = GetClipboardSequenceNumber();
+    ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 6));
+    EXPECT_EQ(GetClipboardSequenceNumber(), before);
+    EXPECT_EQ(ClipboardUnicode(), std::nullopt);
+  }
+}
+
+TEST_F(PindrakeTest, ARewriteLeavesABusyClipboardUntouched) {
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  ASSERT_TRUE(SetClipboardUnicode(u"a b"));
+  app.TrayRightButtonUp();
+  HWND menu = app.WaitForMenu();
+  ASSERT_TRUE(menu);
+  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  ASSERT_TRUE(app.WaitMenuClosed());
+  // Another program holds the clipboard open while the rewrite runs.
+  ASSERT_TRUE(OpenClipboard(ClipboardOwner()));
+  PostMessageW(app.Form1(), WM_COMMAND, kTargetFirst + 8, 0);
+  PumpFor(200);
+  bool answered = app.Responsive();  // gives up after about a second, never hangs
+  CloseClipboard();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(ClipboardUnicode(), Text(u"a b"));
+  EXPECT_FALSE(app.Ended());
+}
+
+TEST_F(PindrakeTest, SecondInstanceIsRefusedWithItsBox) {
+  Pindrake first(temp.path());
+  ASSERT_TRUE(first.Form1());
+  std::wstring keep = temp.WriteFile(L"pdr0009.tmp", "x");  // would go if it cleaned up
+  Pindrake second(temp.path());
+  ASSERT_TRUE(second.started());
+  std::vector<HWND> boxes;
+  ASSERT_TRUE(WaitUntil([&] {
+    return !(boxes = WindowsOf(second.pid(), L"#32770", L"P i n d r a k e")).empty();
+  }));
+  HWND box = boxes.front();
+  std::vector<std::wstring> texts;
+  for (HWND s : ChildrenOf(box, L"Static"))
+    if (IsWindowVisible(s) && !WindowText(s).empty()) texts.push_back(WindowText(s));
+  EXPECT_EQ(texts, std::vector<std::wstring>{L"既に起動しています…(^^;;"});
+  std::vector<HWND> buttons;
+  for (HWND b : ChildrenOf(box, L"Button"))
+    if (IsWindowVisible(b)) buttons.push_back(b);
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(WindowText(buttons[0]), L"OK");
+  PostMessageW(buttons[0], BM_CLICK, 0, 0);
+  EXPECT_TRUE(second.Ended(10000));
+  EXPECT_TRUE(FileExists(keep));
+  EXPECT_FALSE(first.Ended());
+  EXPECT_TRUE(TrayIconExists(first.Form1()));
+}
+
+TEST_F(PindrakeTest, OfInstancesStartedAtOnceExactlyOneRuns) {
+  std::vector<std::unique_ptr<Pindrake>> apps;
+  for (int i = 0; i < 4; ++i) apps.push_back(std::make_unique<Pindrake>(temp.path()));
+  auto boxes = [&] {
+    int n = 0;
+    for (auto& a : apps) n += !WindowsOf(a->pid(), L"#32770", L"P i n d r a k e").empty();
+    return n;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return boxes() == 3; }, 20000)) << boxes() << " refused";
+  int running = 0;
+  for (auto& a : apps) running += a->Form1(0) != nullptr && !a->Ended();
+  EXPECT_EQ(running, 1);
+}
+
+TEST_F(PindrakeTest, StartUpDeletesOnlyItsOwnTemporaryFiles) {
+  struct Entry {
+    const wchar_t* name;
+    bool deleted;
+  };
+  const Entry files[] = {
+      {L"pdr0001.tmp", true},    {L"PDRX.TMP", true},       {L"pdr.txt", false},
+      {L"xpdr1.tmp", false},     {L"pdrnotes.tmpl", false}, {L"sub\\pdr3.tmp", false},
+      {L"pdr日本.tmp", true},
+  };
+  for (const auto& f : files) temp.WriteFile(f.name, "x");
+  std::wstring folderMatch = temp.MakeFolder(L"pdr2.tmp");
+  std::wstring locked = temp.WriteFile(L"pdrlock.tmp", "x");
+  HANDLE hold = CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(app.Form1()); }));
+  for (const auto& f : files) {
+    SCOPED_TRACE(ToUtf8(AsText(f.name)));
+    EXPECT_EQ(FileExists(temp.path() + f.name), !f.deleted);
+  }
+  EXPECT_TRUE(FileExists(folderMatch));
+  EXPECT_TRUE(FileExists(locked));
+  EXPECT_TRUE(WindowsOf(app.pid(), L"#32770").empty()) << "no message for a locked file";
+  CloseHandle(hold);
+}
+
+TEST_F(PindrakeTest, ExitRemovesTheIconAndEndsTheProcess) {
+  Pindrake app(temp.path());
+  HWND form1 = app.Form1();
+  ASSERT_TRUE(form1);
+  ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(form1); }));
+  PostMessageW(form1, WM_COMMAND, kExit, 0);
+  EXPECT_TRUE(app.Ended(10000));
+  EXPECT_FALSE(TrayIconExists(form1));
+}
+
+TEST_F(PindrakeTest, TaskbarCreatedBringsTheIconBack) {
+  Pindrake app(temp.path());
+  HWND form1 = app.Form1();
+  ASSERT_TRUE(form1);
+  ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(form1); }));
+  // The shell lost its icons, as when it restarts...
+  NOTIFYICONDATAW gone{};
+  gone.cbSize = NOTIFYICONDATAW_V1_SIZE;
+  gone.hWnd = form1;
+  gone.uID = 0;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &gone));
+  ASSERT_FALSE(TrayIconExists(form1));
+  // ...and announces that it is back.
+  PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return TrayIconExists(form1); }));
+}
+
+}  // namespace
+}  // namespace pd
