@@ -22,12 +22,15 @@ void BM_Wrap(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(pd::WrapAtBytes(pd::TrimForWrap(text)));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_Wrap)->Arg(100000)->Arg(200000)->MinTime(0.5);
+// Medians of several runs: the ratio must not hang on one noisy run.
+BENCHMARK(BM_Wrap)->Arg(100000)->Arg(200000)->MinTime(0.2)->Repetitions(7)->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        times_[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
   double Time(const std::string& name) const { return times_.at(name); }
@@ -40,12 +43,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // The code page's width table fills on first use; keep that out of both timings.
+  benchmark::DoNotOptimize(pd::WrapAtBytes(MixedText(1000)));
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double ratio = reporter.Time("BM_Wrap/100000/min_time:0.500") > 0
-                     ? reporter.Time("BM_Wrap/200000/min_time:0.500") /
-                           reporter.Time("BM_Wrap/100000/min_time:0.500")
-                     : 0;
+  double n = reporter.Time("BM_Wrap/100000"), twoN = reporter.Time("BM_Wrap/200000");
+  double ratio = n > 0 ? twoN / n : 0;
   std::printf("wrap time(2N) / time(N) at N = 100000: %.2f\n", ratio);
   return 0;
 }

@@ -78,7 +78,8 @@ Text Decode(std::string_view bytes) {
 namespace detail {
 
 int RepresentedWidth(TextView character) {
-  Converter cv(kCodePage, "UTF-16LE");
+  // Asked once per character kind on the wrap's path: keep one converter per thread.
+  thread_local Converter cv(kCodePage, "UTF-16LE");
   bool bad = false;
   std::string out = cv.Run(reinterpret_cast<const char*>(character.data()), character.size() * 2,
                            [&bad](const char*& in, std::size_t& left, std::string&) {
