@@ -33,7 +33,7 @@ bool DriveList::Create(HWND parent, int id, const RECT& place) {
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboId)),
                            GetModuleHandleW(nullptr), nullptr);
   if (!combo_) return false;
-  Refresh();
+  Fill();
   return true;
 }
 
@@ -71,6 +71,10 @@ int DriveList::IndexOf(char16_t letter) const {
 
 void DriveList::Refresh() {
   drives_ = ListDrives();
+  Fill();
+}
+
+void DriveList::Fill() {
   if (!combo_) return;
   SendMessageW(combo_, CB_RESETCONTENT, 0, 0);
   for (const DriveEntry& d : drives_) {

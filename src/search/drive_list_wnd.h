@@ -37,7 +37,8 @@ class DriveList : public WindowBase {
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
-  void Refresh();
+  void Refresh();  // reads the drives again
+  void Fill();
   int IndexOf(char16_t letter) const;
   void Choose(char16_t letter);
 

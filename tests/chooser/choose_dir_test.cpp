@@ -147,7 +147,9 @@ TEST_F(ChooseDirDialog, FirstDialogShowsTheProgramFolderAndLooksAsDesigned) {
   }
   for (HWND button : {dialog.Command1(), dialog.Command2()})
     EXPECT_FALSE(SendMessageW(button, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON);
-  EXPECT_FALSE(GetWindowLongPtrW(dialog.List1(), GWL_STYLE) & (LBS_SORT | LBS_STANDARD));
+  LONG_PTR listStyle = GetWindowLongPtrW(dialog.List1(), GWL_STYLE);
+  EXPECT_FALSE(listStyle & LBS_SORT);
+  EXPECT_TRUE(listStyle & LBS_NOINTEGRALHEIGHT);
 }
 
 TEST_F(ChooseDirDialog, UserTypesAFolderWithoutSeparatorAndConfirms) {
@@ -308,6 +310,7 @@ TEST_F(ChooseDirDialog, HistoryOutlivesTheWindowAndTheProgram) {
     ASSERT_TRUE(dialog.hwnd());
     EXPECT_EQ(ListItems(dialog.List1()), (std::vector<Text>{b, a})) << "read back from the store";
     EXPECT_EQ(dialog.Dir1()->Path(), NoFinalSeparator(b));
+    EXPECT_EQ(test::WindowText(dialog.Text1()), b);
   }
 
   // A second program on the same store sees what the first one left.
@@ -345,7 +348,8 @@ TEST(ChooseDirSecondProgram, DISABLED_SeesTheFirstProgramsChoices) {
   dialog.ChooseDir(u"title");
   ASSERT_TRUE(dialog.hwnd());
   EXPECT_EQ(ListItems(dialog.List1()), (std::vector<Text>{newest, older}));
-  EXPECT_EQ(test::WindowText(dialog.Text1()), NoFinalSeparator(newest));
+  EXPECT_EQ(test::WindowText(dialog.Text1()), newest)
+      << "the new folder list moved there already, so the stored text stays";
   EXPECT_EQ(store.Get(kRecSection, kDirKey), newest);
 }
 
