@@ -428,6 +428,31 @@ TEST_F(ChooseDirDialog, PickingAFolderOnAnotherDriveLandsOnIt) {
   EXPECT_EQ(test::WindowText(dialog.Text1()), parent);
 }
 
+TEST_F(ChooseDirDialog, ChoosingADriveMovesTheFolderListThere) {
+  const Text elsewhere = ThisProgramsFolder();
+  const char16_t letter = static_cast<char16_t>(towlower(elsewhere[0]));
+  if (letter == towlower(files.path()[0]))
+    GTEST_SKIP() << "the program and the temporary folder share a drive";
+  wchar_t saved[MAX_PATH + 1] = {};
+  GetCurrentDirectoryW(MAX_PATH + 1, saved);
+  SetCurrentDirectoryW(AsWide(elsewhere).data());  // that drive's current folder
+  store.Fresh().Set(kRecSection, kDirKey, ToText(files.path()));
+  frmChooseDir dialog(store.Fresh());
+  dialog.ChooseDir(u"title");
+  Text before = dialog.Dir1()->Path();
+  ModalScript::Run(dialog, owner.hwnd(), {
+      [&] {
+        HWND combo = dialog.Drive1()->ComboBox();
+        SetFocus(combo);
+        SendMessageW(combo, WM_CHAR, letter, 1);  // the user types the drive's letter
+      },
+      [&] { CloseBox(dialog); },
+  });
+  SetCurrentDirectoryW(saved);
+  EXPECT_EQ(before, NoFinalSeparator(files.path()));
+  EXPECT_EQ(dialog.GetDir(), elsewhere) << "folder list, text box and ChosenDir moved together";
+}
+
 TEST_F(ChooseDirDialog, ValuesOfTheWrongTypeCountAsMissing) {
   const DWORD one = 1;
   store.WriteRaw(kRecSection, kDirKey, REG_DWORD, &one, sizeof one);

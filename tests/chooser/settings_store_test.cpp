@@ -97,7 +97,8 @@ TEST(SettingsStore, StringsAreReadWithinTheirOwnSize) {
   int n = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    Text key = u"k" + Text(1, static_cast<char16_t>(u'0' + n++));
+    Text key = u"k";
+    key += static_cast<char16_t>(u'0' + n++);
     t.WriteRaw(u"REC", key, REG_SZ, row.bytes.data(),
                static_cast<DWORD>(row.bytes.size() * sizeof(wchar_t)));
     EXPECT_EQ(store.Get(u"REC", key, u"default"), row.expected);
