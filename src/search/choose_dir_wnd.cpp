@@ -240,6 +240,7 @@ LRESULT frmChooseDir::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void frmChooseDir::OnDestroyed() {
   text1_ = check1_ = list1_ = command1_ = command2_ = lastFocus_ = nullptr;
+  history_.clear();  // the next window reads it back from the store
   dir1_.reset();
   drive1_.reset();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The folder list: shows the folders from the root down to its path and the path's
-// subfolders, and moves into a folder on a double click. Its path is a full path without
-// a final "\" except at a root. It also works with no window at all (or a hidden one) as
-// a cursor over a folder tree: set the path, read it, count and name its subfolders.
+// subfolders, and moves into a folder on a double click or Enter. Its path is a full path
+// without a final "\" except at a root. It also works with no window at all (or a hidden
+// one) as a cursor over a folder tree: set the path, read it, count and name its subfolders.
 #include <windows.h>
 
 #include <functional>

@@ -151,6 +151,14 @@ TEST(DirList, ShowsAncestorsThenSubfoldersAndEntersOnDoubleClick) {
   test::ClickListItem(list, depth - 1, true);  // up to the test folder's parent
   EXPECT_EQ(dir.Path(), path.substr(0, path.rfind(u'\\')));
 
+  // Enter, as the dialog's keyboard handling passes it on, opens the selected folder.
+  ASSERT_TRUE(dir.SetPath(ToText(t.path())));
+  SetFocus(list);
+  SendMessageW(list, LB_SETCURSEL, depth + 1, 0);
+  MSG enter{list, WM_KEYDOWN, VK_RETURN, 1};
+  EXPECT_TRUE(IsDialogMessageW(host.hwnd(), &enter));
+  EXPECT_EQ(dir.Path(), Folder(t, L"one"));
+
   // A listed folder that has gone since leaves the list where it is.
   ASSERT_TRUE(dir.SetPath(ToText(t.path())));
   RemoveDirectoryW((t.path() + L"one").c_str());
