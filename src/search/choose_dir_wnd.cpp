@@ -45,7 +45,10 @@ frmChooseDir::~frmChooseDir() {
 Text frmChooseDir::StoredFolder() const { return store_.Get(kRecSection, kDirKey, programFolder_); }
 
 void frmChooseDir::ChooseDir(TextView szTitle) {
-  if (!hwnd() && !CreateWindowAndControls()) return;
+  if (!hwnd() && !CreateWindowAndControls()) {
+    ChosenDir.clear();  // no dialog to show: nothing is to be searched
+    return;
+  }
   SetWindowTextW(hwnd(), ToWide(szTitle).c_str());
   SetText1(StoredFolder());
   dir1_->SetPath(Text1Text());
