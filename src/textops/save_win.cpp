@@ -39,19 +39,9 @@ UniqueFile CreateSiblingFile(const std::wstring& target, std::wstring& siblingPa
   return UniqueFile();
 }
 
-// Puts the written file in the target's place. ReplaceFileW keeps an existing target's
-// attributes and security; a target that does not exist yet is simply renamed into.
+// Puts the written file in the target's place in one step: the old content is there until
+// the new one takes over. A read-only target, or one held open without sharing, refuses.
 bool MoveIntoPlace(const std::wstring& written, const std::wstring& target) {
-  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    if (ReplaceFileW(target.c_str(), written.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr))
-      return true;
-    DWORD error = GetLastError();
-    // These two leave the new file under its own name and the target out of the way.
-    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
-        error != ERROR_FILE_NOT_FOUND)
-      return false;
-  }
   return MoveFileExW(written.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
@@ -60,6 +50,11 @@ bool MoveIntoPlace(const std::wstring& written, const std::wstring& target) {
 
 bool ReplaceFileBytes(const std::wstring& path, std::string_view bytes) {
   if (path.empty()) return false;
+  // A read-only file or a folder is not ours to replace (not every file system refuses).
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    return false;
   std::wstring sibling;
   bool written = false;
   {

@@ -68,9 +68,19 @@ bool FrmAbout::Create() {
   picture_.reset(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_ABOUT_PICTURE),
                             IMAGE_BITMAP, MulDiv(kPictureWidthPx, Dpi(), 96),
                             MulDiv(kPictureHeightPx, Dpi(), 96), LR_CREATEDIBSECTION));
-  // The box sizes itself to its picture.
-  if (picture_)
+  if (picture_) {
     SendMessageW(picIcon_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture_.get()));
+    // The box takes its picture's size inside its border.
+    BITMAP info{};
+    GetObjectW(picture_.get(), sizeof info, &info);
+    RECT outer{}, inner{};
+    GetWindowRect(picIcon_, &outer);
+    GetClientRect(picIcon_, &inner);
+    int borderX = (outer.right - outer.left) - inner.right;
+    int borderY = (outer.bottom - outer.top) - inner.bottom;
+    SetWindowPos(picIcon_, nullptr, 0, 0, info.bmWidth + borderX, info.bmHeight + borderY,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   lblTitle_ = AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kIdTitle, 1410, 240, 3885, 480);
   lblVersion_ = AddControl(L"STATIC", L"00", SS_LEFT | SS_NOPREFIX, kIdVersion, 1410, 720, 3885, 225);
   lblDescription_ = AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kIdDescription, 1440, 1560,
