@@ -49,8 +49,8 @@ int RunPindrake() {
   WindowSlot<FrmAbout> frmAbout;
   Form1Commands commands;
   commands.save = [](Form1& f) { SaveClipText(f.ClipText(), f.hwnd()); };
-  commands.showEditor = [&form2](Form1&) { form2.Show(); };
-  // Owned by the hidden Form1, so the box stays out of the taskbar.
+  // Both are owned by the hidden Form1, which keeps them out of the taskbar.
+  commands.showEditor = [&form2](Form1& f) { form2.Show(f.hwnd()); };
   commands.showAbout = [&frmAbout](Form1& f) { frmAbout.Show(f.hwnd()); };
 
   Form1 form1(std::move(commands));

@@ -32,7 +32,7 @@ bool Form2::Create() {
   // Twips before the window exists: the system's DPI, which the window starts with.
   if (!WindowBase::Create(cls, kCaption, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
                           WS_EX_TOOLWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, Twips(kWidthTwips),
-                          Twips(kHeightTwips)))
+                          Twips(kHeightTwips), owner_))
     return false;
   // Long lines wrap at the edge; no scroll bars.
   text1_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",

@@ -13,7 +13,8 @@ class FileDropTarget;
 
 class Form2 : public WindowBase {
  public:
-  Form2() = default;
+  // owner (the hidden main window) keeps the editor out of the taskbar.
+  explicit Form2(HWND owner = nullptr) : owner_(owner) {}
   ~Form2() override;
 
   // Creates the window (hidden) with its empty text box; false when the system refuses.
@@ -34,6 +35,7 @@ class Form2 : public WindowBase {
   void AppendAtEnd(const Text& text);
   void RevokeDrops();
 
+  HWND owner_;
   HWND text1_ = nullptr;
   FileDropTarget* dropTarget_ = nullptr;
   UniqueGdiObject font_;

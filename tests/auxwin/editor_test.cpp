@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/layout.h"
+#include "common/handle_win.h"
 #include "data_object.h"
 #include "windows/window_slot_wnd.h"
 #include "../win/test_folder.h"
@@ -153,12 +153,16 @@ TEST_F(EditorTest, DropThroughOleDragAndDrop) {
 }
 
 TEST(EditorLifetime, ShowingAgainKeepsTheWindowClosingForgetsIt) {
+  // A hidden owner, as the program's main window is: it keeps the editor out of the taskbar.
+  UniqueWindow owner(CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                     nullptr, nullptr, nullptr));
   WindowSlot<Form2> slot;
-  Form2* first = slot.Show();
+  Form2* first = slot.Show(owner.get());
   ASSERT_NE(first, nullptr);
   HWND window = first->hwnd();
+  EXPECT_EQ(GetWindow(window, GW_OWNER), owner.get());
   SetWindowTextW(first->Text1(), L"kept");
-  Form2* again = slot.Show();
+  Form2* again = slot.Show(owner.get());
   ASSERT_EQ(again, first);
   EXPECT_EQ(again->hwnd(), window);
   EXPECT_EQ(TextOf(again->Text1()), L"kept");
@@ -167,7 +171,7 @@ TEST(EditorLifetime, ShowingAgainKeepsTheWindowClosingForgetsIt) {
   SendMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(window)) << "closing must destroy the window";
   EXPECT_EQ(slot.Get(), nullptr);
-  Form2* fresh = slot.Show();
+  Form2* fresh = slot.Show(owner.get());
   ASSERT_NE(fresh, nullptr);
   EXPECT_TRUE(IsWindow(fresh->hwnd()));
   EXPECT_EQ(TextOf(fresh->Text1()), L"");
