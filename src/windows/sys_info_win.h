@@ -13,8 +13,8 @@ namespace pd {
 // Reads the value SubKeyRef of the key KeyName under KeyRoot, opening the key for reading
 // only. True when the value was read: a string (REG_SZ) sets KeyVal to its text, a 32-bit
 // number (REG_DWORD) to its decimal text, any other type leaves KeyVal as it was. False,
-// with KeyVal empty, when the key or the value can't be read or the value holds more than
-// 1024 characters.
+// with KeyVal empty, when the key or the value can't be read or its data takes more than
+// 1024 characters (a string: 1023 and its NUL).
 bool GetKeyValue(HKEY KeyRoot, TextView KeyName, TextView SubKeyRef, Text& KeyVal);
 
 // Starts the program in a normal window that takes the focus, without waiting for it.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/handle_win.h"
+#include "windows/window_slot_wnd.h"
 
 namespace pd {
 namespace {
@@ -127,6 +128,26 @@ TEST(FrmAbout, EnterAndEscClose) {
     PumpLikeTheProgram();
     EXPECT_FALSE(IsWindow(box)) << "the box stayed open";
   }
+}
+
+TEST(FrmAbout, ShownAgainIsTheSameBoxAndOkUnloadsIt) {
+  // Owned by a hidden window, as by the program's main window: not in the taskbar.
+  UniqueWindow owner(CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                     nullptr, nullptr, nullptr));
+  WindowSlot<FrmAbout> slot;
+  FrmAbout* first = slot.Show(owner.get());
+  ASSERT_NE(first, nullptr);
+  HWND box = first->hwnd();
+  EXPECT_EQ(GetWindow(box, GW_OWNER), owner.get());
+  EXPECT_EQ(slot.Show(owner.get()), first);
+  EXPECT_EQ(first->hwnd(), box);
+
+  SendMessageW(first->cmdOK(), BM_CLICK, 0, 0);
+  EXPECT_FALSE(IsWindow(box)) << "OK must unload the box";
+  EXPECT_EQ(slot.Get(), nullptr);
+  FrmAbout* fresh = slot.Show(owner.get());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(IsWindowVisible(fresh->hwnd()));
 }
 
 TEST(FrmAbout, RealEscapeKeyCloses) {

@@ -103,6 +103,7 @@ TEST(GetKeyValue, ReadsStringsAndNumbersWithinTheirSize) {
   std::wstring fits(1023, L'f'), tooLong(1024, L'g');
   put(L"fits", REG_SZ, fits.c_str(), static_cast<DWORD>((fits.size() + 1) * 2));
   put(L"too long", REG_SZ, tooLong.c_str(), static_cast<DWORD>((tooLong.size() + 1) * 2));
+  put(L"fits, no NUL", REG_SZ, fits.c_str(), static_cast<DWORD>(fits.size() * 2));
 
   struct Row {
     const char* label;
@@ -117,8 +118,9 @@ TEST(GetKeyValue, ReadsStringsAndNumbersWithinTheirSize) {
       {"a number as its decimal text", key, L"number", true, L"4096"},
       {"another type leaves KeyVal", key, L"binary", true, L"before"},
       {"an expandable string is another type", key, L"expand", true, L"before"},
-      {"1023 characters fit", key, L"fits", true, fits},
-      {"1024 characters do not", key, L"too long", false, L""},
+      {"1023 characters and a NUL fit", key, L"fits", true, fits},
+      {"1024 characters and a NUL do not", key, L"too long", false, L""},
+      {"1023 characters without a NUL", key, L"fits, no NUL", true, fits},
       {"a missing value", key, L"none", false, L""},
       {"a missing key", key + L"\\none", L"string", false, L""},
   };
@@ -300,11 +302,11 @@ TEST_F(SysInfoPlaces, StartsTheProgramByItsPathDespiteBlanks) {
     });
     ASSERT_TRUE(started) << "nothing was started";
     EXPECT_EQ(WaitForSingleObject(started.get(), 60000), WAIT_OBJECT_0);
+    EXPECT_FALSE(test::FileExists(dir.path() + L"ran.txt")) << "the decoy ran";
     std::string report;
     ASSERT_TRUE(test::ReadFileBytes(folder + L"ran.txt", report)) << "the tool did not run";
     std::wstring ran(reinterpret_cast<const wchar_t*>(report.data()), report.size() / 2);
     EXPECT_EQ(_wcsicmp(ran.substr(0, ran.find(L'\n')).c_str(), tool.c_str()), 0);
-    EXPECT_FALSE(test::FileExists(dir.path() + L"ran.txt")) << "the decoy ran";
     EXPECT_TRUE(driver.Unexpected().empty());
   }
 }
