@@ -7,7 +7,8 @@
 
 namespace pd {
 
-// The caption of every message box that has none of its own.
+// The program's title, "P i n d r a k e" (the name's letters with one blank between
+// them): the caption of every message box that has none of its own.
 inline constexpr wchar_t kProgramTitle[] = L"P i n d r a k e";
 
 // Length, in characters, of the buffer the dialogs write the chosen path into.

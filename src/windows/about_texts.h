@@ -4,9 +4,6 @@
 
 namespace pd {
 
-// "P i n d r a k e": the name's letters with one blank between them.
-inline constexpr char16_t kAboutProgramTitle[] = u"P i n d r a k e";
-
 struct ProgramVersion {
   int major, minor, revision;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/dialogs_win.h"
 #include "common/wide_win.h"
 #include "windows/about_texts.h"
 #include "windows/frm_about_ids.h"
@@ -106,9 +107,9 @@ HWND FrmAbout::AddControl(const wchar_t* cls, const wchar_t* text, DWORD style, 
 }
 
 void FrmAbout::Load() {
-  SetWindowTextW(hwnd(), ToWide(AboutCaption(kAboutProgramTitle)).c_str());
+  SetWindowTextW(hwnd(), ToWide(AboutCaption(AsText(kProgramTitle))).c_str());
   SetText(lblVersion_, AboutVersionLabel(ThisProgramVersion()));
-  SetText(lblTitle_, AboutTitleLabel(kAboutProgramTitle));
+  SetText(lblTitle_, AboutTitleLabel(AsText(kProgramTitle)));
 }
 
 void FrmAbout::Show() {

@@ -8,16 +8,13 @@
 #include <thread>
 
 #include "common/handle_win.h"
+#include "window_text.h"
 #include "windows/window_slot_wnd.h"
 
 namespace pd {
 namespace {
 
-std::wstring TextOf(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
+using test::WindowTextOf;
 
 // Handles what is queued, as the program's message loop does.
 void PumpLikeTheProgram() {
@@ -40,13 +37,13 @@ TEST(FrmAbout, TextsAsLoaded) {
   FrmAbout about;
   ASSERT_TRUE(about.Create());
   about.Show();
-  EXPECT_EQ(TextOf(about.hwnd()), L"P i n d r a k eのﾊﾞｰｼﾞｮﾝ情報");
-  EXPECT_EQ(TextOf(about.lblTitle()), L"P i n d r a k e\r\nF o r  C l i p b o a r d ");
-  EXPECT_EQ(TextOf(about.lblVersion()), L"V e r s i o n 1.2.0");
-  EXPECT_EQ(TextOf(about.cmdOK()), L"OK");
-  EXPECT_EQ(TextOf(about.cmdSysInfo()), L"ｼｽﾃﾑ情報(&S)...");
+  EXPECT_EQ(WindowTextOf(about.hwnd()), L"P i n d r a k eのﾊﾞｰｼﾞｮﾝ情報");
+  EXPECT_EQ(WindowTextOf(about.lblTitle()), L"P i n d r a k e\r\nF o r  C l i p b o a r d ");
+  EXPECT_EQ(WindowTextOf(about.lblVersion()), L"V e r s i o n 1.2.0");
+  EXPECT_EQ(WindowTextOf(about.cmdOK()), L"OK");
+  EXPECT_EQ(WindowTextOf(about.cmdSysInfo()), L"ｼｽﾃﾑ情報(&S)...");
   EXPECT_EQ(GetWindowLongW(about.cmdOK(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
-  EXPECT_NE(TextOf(about.lblDescription()).find(L"Webvisit.dll"), std::wstring::npos);
+  EXPECT_NE(WindowTextOf(about.lblDescription()).find(L"Webvisit.dll"), std::wstring::npos);
 }
 
 TEST(FrmAbout, FrameAndPlacesInTwips) {

@@ -41,8 +41,8 @@ TEST(SaveFileBytes, CodePageBytesWhenNothingIsLostElseUtf8WithMark) {
 }
 
 TEST(AboutTexts, CaptionTitleAndVersion) {
-  EXPECT_EQ(AboutCaption(kAboutProgramTitle), u"P i n d r a k eのﾊﾞｰｼﾞｮﾝ情報");
-  EXPECT_EQ(AboutTitleLabel(kAboutProgramTitle), u"P i n d r a k e\r\nF o r  C l i p b o a r d ");
+  EXPECT_EQ(AboutCaption(u"P i n d r a k e"), u"P i n d r a k eのﾊﾞｰｼﾞｮﾝ情報");
+  EXPECT_EQ(AboutTitleLabel(u"T"), u"T\r\nF o r  C l i p b o a r d ");
   struct Row {
     const char* label;
     ProgramVersion version;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "window_text.h"
+
 namespace pd::test {
 
 namespace {
@@ -9,12 +11,6 @@ namespace {
 constexpr int kFileNameBox = 1148;  // cmb13, the file-name box of the file dialogs
 constexpr int kFileTypeBox = 1136;  // cmb1
 constexpr auto kPoll = std::chrono::milliseconds(20);
-
-std::wstring TextOf(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
 
 struct Found {
   HWND dialog = nullptr;
@@ -40,7 +36,7 @@ HWND VisibleDialog() {
 
 SeenDialog Describe(HWND dialog) {
   SeenDialog seen;
-  seen.title = TextOf(dialog);
+  seen.title = WindowTextOf(dialog);
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     wchar_t cls[32] = {};
     GetClassNameW(child, cls, 32);
@@ -54,9 +50,9 @@ SeenDialog Describe(HWND dialog) {
         SendMessageW(child, STM_GETICON, 0, 0) != 0)
       seen.hasIcon = true;
     if (kind == L"Static" && (style & SS_TYPEMASK) != SS_ICON && GetDlgCtrlID(child) == 0xFFFF)
-      seen.text = TextOf(child);
+      seen.text = WindowTextOf(child);
   }
-  if (HWND type = GetDlgItem(dialog, kFileTypeBox)) seen.fileType = TextOf(type);
+  if (HWND type = GetDlgItem(dialog, kFileTypeBox)) seen.fileType = WindowTextOf(type);
   return seen;
 }
 
@@ -84,7 +80,7 @@ void DialogDriver::Run() {
     HWND dialog = VisibleDialog();
     if (!dialog || dialog == last) continue;
     // A dialog sets its title while it initialises: wait for it to read as expected.
-    std::wstring title = TextOf(dialog);
+    std::wstring title = WindowTextOf(dialog);
     if (next < steps_.size() && title != steps_[next].title) {
       if (title.empty()) continue;
       SeenDialog seen = Describe(dialog);

@@ -8,20 +8,17 @@
 
 #include "common/handle_win.h"
 #include "data_object.h"
+#include "window_text.h"
 #include "windows/window_slot_wnd.h"
 #include "../win/test_folder.h"
 
 namespace pd {
 namespace {
 
+using test::WindowTextOf;
+
 using test::OneFormatData;
 using test::TestFolder;
-
-std::wstring TextOf(HWND hwnd) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
 
 POINT CentreOnScreen(HWND hwnd) {
   RECT r;
@@ -39,7 +36,7 @@ class EditorTest : public ::testing::Test {
 };
 
 TEST_F(EditorTest, IsASizableToolWindowWithAWrappingTextBox) {
-  EXPECT_EQ(TextOf(editor_.hwnd()), L"簡易エディタ");
+  EXPECT_EQ(WindowTextOf(editor_.hwnd()), L"簡易エディタ");
   LONG style = GetWindowLongW(editor_.hwnd(), GWL_STYLE);
   LONG exStyle = GetWindowLongW(editor_.hwnd(), GWL_EXSTYLE);
   EXPECT_TRUE(style & WS_THICKFRAME);
@@ -59,7 +56,7 @@ TEST_F(EditorTest, IsASizableToolWindowWithAWrappingTextBox) {
   EXPECT_TRUE(boxStyle & ES_MULTILINE);
   EXPECT_FALSE(boxStyle & (WS_HSCROLL | WS_VSCROLL)) << "no scroll bars";
   EXPECT_FALSE(boxStyle & ES_AUTOHSCROLL) << "long lines must wrap";
-  EXPECT_EQ(TextOf(text1), L"");
+  EXPECT_EQ(WindowTextOf(text1), L"");
 }
 
 TEST_F(EditorTest, TextBoxFillsTheClientAreaAfterEveryResize) {
@@ -128,7 +125,7 @@ TEST_F(EditorTest, DropsAppendFileListPathsAtTheEndOnly) {
     effect = row.allowed;
     ASSERT_EQ(target->Drop(data, 0, at, &effect), S_OK);
     EXPECT_EQ(effect, row.effect) << "drop";
-    EXPECT_EQ(TextOf(editor_.Text1()), row.after);
+    EXPECT_EQ(WindowTextOf(editor_.Text1()), row.after);
     data->Release();
   }
 }
@@ -149,7 +146,7 @@ TEST_F(EditorTest, DropThroughOleDragAndDrop) {
   data->Release();
   EXPECT_EQ(hr, DRAGDROP_S_DROP);
   EXPECT_EQ(effect, DROPEFFECT_COPY);
-  EXPECT_EQ(TextOf(editor_.Text1()), file);
+  EXPECT_EQ(WindowTextOf(editor_.Text1()), file);
 }
 
 TEST(EditorLifetime, ShowingAgainKeepsTheWindowClosingForgetsIt) {
@@ -165,7 +162,7 @@ TEST(EditorLifetime, ShowingAgainKeepsTheWindowClosingForgetsIt) {
   Form2* again = slot.Show(owner.get());
   ASSERT_EQ(again, first);
   EXPECT_EQ(again->hwnd(), window);
-  EXPECT_EQ(TextOf(again->Text1()), L"kept");
+  EXPECT_EQ(WindowTextOf(again->Text1()), L"kept");
   EXPECT_TRUE(IsWindowVisible(window));
 
   SendMessageW(window, WM_CLOSE, 0, 0);
@@ -174,7 +171,7 @@ TEST(EditorLifetime, ShowingAgainKeepsTheWindowClosingForgetsIt) {
   Form2* fresh = slot.Show(owner.get());
   ASSERT_NE(fresh, nullptr);
   EXPECT_TRUE(IsWindow(fresh->hwnd()));
-  EXPECT_EQ(TextOf(fresh->Text1()), L"");
+  EXPECT_EQ(WindowTextOf(fresh->Text1()), L"");
 }
 
 }  // namespace
