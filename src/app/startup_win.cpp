@@ -3,10 +3,16 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <utility>
+
 #include "app/form1_wnd.h"
 #include "app/single_instance_win.h"
 #include "app/temp_cleanup_win.h"
 #include "common/files110_win.h"
+#include "textops/save_win.h"
+#include "windows/form2_wnd.h"
+#include "windows/frm_about_wnd.h"
+#include "windows/window_slot_wnd.h"
 
 namespace pd {
 
@@ -38,12 +44,22 @@ int RunPindrake() {
   TempPattern = u"pdr*.tmp";
   CleanTempFiles(TempFolderPath() + TempPattern);
 
-  Form1 form1;
+  // Made on first use, made anew after a close.
+  WindowSlot<Form2> form2;
+  WindowSlot<FrmAbout> frmAbout;
+  Form1Commands commands;
+  commands.save = [](Form1& f) { SaveClipText(f.ClipText(), f.hwnd()); };
+  // Both are owned by the hidden Form1, which keeps them out of the taskbar.
+  commands.showEditor = [&form2](Form1& f) { form2.Show(f.hwnd()); };
+  commands.showAbout = [&frmAbout](Form1& f) { frmAbout.Show(f.hwnd()); };
+
+  Form1 form1(std::move(commands));
   if (!form1.Create()) return 1;
   form1.AddTrayIcon();
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (WindowBase::TranslateDialogKeys(msg)) continue;  // the about box's Enter and Esc
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

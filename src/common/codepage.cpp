@@ -27,6 +27,11 @@ int CharByteWidth(TextView character) {
   return r > 0 ? r : 2;
 }
 
+bool CanRepresent(TextView text) {
+  // The round trip also catches best-fit mappings (a letter turned into a look-alike).
+  return Decode(Encode(text)) == text;
+}
+
 std::size_t ByteWidth(TextView text) {
   std::size_t total = 0;
   for (std::size_t i = 0; i < text.size();) {

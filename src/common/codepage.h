@@ -14,6 +14,8 @@ namespace pd::codepage {
 std::string Encode(TextView text);
 // Code-page bytes to text.
 Text Decode(std::string_view bytes);
+// True when Encode loses nothing: the text comes back from its code-page bytes unchanged.
+bool CanRepresent(TextView text);
 
 // Bytes that one character (one unit, or one surrogate pair) takes in the code page.
 // A character the code page cannot represent counts as two bytes.

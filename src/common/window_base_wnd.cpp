@@ -1,11 +1,25 @@
 #include "common/window_base_wnd.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/layout.h"
 
 namespace pd {
 
+namespace {
+// Top-level windows of this thread that take the dialog keys; a loop serves its own thread.
+thread_local std::vector<HWND> t_dialogKeyWindows;
+
+void StopDialogKeys(HWND hwnd) {
+  auto& list = t_dialogKeyWindows;
+  list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+}
+}  // namespace
+
 WindowBase::~WindowBase() {
   if (hwnd_) {
+    StopDialogKeys(hwnd_);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
   }
@@ -67,6 +81,21 @@ void WindowBase::RunModal(HWND owner) {
   if (ownerWasEnabled) EnableWindow(owner, TRUE);
 }
 
+void WindowBase::UseDialogKeys() {
+  if (hwnd_ && std::find(t_dialogKeyWindows.begin(), t_dialogKeyWindows.end(), hwnd_) ==
+                   t_dialogKeyWindows.end())
+    t_dialogKeyWindows.push_back(hwnd_);
+}
+
+bool WindowBase::TranslateDialogKeys(MSG& msg) {
+  if (!msg.hwnd || t_dialogKeyWindows.empty()) return false;
+  HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+  if (std::find(t_dialogKeyWindows.begin(), t_dialogKeyWindows.end(), root) ==
+      t_dialogKeyWindows.end())
+    return false;
+  return IsDialogMessageW(root, &msg) != FALSE;
+}
+
 LRESULT WindowBase::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
@@ -87,6 +116,7 @@ LRESULT CALLBACK WindowBase::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     result = 0;
   }
   if (msg == WM_NCDESTROY) {
+    StopDialogKeys(hwnd);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->hwnd_ = nullptr;
     try {

@@ -20,6 +20,10 @@ class WindowBase {
   // Shows the window modally to owner: the owner is disabled and messages are pumped
   // until this window is hidden or destroyed.
   void RunModal(HWND owner);
+  // For message loops: gives a message to the modeless window that asked for the dialog
+  // keys (Tab, Enter, Esc, Alt+mnemonic) when it is meant for it or one of its controls.
+  // True when the message was used and must not be dispatched again.
+  static bool TranslateDialogKeys(MSG& msg);
 
  protected:
   struct ClassSpec {
@@ -36,6 +40,8 @@ class WindowBase {
   virtual LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
   // Called once the window is gone (after WM_NCDESTROY).
   virtual void OnDestroyed() {}
+  // Makes TranslateDialogKeys serve this window until it is destroyed.
+  void UseDialogKeys();
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

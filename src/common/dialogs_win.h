@@ -1,0 +1,28 @@
+#pragma once
+// The common dialogs the program uses: choosing a file to open or to save, and the
+// program's own message box.
+#include <windows.h>
+
+#include "common/text.h"
+
+namespace pd {
+
+// The program's title, "P i n d r a k e" (the name's letters with one blank between
+// them): the caption of every message box that has none of its own.
+inline constexpr wchar_t kProgramTitle[] = L"P i n d r a k e";
+
+// Length, in characters, of the buffer the dialogs write the chosen path into.
+inline constexpr DWORD kDialogFileLength = 516;
+
+// Shows the open dialog ("開く") modally to owner, starting in the current folder.
+// filter: pairs of description and pattern, each followed by one NUL.
+// Gives the chosen file's full path; the empty text on cancel or failure.
+Text OpenFileDialog(HWND owner, TextView filter);
+// The same for the save dialog ("ファイル名を付けて保存"): no extension is added and an
+// existing file is taken without a question.
+Text SaveFileDialog(HWND owner, TextView filter);
+
+// A message box with the text, an OK button only, no icon and the program's title.
+void ShowProgramMessage(HWND owner, TextView message);
+
+}  // namespace pd

@@ -1,0 +1,34 @@
+#include "windows/about_texts.h"
+
+#include <string>
+
+namespace pd {
+
+namespace {
+Text Decimal(int n) {
+  std::string digits = std::to_string(n);
+  return Text(digits.begin(), digits.end());
+}
+}  // namespace
+
+ProgramVersion ThisProgramVersion() {
+  return {PD_VERSION_MAJOR, PD_VERSION_MINOR, PD_VERSION_REVISION};
+}
+
+Text AboutCaption(TextView title) { return Text(title) + u"のﾊﾞｰｼﾞｮﾝ情報"; }
+
+Text AboutTitleLabel(TextView title) { return Text(title) + u"\r\nF o r  C l i p b o a r d "; }
+
+Text AboutVersionLabel(ProgramVersion v) {
+  return u"V e r s i o n " + Decimal(v.major) + u"." + Decimal(v.minor) + u"." +
+         Decimal(v.revision);
+}
+
+Text AboutDescription() {
+  return u"汎用関数集 files110 入り（寄せ集めですが…）\r\n"
+         u"クリップボードの文字列を検索し、軽く編集します\r\n"
+         u"クラスライブラリ: stringBas, CMD, LenA_mod\r\n"
+         u"動作には Webvisit.dll が必要です";
+}
+
+}  // namespace pd

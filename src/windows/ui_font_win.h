@@ -1,0 +1,15 @@
+#pragma once
+// The font of the program's windows: MS UI Gothic at 9 points, as Japanese Windows
+// gives forms and their controls.
+#include "common/handle_win.h"
+
+namespace pd {
+
+UniqueGdiObject CreateUiFont(int dpi);
+
+// Gives the font to a window (a control) without redrawing twice.
+inline void SetFont(HWND hwnd, const UniqueGdiObject& font) {
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+}
+
+}  // namespace pd
