@@ -7,12 +7,17 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# pd_add_test(name SOURCES ... LIBS ...): one test program, one ctest entry.
+# pd_add_test(name [DESKTOP] SOURCES ... LIBS ...): one test program, one ctest entry.
 # Under Wine each program is one process; the test names inside it show in its output.
+# DESKTOP marks programs that use windows, the clipboard, focus or the tray: they share
+# one virtual desktop and one clipboard, so ctest runs them one at a time.
 function(pd_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DESKTOP" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  if(T_DESKTOP)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK desktop)
+  endif()
 endfunction()

@@ -48,3 +48,15 @@ if [ ! -f "$marker" ]; then
 else
   say "Wine prefix present: $WINEPREFIX"
 fi
+
+# The tests run every Wine program inside one virtual desktop with a taskbar (its tray is
+# where the icon is clicked), the same for every run whatever display there is.
+if [ -n "${PINDRAKE_VIRTUAL_DESKTOP:-}" ]; then
+  desktop_key='HKCU\Software\Wine\Explorer'
+  if ! wine reg query "$desktop_key" /v Desktop 2>/dev/null | grep -q PdTest; then
+    say "setting the virtual desktop PdTest (1024x768) for $WINEPREFIX"
+    wine reg add "$desktop_key" /v Desktop /t REG_SZ /d PdTest /f >/dev/null 2>&1
+    wine reg add "$desktop_key\\Desktops" /v PdTest /t REG_SZ /d 1024x768 /f >/dev/null 2>&1
+    wineserver -w
+  fi
+fi

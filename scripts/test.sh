@@ -8,6 +8,7 @@ say() { printf '[test] %s\n' "$*"; }
 
 # Tests get a prefix of their own, so a Pindrake started by hand is never disturbed.
 export PINDRAKE_WINEPREFIX="${PINDRAKE_TEST_WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/pindrake/wineprefix-test}"
+export PINDRAKE_VIRTUAL_DESKTOP=1
 bash scripts/setup.sh
 source scripts/wine-env.sh
 source scripts/xvfb.sh
@@ -28,7 +29,10 @@ say "native tests"
 say "Windows tests under Wine ($WINEPREFIX)"
 start_virtual_display
 trap 'wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
-wineserver -p 30 2>/dev/null || true
+# Start Wine's server and its services once, detached from ctest's output pipes (a service
+# that inherits a test's pipe keeps ctest waiting for it to close).
+wineserver -p </dev/null >/dev/null 2>&1
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 (cd build/win && ctest --output-on-failure -j "$jobs") || status=1
 
 if [ "$status" -eq 0 ]; then say "all tests passed"; else say "some tests FAILED"; fi
