@@ -13,22 +13,29 @@ namespace pd::search {
 
 namespace {
 
+// Reads the file as long as it was at the open: a file that grows meanwhile is read to
+// its size then, which saves the last read that would find the end.
 class FdByteSource : public ByteSource {
  public:
-  explicit FdByteSource(int fd) : fd_(fd) {}
+  FdByteSource(int fd, off_t size) : fd_(fd), left_(size) {}
   ~FdByteSource() override { close(fd_); }
   FdByteSource(const FdByteSource&) = delete;
   FdByteSource& operator=(const FdByteSource&) = delete;
   long long Read(void* buffer, std::size_t n) override {
+    if (left_ <= 0) return 0;
+    if (static_cast<off_t>(n) > left_) n = static_cast<std::size_t>(left_);
     for (;;) {
       ssize_t r = read(fd_, buffer, n);
       if (r < 0 && errno == EINTR) continue;
+      if (r == 0) left_ = 0;
+      if (r > 0) left_ -= r;
       return r;
     }
   }
 
  private:
   int fd_;
+  off_t left_;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -71,11 +78,8 @@ class PosixFileSystem : public FileSystem {
       close(fd);
       return nullptr;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-#if defined(POSIX_FADV_SEQUENTIAL)
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-    return std::make_unique<FdByteSource>(fd);
+    // O_NONBLOCK kept a FIFO from blocking the open; it does nothing to a regular file.
+    return std::make_unique<FdByteSource>(fd, st.st_size);
   }
 };
 

@@ -1,7 +1,12 @@
 #include "search/folder_walk.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,7 +68,118 @@ bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit) 
   return true;
 }
 
-bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit) {
+namespace {
+
+// One folder's listing and identity, as the walk needs them.
+struct FolderInfo {
+  bool listed = false;
+  bool known = false;
+  FolderId id;
+  FolderListing listing;
+};
+
+FolderInfo ReadFolder(FileSystem& fs, const Text& path) {
+  FolderInfo info;
+  info.known = fs.Identify(path, info.id);
+  info.listed = fs.List(path, info.listing);
+  if (info.listed) {
+    SortNames(info.listing.folders);
+    SortNames(info.listing.files);
+  }
+  return info;
+}
+
+// Lists folders ahead of the walk on a few threads. The walk asks for the subfolders of
+// each folder it enters to be read ahead (the last one first, as the walk goes), and
+// takes each listing when it gets there; a listing that no thread has begun yet it reads
+// itself. At most kAhead listings are held.
+class Prefetcher {
+ public:
+  Prefetcher(FileSystem& fs, unsigned threads) : fs_(fs) {
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  }
+  ~Prefetcher() {
+    {
+      std::lock_guard lock(mu_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+  void Ask(const Text& folder, const std::vector<Text>& names, char16_t sep) {
+    std::lock_guard lock(mu_);
+    for (const auto& name : names) {
+      if (entries_.size() >= kAhead) break;
+      Text path = JoinPath(folder, name, sep);
+      auto [it, added] = entries_.try_emplace(path);
+      if (added) {
+        it->second = std::make_shared<Entry>();
+        todo_.push_back(path);
+      }
+    }
+    wake_.notify_all();
+  }
+
+  FolderInfo Take(const Text& path) {
+    std::unique_lock lock(mu_);
+    auto it = entries_.find(path);
+    if (it == entries_.end() || it->second->state == State::Queued) {
+      if (it != entries_.end()) entries_.erase(it);  // its queued task finds it gone
+      lock.unlock();
+      return ReadFolder(fs_, path);
+    }
+    std::shared_ptr<Entry> e = it->second;
+    done_.wait(lock, [&] { return e->state == State::Ready; });
+    entries_.erase(path);
+    return std::move(e->info);
+  }
+
+ private:
+  static constexpr std::size_t kAhead = 512;
+  enum class State { Queued, Running, Ready };
+  struct Entry {
+    State state = State::Queued;
+    FolderInfo info;
+  };
+
+  void Work() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || !todo_.empty(); });
+      if (stop_) return;
+      Text path = std::move(todo_.back());  // last asked, first read: the walk's order
+      todo_.pop_back();
+      auto it = entries_.find(path);
+      if (it == entries_.end() || it->second->state != State::Queued) continue;
+      std::shared_ptr<Entry> e = it->second;
+      e->state = State::Running;
+      lock.unlock();
+      FolderInfo info;
+      try {
+        info = ReadFolder(fs_, path);
+      } catch (...) {
+        info = FolderInfo{};
+      }
+      lock.lock();
+      e->info = std::move(info);
+      e->state = State::Ready;
+      done_.notify_all();
+    }
+  }
+
+  FileSystem& fs_;
+  std::mutex mu_;
+  std::condition_variable wake_, done_;
+  std::map<Text, std::shared_ptr<Entry>> entries_;
+  std::vector<Text> todo_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, unsigned listers) {
   const char16_t sep = fs.Separator();
   struct Frame {
     Text path;
@@ -71,21 +187,20 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit) {
     std::vector<Text> files;
     std::size_t next;  // subfolders [0, next) are still to be visited, last first
   };
+  std::unique_ptr<Prefetcher> ahead;
+  if (listers) ahead = std::make_unique<Prefetcher>(fs, listers);
   std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
   std::vector<Frame> stack;
   auto enter = [&](Text path) {
-    FolderId id;
-    bool known = fs.Identify(path, id);
-    if (known && visited.count({id.volume, id.file})) return;
-    FolderListing listing;
-    if (!fs.List(path, listing)) return;
-    if (known) visited.insert({id.volume, id.file});
-    SortNames(listing.folders);
-    SortNames(listing.files);
+    FolderInfo info = ahead ? ahead->Take(path) : ReadFolder(fs, path);
+    if (info.known && visited.count({info.id.volume, info.id.file})) return;
+    if (!info.listed) return;
+    if (info.known) visited.insert({info.id.volume, info.id.file});
+    if (ahead) ahead->Ask(path, info.listing.folders, sep);
     Frame f;
     f.path = std::move(path);
-    f.subfolders = std::move(listing.folders);
-    f.files = std::move(listing.files);
+    f.subfolders = std::move(info.listing.folders);
+    f.files = std::move(info.listing.files);
     f.next = f.subfolders.size();
     stack.push_back(std::move(f));
   };

@@ -31,7 +31,10 @@ Text WalkTopPath(TextView folder, char16_t separator);
 
 // Both return false when the visitor ended the enumeration.
 bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit);
-bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit);
+// listers: threads that list folders ahead of the walk (0: the walk lists alone). The
+// order is the same either way: the walk only takes listings from them.
+bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit,
+                    unsigned listers = 0);
 
 // The listing order above; exposed for the tests.
 void SortNames(std::vector<Text>& names);

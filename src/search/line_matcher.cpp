@@ -149,6 +149,7 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
     return Emit(st, curLine, colBase + (p - cur) + 1, text);
   });
   if (!ok) return false;
+  if (last) return true;  // no line after the end of the file needs its number
   st.lineNo = curLine + CountLineEnds(u + countedTo, u + s);
   st.lineColBase = 0;
   st.head.clear();

@@ -33,7 +33,7 @@ constexpr std::size_t kMaxLineText = 16384;
 // The matcher's buffer sizes. The defaults are the program's; tests make them small to
 // put every edge case at a buffer edge.
 struct MatcherLimits {
-  std::size_t blockBytes = 256 * 1024;       // bytes read at a time
+  std::size_t blockBytes = 64 * 1024;        // bytes read at a time
   std::size_t sampleBytes = 64 * 1024;       // the encoding sample (see FileDecoder)
   std::size_t windowUnits = 1 << 20;         // decoded units held for one line at most
   std::size_t lineTextUnits = kMaxLineText;  // the longest line text an entry carries

@@ -26,19 +26,25 @@ std::uint64_t CountLineEnds(const char16_t* p, const char16_t* e) {
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi16(u'\r');
   const __m128i lf = _mm_set1_epi16(u'\n');
-  // p[8] is read as the unit after the vector, so a whole vector needs 9 units.
+  // Lane counters: a compare gives -1 per lane, subtracting it counts. Each lane holds
+  // at most 0x7FFF before the counters are added up. p[8] is read as the unit after the
+  // vector, so a whole vector needs 9 units.
   while (e - p >= 9) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    __m128i isCr = _mm_cmpeq_epi16(v, cr);
-    unsigned any = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isCr, _mm_cmpeq_epi16(v, lf))));
-    if (any) {
-      unsigned pair = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_and_si128(isCr, _mm_cmpeq_epi16(next, lf))));
-      ends += static_cast<unsigned>(__builtin_popcount(any)) / 2;
-      pairs += static_cast<unsigned>(__builtin_popcount(pair)) / 2;
+    __m128i endsAcc = _mm_setzero_si128(), pairsAcc = _mm_setzero_si128();
+    for (int round = 0; round < 0x7FFF && e - p >= 9; ++round, p += 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      __m128i isCr = _mm_cmpeq_epi16(v, cr);
+      endsAcc = _mm_sub_epi16(endsAcc, _mm_or_si128(isCr, _mm_cmpeq_epi16(v, lf)));
+      pairsAcc = _mm_sub_epi16(pairsAcc, _mm_and_si128(isCr, _mm_cmpeq_epi16(next, lf)));
     }
-    p += 8;
+    alignas(16) std::uint16_t lanes[8], pairLanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), endsAcc);
+    _mm_store_si128(reinterpret_cast<__m128i*>(pairLanes), pairsAcc);
+    for (int k = 0; k < 8; ++k) {
+      ends += lanes[k];
+      pairs += pairLanes[k];
+    }
   }
 #endif
   for (; p < e; ++p) {

@@ -9,13 +9,13 @@
 namespace pd::search::test {
 namespace {
 
-std::vector<std::string> Walk(FileSystem& fs, const Text& top, bool tree) {
+std::vector<std::string> Walk(FileSystem& fs, const Text& top, bool tree, unsigned listers = 0) {
   std::vector<std::string> out;
   FileVisitor v = [&](const Text& p) {
     out.push_back(ToUtf8(p));
     return true;
   };
-  if (tree) WalkFolderTree(fs, top, v); else SearchFolder(fs, top, v);
+  if (tree) WalkFolderTree(fs, top, v, listers); else SearchFolder(fs, top, v);
   return out;
 }
 
@@ -44,6 +44,23 @@ TEST(FolderWalk, DocumentedOrder) {
     MemoryFileSystem fs;
     for (const char* f : c.files) fs.AddFile(FromUtf8(f), "x");
     EXPECT_EQ(Walk(fs, u"T", true), c.want);
+    EXPECT_EQ(Walk(fs, u"T", true, 3), c.want) << "with folders listed ahead";
+  }
+}
+
+// Listing ahead on several threads never changes the order, on a bushy tree.
+TEST(FolderWalk, ListingAheadKeepsTheOrder) {
+  MemoryFileSystem fs;
+  for (int i = 0; i < 3000; ++i) {
+    std::string p = "T";
+    for (int k = i; k; k /= 7) p += "\\d" + std::to_string(k % 7);
+    fs.AddFile(FromUtf8(p + "\\f" + std::to_string(i)), "");
+  }
+  auto alone = Walk(fs, u"T", true);
+  ASSERT_EQ(alone.size(), 3000u);
+  for (unsigned listers : {1u, 4u}) {
+    SCOPED_TRACE("listers " + std::to_string(listers));
+    EXPECT_EQ(Walk(fs, u"T", true, listers), alone);
   }
 }
 
