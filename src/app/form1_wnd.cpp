@@ -140,12 +140,14 @@ void Form1::ChooseTarget(int index) {
     case 8: result = QuoteWithMark(clipText_); break;
     case 10:
       if (commands_.save) commands_.save(*this);
+      if (commands_.commandEnded) commands_.commandEnded(*this);
       return;
     default:
       return;
   }
   // Put back also when unchanged or empty; a busy clipboard keeps its old content.
   ReplaceClipboardText(hwnd(), result);
+  if (commands_.commandEnded) commands_.commandEnded(*this);
 }
 
 void Form1::Exit() {

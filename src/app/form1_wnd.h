@@ -23,6 +23,7 @@ struct Form1Commands {
   std::function<void(Form1&)> showEditor;
   std::function<void(Form1&)> showResults;
   std::function<void(Form1&)> showAbout;
+  std::function<void(Form1&)> commandEnded;     // a command entry other than a search ran
 };
 
 class Form1 : public WindowBase {

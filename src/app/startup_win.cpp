@@ -8,7 +8,9 @@
 #include "app/form1_wnd.h"
 #include "app/single_instance_win.h"
 #include "app/temp_cleanup_win.h"
+#include "app/abort_search.h"
 #include "common/files110_win.h"
+#include "search/search_command_wnd.h"
 #include "textops/save_win.h"
 #include "windows/form2_wnd.h"
 #include "windows/frm_about_wnd.h"
@@ -52,6 +54,22 @@ int RunPindrake() {
   // Both are owned by the hidden Form1, which keeps them out of the taskbar.
   commands.showEditor = [&form2](Form1& f) { form2.Show(f.hwnd()); };
   commands.showAbout = [&frmAbout](Form1& f) { frmAbout.Show(f.hwnd()); };
+
+  // The search commands with their folder chooser and results window; all live as long
+  // as the program.
+  frmChooseDir chooser;
+  uzr results(SystemHitOpeners(), [] { Form1::AbandonSearchT(); });
+  SearchCommands searches(results, chooser, AbortSearch);
+  commands.search = [&searches](Form1& f, int entry) {
+    searches.Run(entry, {f.hwnd(), f.ClipText(), f.CaseMode, f.ChooserBusy, f.SearchText,
+                         f.Captions().targets[static_cast<std::size_t>(entry)]});
+  };
+  commands.showResults = [&results](Form1&) { results.Show(); };
+  // The other commands of the menu end with the results window's plain title, unless a
+  // scan is naming its files there.
+  commands.commandEnded = [&](Form1&) {
+    if (!searches.Running()) results.SetTitle(u"けっか");
+  };
 
   Form1 form1(std::move(commands));
   if (!form1.Create()) return 1;

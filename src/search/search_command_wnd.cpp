@@ -1,0 +1,188 @@
+#include "search/search_command_wnd.h"
+
+#include <shlobj.h>
+
+#include "common/dialogs_win.h"
+#include "common/files110_win.h"
+#include "search/dir_list_wnd.h"
+#include "search/search_run.h"
+
+namespace pd {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"Pindrake.SearchCommands";
+constexpr UINT kDrainMessage = WM_APP + 1;
+constexpr UINT kEndMessage = WM_APP + 2;
+constexpr UINT_PTR kTitleTimer = 1;
+constexpr UINT kTitleIntervalMs = 50;  // the title changes at most twenty times a second
+constexpr std::size_t kMaxPendingEntries = 50000;  // the worker waits past this many
+
+}  // namespace
+
+// Shared by the worker and the window thread; the worker never touches a window.
+struct SearchCommands::Channel {
+  std::mutex lock;
+  std::condition_variable drained;
+  std::vector<Text> pending;
+  Text scanning;
+  bool titleDirty = false;
+  bool drainPosted = false;
+  HWND window = nullptr;
+};
+
+SearchCommands::SearchCommands(uzr& results, frmChooseDir& chooser,
+                               std::atomic<std::int32_t>& abortSearch, SettingsStore store)
+    : results_(results), chooser_(chooser), abort_(abortSearch), store_(std::move(store)) {
+  Create(ClassSpec{kClassName}, L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE);
+  chooseFile = [](HWND owner) {
+    return OpenFileDialog(owner, TextView(u"すべてのファイル(*.*)\0*.*\0", 17));
+  };
+  recentFolder = [] { return SpecialFolderPath(CSIDL_RECENT); };
+}
+
+SearchCommands::~SearchCommands() {
+  abort_ = -1;
+  if (channel_) channel_->drained.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void SearchCommands::StopRunning() {
+  if (!worker_.joinable()) return;
+  std::int32_t before = abort_.exchange(-1);
+  channel_->drained.notify_all();
+  worker_.join();
+  abort_ = before;
+  channel_.reset();  // its remaining hits belong to the stopped run
+  KillTimer(hwnd(), kTitleTimer);
+}
+
+void SearchCommands::Run(int entry, SearchState state) {
+  bool folderEntry = entry == 0 || entry == 1;
+  if (entry <= 2) {
+    if (state.chooserBusy == 1) return;
+    StopRunning();
+    abort_ = -1;  // what the stop button does...
+    abort_ = 0;   // ...and lowered again for this run
+    results_.ClearList();
+    results_.Show();
+  } else {
+    StopRunning();
+  }
+
+  Text place;
+  if (folderEntry) {
+    state.chooserBusy = 1;
+    chooser_.ChooseDir(state.caption);
+    chooser_.Show(state.owner);
+    place = chooser_.GetDir();
+    state.caseMode = static_cast<std::int16_t>(store_.GetInt(kRecSection, kCaseKey, 0));
+    state.chooserBusy = 0;
+  } else if (entry == 2) {
+    place = chooseFile ? chooseFile(state.owner) : Text();
+  } else {
+    place = recentFolder ? recentFolder() : Text();
+  }
+  if (place.empty()) return;
+
+  int kind = entry == 0 ? 0 : entry == 2 ? 2 : 1;
+  if (kind != 2) {
+    // The folder as the folder list reads it back; one that can't be listed is searched
+    // as given, which finds nothing.
+    DirList dir;
+    if (dir.SetPath(place)) place = dir.Path();
+    if (place.back() != u'\\') place.push_back(u'\\');
+  }
+  state.searchText = state.clipText;
+  StartScan(kind, place, state.searchText, state.caseMode);
+}
+
+void SearchCommands::StartScan(int kind, Text place, Text text, int caseMode) {
+  auto channel = std::make_shared<Channel>();
+  channel->window = hwnd();
+  channel_ = channel;
+  search::SearchRequest request;
+  request.kind = kind == 0   ? search::PlaceKind::Tree
+                 : kind == 1 ? search::PlaceKind::Folder
+                             : search::PlaceKind::File;
+  request.path = std::move(place);
+  request.searchText = std::move(text);
+  request.caseMode = caseMode;
+  SetTimer(hwnd(), kTitleTimer, kTitleIntervalMs, nullptr);
+  WPARAM runId = ++runCount_;
+  worker_ = std::thread([channel, runId, request = std::move(request), this]() mutable {
+    search::SearchRun run(std::move(request), abort_);
+    search::SearchSink sink;
+    sink.scanning = [&](const Text& path) {
+      std::lock_guard<std::mutex> hold(channel->lock);
+      channel->scanning = path;
+      channel->titleDirty = true;
+    };
+    sink.entries = [&](std::vector<Text>& entries) {
+      std::unique_lock<std::mutex> hold(channel->lock);
+      // Back pressure: a slow list makes the scan wait instead of piling up hits.
+      channel->drained.wait(hold, [&] {
+        return channel->pending.size() < kMaxPendingEntries || abort_.load() == -1;
+      });
+      for (Text& e : entries) channel->pending.push_back(std::move(e));
+      if (!channel->drainPosted) {
+        channel->drainPosted = true;
+        PostMessageW(channel->window, kDrainMessage, 0, 0);
+      }
+    };
+    run.Run(sink);
+    PostMessageW(channel->window, kEndMessage, runId, 0);
+  });
+}
+
+void SearchCommands::Drain() {
+  if (!channel_) return;
+  std::vector<Text> batch;
+  Text title;
+  {
+    std::lock_guard<std::mutex> hold(channel_->lock);
+    batch.swap(channel_->pending);
+    channel_->drainPosted = false;
+    if (channel_->titleDirty) {
+      title = channel_->scanning + u"内検索中";
+      channel_->titleDirty = false;
+    }
+  }
+  channel_->drained.notify_all();
+  if (!batch.empty()) results_.AddEntries(batch);
+  if (!title.empty() && abort_.load() != -1) results_.SetTitle(title);
+}
+
+void SearchCommands::Finish() {
+  if (!worker_.joinable()) return;
+  worker_.join();
+  Drain();
+  KillTimer(hwnd(), kTitleTimer);
+  channel_.reset();
+  results_.SetTitle(u"けっか");
+}
+
+void SearchCommands::WaitForEnd() {
+  MSG msg;
+  while (worker_.joinable() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+LRESULT SearchCommands::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case kDrainMessage:
+      Drain();
+      return 0;
+    case WM_TIMER:
+      if (wp == kTitleTimer) Drain();
+      return 0;
+    case kEndMessage:
+      if (wp == runCount_) Finish();  // not the end of an earlier, stopped run
+      return 0;
+  }
+  return WindowBase::OnMessage(msg, wp, lp);
+}
+
+}  // namespace pd

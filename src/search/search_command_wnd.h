@@ -1,0 +1,70 @@
+#pragma once
+// The four search commands of the menu: each gets its place (the folder chooser, the open
+// dialog or the recent-documents folder), clears and shows the results window, and scans
+// on a worker thread while the windows stay responsive. Hits reach the list in batches,
+// in order; the title names the file being scanned and reads "けっか" when the run ends.
+// A new search stops a running one first.
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "common/settings_store_win.h"
+#include "common/text.h"
+#include "common/window_base_wnd.h"
+#include "search/choose_dir_wnd.h"
+#include "search/results_wnd.h"
+
+namespace pd {
+
+// The main window's variables that a search run reads and sets.
+struct SearchState {
+  HWND owner;
+  const Text& clipText;
+  std::int16_t& caseMode;
+  std::int16_t& chooserBusy;
+  Text& searchText;
+  Text caption;  // the chosen entry's caption: the chooser's title
+};
+
+class SearchCommands : public WindowBase {
+ public:
+  SearchCommands(uzr& results, frmChooseDir& chooser, std::atomic<std::int32_t>& abortSearch,
+                 SettingsStore store = SettingsStore());
+  ~SearchCommands() override;
+
+  // Runs the command of menu entry 0, 1, 2 or 3.
+  void Run(int entry, SearchState state);
+  bool Running() const { return worker_.joinable(); }
+  // Serves messages until the running scan has ended (for tests and the exit).
+  void WaitForEnd();
+
+  // Hooks for tests: where entry 2 takes its file and entry 3 its folder.
+  std::function<Text(HWND owner)> chooseFile;
+  std::function<Text()> recentFolder;
+
+ protected:
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  struct Channel;  // what the worker hands over to the window thread
+  void StopRunning();
+  void StartScan(int kind, Text place, Text text, int caseMode);
+  void Drain();
+  void Finish();
+
+  uzr& results_;
+  frmChooseDir& chooser_;
+  std::atomic<std::int32_t>& abort_;
+  SettingsStore store_;
+  std::shared_ptr<Channel> channel_;
+  WPARAM runCount_ = 0;
+  std::thread worker_;
+};
+
+}  // namespace pd
