@@ -1,6 +1,7 @@
 // The real Pindrake.exe under Wine, driven from outside: its tray callback, the real
 // clipboard, real files in its temporary folder, its message box, its exit.
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
@@ -280,6 +281,105 @@ TEST_F(PindrakeTest, StartUpDeletesOnlyItsOwnTemporaryFiles) {
   EXPECT_TRUE(FileExists(locked));
   EXPECT_TRUE(WindowsOf(app.pid(), L"#32770").empty()) << "no message for a locked file";
   CloseHandle(hold);
+}
+
+// A settings store as a new user has it: nothing stored yet.
+class FreshSettings {
+ public:
+  FreshSettings() { Remove(); }
+  ~FreshSettings() { Remove(); }
+
+ private:
+  static void Remove() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VORLEN\\Pindrake"); }
+};
+
+// Real keys from this program reach the foreground window, as the user's would.
+void PressWithControl(WORD key) {
+  INPUT in[4] = {};
+  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+  in[0].ki.wVk = VK_CONTROL;
+  in[1].ki.wVk = key;
+  in[2].ki.wVk = key;
+  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  in[3].ki.wVk = VK_CONTROL;
+  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, in, sizeof(INPUT));
+}
+
+TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
+  FreshSettings settings;
+  temp.WriteFile(L"T\\t.txt", "needle in T\r\n");
+  temp.WriteFile(L"T\\A\\a.txt", "needle in A\r\n");
+  temp.WriteFile(L"T\\B\\b b.txt", "x\nneedle in B\n");
+  std::wstring top = temp.path() + L"T";
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  ASSERT_TRUE(SetClipboardUnicode(u"needle"));
+  ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 0));
+
+  // The folder chooser, titled with the entry's caption: type the folder, press OK.
+  std::vector<HWND> choosers;
+  ASSERT_TRUE(WaitUntil([&] {
+    return !(choosers = WindowsOf(app.pid(), L"Pindrake.frmChooseDir")).empty();
+  }));
+  EXPECT_EQ(WindowText(choosers[0]), L"needleをディレクトリ内から検出(子ディレクトリ含む)");
+  HWND text1 = ChildrenOf(choosers[0], L"Edit").at(0);
+  SendMessageW(text1, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(top.c_str()));
+  HWND ok = nullptr;
+  for (HWND b : ChildrenOf(choosers[0], L"Button"))
+    if (WindowText(b) == L"OK") ok = b;
+  ASSERT_TRUE(ok);
+  PostMessageW(ok, BM_CLICK, 0, 0);
+
+  // The results window shows the hits; its title is plain again once the scan ended.
+  std::vector<HWND> results;
+  ASSERT_TRUE(WaitUntil([&] { return !(results = WindowsOf(app.pid(), L"Pindrake.uzr")).empty(); }));
+  ASSERT_TRUE(app.Settle());
+  EXPECT_EQ(WindowText(results[0]), L"けっか");
+
+  // Select every hit and copy them, with the keys a user presses.
+  HWND list = ChildrenOf(results[0], L"SysListView32").at(0);
+  SetForegroundWindow(results[0]);
+  PostMessageW(results[0], WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+  RECT r{};
+  GetWindowRect(list, &r);
+  Xdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
+          std::to_wstring(r.top + 8) + L" click 1");
+  PumpFor(300);
+  ASSERT_TRUE(SetClipboardUnicode(u"before copy"));
+  PressWithControl('A');
+  PumpFor(300);
+  PressWithControl('C');
+  Text t = ToText(top) + u"\\";
+  EXPECT_TRUE(WaitUntil([&] { return ClipboardUnicode() != Text(u"before copy"); }, 5000));
+  EXPECT_EQ(ToUtf8(ClipboardUnicode().value_or(u"")),
+            ToUtf8(t + u"B\\b b.txt //(2):{1}needle in B\r\n" + t +
+                   u"A\\a.txt //(1):{1}needle in A\r\n" + t + u"t.txt //(1):{1}needle in T\r\n"));
+}
+
+TEST_F(PindrakeTest, FileSearchThroughTheRealOpenDialog) {
+  FreshSettings settings;
+  std::wstring file = temp.WriteFile(L"one, two & three.txt", "a NEEDLE\r\nneedle\r\n");
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  ASSERT_TRUE(SetClipboardUnicode(u"needle"));
+  ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 2));
+  std::vector<HWND> dialogs;
+  ASSERT_TRUE(WaitUntil([&] { return !(dialogs = WindowsOf(app.pid(), L"#32770", L"開く")).empty(); }));
+  // The file name box of the dialog takes the full path; its OK button has the id IDOK.
+  HWND nameBox = GetDlgItem(dialogs[0], 0x47C);  // cmb13: the file name combo box
+  HWND edit = nameBox ? FindWindowExW(nameBox, nullptr, L"Edit", nullptr) : nullptr;
+  ASSERT_TRUE(edit || nameBox);
+  SendMessageW(edit ? edit : nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
+  PostMessageW(dialogs[0], WM_COMMAND, IDOK, 0);
+  std::vector<HWND> results;
+  ASSERT_TRUE(WaitUntil([&] { return !(results = WindowsOf(app.pid(), L"Pindrake.uzr")).empty(); }));
+  ASSERT_TRUE(WaitUntil([&] { return WindowsOf(app.pid(), L"#32770", L"開く").empty(); }));
+  ASSERT_TRUE(app.Settle());
+  EXPECT_EQ(WindowText(results[0]), L"けっか");
+  HWND list = ChildrenOf(results[0], L"SysListView32").at(0);
+  // Before any folder run the case is ignored: both lines are hits.
+  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
 }
 
 TEST_F(PindrakeTest, ExitRemovesTheIconAndEndsTheProcess) {
