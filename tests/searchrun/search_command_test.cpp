@@ -171,6 +171,14 @@ TEST_F(SearchCommandTest, StopEndsTheRunEarlyWithItsHitsInOrder) {
   RunEntry(0, u"needle", false);
   ASSERT_TRUE(searches.Running());
   HoldTheList(1500);
+  // While it scans, the title names a file of the tree.
+  MSG msg;
+  while (WindowText(results.hwnd()).find(L"内検索中") == std::wstring::npos &&
+         GetMessageW(&msg, nullptr, 0, 0) > 0)
+    DispatchMessageW(&msg);
+  std::wstring title = WindowText(results.hwnd());
+  EXPECT_EQ(title.rfind(dir.path() + L"big\\", 0), 0u) << title;
+  EXPECT_EQ(title.substr(title.size() - 4), L"内検索中");
   abortSearch = -1;  // the stop button
   searches.WaitForEnd();
   std::vector<Text> stopped = Entries();
