@@ -12,115 +12,13 @@
 #include "common/handle_win.h"
 #include "common/wide_win.h"
 #include "e2e/desktop_driver_win.h"
+#include "e2e/pindrake_process_win.h"
 #include "win/test_folder.h"
 
 namespace pd {
 namespace {
 
 using namespace test;
-
-// Command identifiers as Pindrake's menu carries them.
-constexpr UINT kTargetFirst = 1010;
-constexpr UINT kExit = 1032;
-
-std::wstring PindrakeExe() {
-  const char* path = std::getenv("PINDRAKE_EXE");
-  return path ? WindowsPathOf(path) : L"";
-}
-
-// One running Pindrake with a temporary folder of the test's own.
-class Pindrake {
- public:
-  explicit Pindrake(const std::wstring& tempFolder) {
-    std::wstring env;
-    for (const wchar_t* p = GetEnvironmentStringsW(); *p; p += wcslen(p) + 1) {
-      if (_wcsnicmp(p, L"TMP=", 4) == 0 || _wcsnicmp(p, L"TEMP=", 5) == 0) continue;
-      env += p;
-      env.push_back(L'\0');
-    }
-    std::wstring folder = tempFolder.substr(0, tempFolder.size() - 1);  // without the "\"
-    env += L"TMP=" + folder + L'\0' + L"TEMP=" + folder + L'\0' + L'\0';
-    std::wstring cmd = L"\"" + PindrakeExe() + L"\"";
-    STARTUPINFOW si{sizeof si};
-    PROCESS_INFORMATION pi{};
-    if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                       env.data(), nullptr, &si, &pi)) {
-      process_.reset(pi.hProcess);
-      CloseHandle(pi.hThread);
-      pid_ = pi.dwProcessId;
-    }
-  }
-  ~Pindrake() {
-    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process_.get(), 1);
-      WaitForSingleObject(process_.get(), 5000);
-    }
-  }
-
-  bool started() const { return static_cast<bool>(process_); }
-  DWORD pid() const { return pid_; }
-  bool Ended(DWORD ms = 0) const {
-    return process_ && WaitForSingleObject(process_.get(), ms) == WAIT_OBJECT_0;
-  }
-  // The hidden main window, once it exists.
-  HWND Form1(DWORD ms = 15000) {
-    WaitUntil([&] { return (form1_ = FindForm1()) != nullptr || Ended(); }, ms);
-    return form1_;
-  }
-  // What the shell sends when the right button is released over the icon.
-  void TrayRightButtonUp() { PostMessageW(Form1(), WM_MOUSEMOVE, 0, WM_RBUTTONUP); }
-  HWND WaitForMenu() {
-    HWND menu = nullptr;
-    WaitUntil([&] { return (menu = PopupMenuOf(pid_)) != nullptr; }, 5000);
-    return menu;
-  }
-  bool WaitMenuClosed() {
-    return WaitUntil([&] { return PopupMenuOf(pid_) == nullptr; }, 5000);
-  }
-  // Opens the menu (taking the snapshot), closes it with Esc, then chooses the entry.
-  bool SnapshotThenChoose(UINT id) {
-    TrayRightButtonUp();
-    HWND menu = WaitForMenu();
-    if (!menu) return false;
-    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    if (!WaitMenuClosed()) return false;
-    PostMessageW(Form1(), WM_COMMAND, id, 0);
-    return Settle();
-  }
-  // Waits until the program has handled what was posted to it: it answers, and nobody
-  // holds the clipboard open, for a quiet moment. (An answer alone proves little: a sent
-  // message is served before the posted ones.)
-  bool Settle() {
-    DWORD start = GetTickCount(), quietSince = start;
-    while (GetTickCount() - start < 10000) {
-      PumpFor(50);
-      if (GetOpenClipboardWindow() != nullptr || !Responsive())
-        quietSince = GetTickCount();
-      else if (GetTickCount() - quietSince >= 400)
-        return true;
-    }
-    return false;
-  }
-  // The program answers a message, so everything posted before it has been handled.
-  bool Responsive() {
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutW(Form1(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
-  }
-
- private:
-  HWND FindForm1() {
-    HWND found = nullptr;
-    while ((found = FindWindowExW(nullptr, found, L"Pindrake.Form1", nullptr))) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(found, &owner);
-      if (owner == pid_) return found;
-    }
-    return nullptr;
-  }
-  UniqueHandle process_;
-  DWORD pid_ = 0;
-  HWND form1_ = nullptr;
-};
 
 class PindrakeTest : public ::testing::Test {
  protected:
@@ -281,29 +179,6 @@ TEST_F(PindrakeTest, StartUpDeletesOnlyItsOwnTemporaryFiles) {
   EXPECT_TRUE(FileExists(locked));
   EXPECT_TRUE(WindowsOf(app.pid(), L"#32770").empty()) << "no message for a locked file";
   CloseHandle(hold);
-}
-
-// A settings store as a new user has it: nothing stored yet.
-class FreshSettings {
- public:
-  FreshSettings() { Remove(); }
-  ~FreshSettings() { Remove(); }
-
- private:
-  static void Remove() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VORLEN\\Pindrake"); }
-};
-
-// Real keys from this program reach the foreground window, as the user's would.
-void PressWithControl(WORD key) {
-  INPUT in[4] = {};
-  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
-  in[0].ki.wVk = VK_CONTROL;
-  in[1].ki.wVk = key;
-  in[2].ki.wVk = key;
-  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
-  in[3].ki.wVk = VK_CONTROL;
-  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(4, in, sizeof(INPUT));
 }
 
 TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
