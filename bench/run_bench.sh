@@ -85,7 +85,7 @@ run_case() {  # name path rg-extra pdsearch-args... -- text
   # shellcheck disable=SC2086
   tug=$(timeit "$o.ugrep" ugrep -J "$threads" -r -a -F -n -k -u --hidden $ugi -e "$text" "$path")
   # shellcheck disable=SC2086
-  tgr=$(timeit "$o.grep" grep -r -a -F -n $gri -e "$text" "$path")
+  tgr=$(timeit "$o.grep" grep -r -H -a -F -n $gri -e "$text" "$path")
   check="rg: $(python3 "$root/bench/compare_hits.py" vimgrep "$o.ours" "$o.rg" 2>&1 | head -1 || true)"
   check="$check | ugrep: $(python3 "$root/bench/compare_hits.py" vimgrep "$o.ours" "$o.ugrep" --lines-only 2>&1 | head -1 || true)"
   check="$check | grep: $(python3 "$root/bench/compare_hits.py" grep "$o.ours" "$o.grep" 2>&1 | head -1 || true)"
