@@ -6,10 +6,19 @@ OURS is pdsearch output ("path //(line):{column}text"); OTHER is KIND output: "v
 (rg --vimgrep, ugrep -u -k -n: "path:line:column:text" with byte columns of the printed
 line) or "grep" (grep -n: "path:line:text"). Byte columns are turned into character
 columns (UTF-16 units) through the printed line. Dot files, which the program never
-scans, are dropped from OTHER. Prints one line: agree/DIFFER with the counts.
+scans, are dropped from OTHER; paths are compared as real paths (links resolved). Prints one line: agree/DIFFER with the counts.
 """
+import functools
+import os
 import re
 import sys
+
+
+@functools.lru_cache(maxsize=None)
+def real(p):
+    # The same file reached through a link counts once: the walk enters a linked folder
+    # at the first way in (and follows file links), ripgrep at the real path only.
+    return os.path.realpath(p)
 
 ENTRY = re.compile(rb"^(.*?) //\((\d+)\):\{(\d+)\}")
 
@@ -20,7 +29,8 @@ def ours(path, lines_only):
         for line in f:
             m = ENTRY.match(line)
             if m:
-                key = (m.group(1), int(m.group(2))) if lines_only else (m.group(1), int(m.group(2)), int(m.group(3)))
+                path = real(m.group(1))
+                key = (path, int(m.group(2))) if lines_only else (path, int(m.group(2)), int(m.group(3)))
                 s.add(key)
     return s
 
@@ -41,6 +51,9 @@ def other(kind, path, lines_only):
             p = parts[0]
             if p.rsplit(b"/", 1)[-1].startswith(b"."):
                 continue
+            p = real(p)
+            if not parts[1].isdigit() or (kind == "vimgrep" and not parts[2].isdigit()):
+                continue  # not a hit line (a path with ":" in it, a message)
             n = int(parts[1])
             if lines_only or kind == "grep":
                 s.add((p, n))

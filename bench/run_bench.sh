@@ -85,10 +85,10 @@ run_case() {  # name path rg-extra pdsearch-args... -- text
   # shellcheck disable=SC2086
   tug=$(timeit "$o.ugrep" ugrep -J "$threads" -r -a -F -n -k -u --hidden $ugi -e "$text" "$path")
   # shellcheck disable=SC2086
-  tgr=$(timeit "$o.grep" grep -r -a -F -n $gri -e "$text" "$path")
-  check="rg: $(python3 "$root/bench/compare_hits.py" vimgrep "$o.ours" "$o.rg")"
-  check="$check | ugrep: $(python3 "$root/bench/compare_hits.py" vimgrep "$o.ours" "$o.ugrep" --lines-only)"
-  check="$check | grep: $(python3 "$root/bench/compare_hits.py" grep "$o.ours" "$o.grep")"
+  tgr=$(timeit "$o.grep" grep -r -H -a -F -n $gri -e "$text" "$path")
+  check="rg: $(python3 "$root/bench/compare_hits.py" vimgrep "$o.ours" "$o.rg" 2>&1 | head -1 || true)"
+  check="$check | ugrep: $(python3 "$root/bench/compare_hits.py" vimgrep "$o.ours" "$o.ugrep" --lines-only 2>&1 | head -1 || true)"
+  check="$check | grep: $(python3 "$root/bench/compare_hits.py" grep "$o.ours" "$o.grep" 2>&1 | head -1 || true)"
   printf '%-34s %9s %9s %9s %9s %9s %10s %10s  %s\n' "$name" "$tours" "$trg" "$trs" "$tug" "$tgr" \
     "$(ratio "$tours" "$trg")" "$(ratio "$tours" "$trs")" "$check" >>"$table"
   say "$name done"
@@ -96,22 +96,26 @@ run_case() {  # name path rg-extra pdsearch-args... -- text
 
 # Warm the page cache once.
 cat $(find "$tree" "$corpora/sjis" -type f | head -200000) >/dev/null 2>&1 || true
-run_case tree-rare "$tree" "" "EXPORT_SYMBOL_NS_GPL" "--tree"
-run_case tree-common "$tree" "" "return" "--tree"
-run_case tree-ignore-case "$tree" "-i" "mutex_lock" "--tree --ignore-case"
-run_case small-files "$corpora/small" "" "needle_rare" "--tree"
-run_case sjis-tree "$corpora/sjis" "-E shift_jis" "検索文字列" "--tree"
-run_case utf8-twin "$corpora/utf8" "" "検索文字列" "--tree"
-run_case big-file "$corpora/big.txt" "" "EXPORT_SYMBOL_GPL" "--file"
+cases="${PD_BENCH_CASES:-tree-rare tree-common tree-ignore-case small-files sjis-tree utf8-twin big-file pathological decode}"
+want() { case " $cases " in *" $1 "*) return 0;; esac; return 1; }
+want tree-rare && run_case tree-rare "$tree" "" "EXPORT_SYMBOL_NS_GPL" "--tree"
+want tree-common && run_case tree-common "$tree" "" "return" "--tree"
+want tree-ignore-case && run_case tree-ignore-case "$tree" "-i" "mutex_lock" "--tree --ignore-case"
+want small-files && run_case small-files "$corpora/small" "" "needle_rare" "--tree"
+want sjis-tree && run_case sjis-tree "$corpora/sjis" "-E shift_jis" "検索文字列" "--tree"
+want utf8-twin && run_case utf8-twin "$corpora/utf8" "" "検索文字列" "--tree"
+want big-file && run_case big-file "$corpora/big.txt" "" "EXPORT_SYMBOL_GPL" "--file"
 
 # Pathological overlapping text: time(2N) / time(N) for our matcher.
+if want pathological; then
 aaa=$(printf 'a%.0s' $(seq 1 190))
 tn=$(timeit "$results/aaa-n.ours" "$pdsearch" --file --text "$aaa" "$corpora/aaa/n.txt")
 t2n=$(timeit "$results/aaa-2n.ours" "$pdsearch" --file --text "$aaa" "$corpora/aaa/2n.txt")
 echo "pathological (200 a per line, 190 a searched): N $tn s, 2N $t2n s, 2N/N $(ratio "$t2n" "$tn")" >>"$table"
+fi
 
 # Shift-JIS decoding: the table against the platform converter.
-"$root/build/bench/bench/decode_bench" --benchmark_format=csv >"$results/decode.csv" 2>/dev/null || true
+want decode && "$root/build/bench/bench/decode_bench" --benchmark_format=csv >"$results/decode.csv" 2>/dev/null || true
 tbl=$(awk -F, '/TableDecoder/ {print $3}' "$results/decode.csv")
 plat=$(awk -F, '/PlatformConverter/ {print $3}' "$results/decode.csv")
 [ -n "$tbl" ] && [ -n "$plat" ] && echo "Shift-JIS decoding: table $tbl ms, platform converter $plat ms, speed-up $(ratio "$plat" "$tbl")" >>"$table"

@@ -36,10 +36,14 @@ Text ResultEntry(TextView path, std::uint64_t line, std::uint64_t column, TextVi
 }
 
 bool ParseResultEntry(TextView entry, ParsedEntry& out) {
-  std::size_t at = entry.find(u" //(");
-  if (at == TextView::npos) return false;
-  out.path = Text(entry.substr(0, at));
-  std::size_t i = at + 4;
+  // As the results window reads it: the path is what stands before the first "//",
+  // less the blank in front of it.
+  std::size_t at = entry.find(u"//");
+  if (at == TextView::npos || at == 0 || entry[at - 1] != u' ') return false;
+  out.path = Text(entry.substr(0, at - 1));
+  std::size_t i = at + 2;
+  if (i >= entry.size() || entry[i] != u'(') return false;
+  ++i;
   if (!ReadNumber(entry, i, out.line)) return false;
   if (entry.substr(i, 3) != u"):{") return false;
   i += 3;

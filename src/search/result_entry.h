@@ -9,7 +9,7 @@ namespace pd::search {
 Text ResultEntry(TextView path, std::uint64_t line, std::uint64_t column, TextView lineText);
 
 // The parts of an entry, as the results window reads them back: the path is the text
-// before the first " //(". False when the text is not an entry.
+// before the first "//" less the blank in front of it. False when the text is not an entry.
 struct ParsedEntry {
   Text path;
   std::uint64_t line = 0;

@@ -1,6 +1,7 @@
 #include "search/search_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -24,37 +25,57 @@ constexpr std::size_t kBatchBytes = 64u << 10;
 // kTakeFiles at a time.
 constexpr std::size_t kWalkBatch = 128;
 constexpr std::uint64_t kTakeFiles = 32;
+// How often the waiting parts look again when nobody wakes them.
+constexpr std::chrono::milliseconds kPoll(1);
 
 std::size_t EntryBytes(const Text& t) { return t.size() * sizeof(char16_t) + 32; }
 
-// The state the walk, the scanning threads and the committing thread share.
+// The state the walk, the scanning threads and the committing thread share. Two locks:
+// one for the files waiting to be scanned (walk and scanning threads), one for the
+// results (scanning threads and the committer), so neither side holds up the other.
 class Pipeline {
  public:
+  // What a scanning thread found in one file: all of it (done), or a part so far.
+  struct FileResult {
+    std::uint64_t index;
+    Text path;
+    std::vector<Text> entries;
+    std::size_t bytes;
+    bool done;
+  };
   struct Slot {
+    bool present = false;  // a scan has reported on this file
+    bool done = false;
     Text path;
     std::vector<Text> entries;
     std::size_t bytes = 0;
-    bool done = false;
   };
 
-  std::mutex mu;
-  std::condition_variable jobReady;   // scanning threads wait for files
-  std::condition_variable slotReady;  // the committer waits for entries
-  std::condition_variable room;       // the walk and held-back scans wait for room
-  std::deque<Slot> slots;             // slots[i - head] is file i
-  std::uint64_t head = 0, produced = 0, nextJob = 0;
-  std::size_t buffered = 0;
-  bool walkDone = false;
-  bool stop = false;
-  bool failed = false;
+  // Files waiting for a scanning thread: jobs[i] is file jobsBase + i.
+  std::mutex jobsMu;
+  std::condition_variable jobReady;
+  std::deque<Text> jobs;
+  std::uint64_t jobsBase = 0;
+  std::atomic<std::uint64_t> produced{0};
+  std::atomic<bool> walkDone{false};
 
-  // Takes the walk's files in batches (one lock per batch); false once the run stops.
+  // Results: slots[i - head] is file i.
+  std::mutex resultsMu;
+  std::condition_variable room;  // held-back scans wait here
+  std::deque<Slot> slots;
+  std::atomic<std::uint64_t> head{0};
+  std::size_t buffered = 0;
+
+  std::atomic<bool> stop{false};
+  std::atomic<bool> failed{false};
+
+  // Takes the walk's files in batches; false once the run stops.
   bool Add(std::vector<Text>& paths) {
-    std::unique_lock lock(mu);
+    std::unique_lock lock(jobsMu);
     for (auto& path : paths) {
-      room.wait(lock, [&] { return stop || produced - head < kWindowFiles; });
+      while (!stop && produced - head >= kWindowFiles) jobReady.wait_for(lock, kPoll);
       if (stop) return false;
-      slots.push_back(Slot{std::move(path), {}, 0, false});
+      jobs.push_back(std::move(path));
       ++produced;
     }
     paths.clear();
@@ -64,39 +85,53 @@ class Pipeline {
   }
 
   void EndWalk(bool ok) {
-    std::lock_guard lock(mu);
-    walkDone = true;
     if (!ok) failed = true;
+    std::lock_guard lock(jobsMu);
+    walkDone = true;
     jobReady.notify_all();
-    slotReady.notify_all();
   }
 
   void Stop() {
-    std::lock_guard lock(mu);
     stop = true;
-    jobReady.notify_all();
-    slotReady.notify_all();
+    {
+      std::lock_guard lock(jobsMu);
+      jobReady.notify_all();
+    }
+    std::lock_guard lock(resultsMu);
     room.notify_all();
   }
 
-  // What a scanning thread found in one file: all of it (done), or a part so far.
-  struct FileResult {
-    std::uint64_t index;
-    std::vector<Text> entries;
-    std::size_t bytes;
-    bool done;
-  };
+  // Takes the next few files; false when there are none left (or the run stops).
+  bool Take(unsigned workers, std::uint64_t& first, std::vector<Text>& paths) {
+    std::unique_lock lock(jobsMu);
+    jobReady.wait(lock, [&] { return stop || !jobs.empty() || walkDone; });
+    if (stop || jobs.empty()) return false;
+    std::uint64_t take = std::clamp<std::uint64_t>(jobs.size() / workers, 1, kTakeFiles);
+    first = jobsBase;
+    paths.clear();
+    for (std::uint64_t i = 0; i < take; ++i) {
+      paths.push_back(std::move(jobs.front()));
+      jobs.pop_front();
+    }
+    jobsBase += take;
+    if (!jobs.empty()) jobReady.notify_one();
+    return true;
+  }
 
   // Hands results over, in file order, under one lock; a result for a file that is not
   // next in order waits while too much is held. False when the run is stopping.
   bool Hand(std::vector<FileResult>& results) {
-    std::unique_lock lock(mu);
+    std::unique_lock lock(resultsMu);
     for (auto& r : results) {
       room.wait(lock, [&] {
         return stop || r.index == head || r.bytes == 0 || buffered < kBufferedBytes;
       });
       if (stop) return false;
-      Slot& s = slots[r.index - head];
+      std::uint64_t at = r.index - head;
+      if (slots.size() <= at) slots.resize(at + 1);
+      Slot& s = slots[at];
+      if (!s.present) s.path = std::move(r.path);
+      s.present = true;
       for (auto& e : r.entries) s.entries.push_back(std::move(e));
       s.bytes += r.bytes;
       buffered += r.bytes;
@@ -120,7 +155,7 @@ class ResultSink : public EntrySink {
     if (r.bytes < kBatchBytes) return true;
     std::uint64_t index = r.index;
     if (!p_.Hand(results_)) return false;
-    results_.push_back({index, {}, 0, false});
+    results_.push_back({index, {}, {}, 0, false});
     return true;
   }
 
@@ -135,23 +170,15 @@ void ScanFiles(Pipeline& p, const SearchRequest& req, const AbortFlag& abort, Fi
     LineMatcher matcher(req.searchText, req.caseMode);
     std::vector<Pipeline::FileResult> results;
     std::vector<Text> paths;
-    for (;;) {
-      std::uint64_t first;
-      {
-        // Take a few files at a time while many are waiting: fewer trips through the lock.
-        std::unique_lock lock(p.mu);
-        p.jobReady.wait(lock, [&] { return p.stop || p.nextJob < p.produced || p.walkDone; });
-        if (p.stop || p.nextJob == p.produced) return;
-        std::uint64_t avail = p.produced - p.nextJob;
-        std::uint64_t take = std::clamp<std::uint64_t>(avail / workers, 1, kTakeFiles);
-        first = p.nextJob;
-        p.nextJob += take;
-        if (p.nextJob < p.produced) p.jobReady.notify_one();
-        paths.clear();
-        for (std::uint64_t i = first; i < first + take; ++i) paths.push_back(p.slots[i - p.head].path);
-      }
+    std::uint64_t first = 0;
+    while (p.Take(workers, first, paths)) {
       for (std::size_t k = 0; k < paths.size(); ++k) {
-        results.push_back({first + k, {}, 0, false});
+        std::uint64_t index = first + k;
+        results.push_back({index, paths[k], {}, 0, false});
+        // The file that is next in order is reported at once, so that its name shows
+        // while it is scanned.
+        if (index == p.head && !p.Hand(results)) return;
+        if (results.empty()) results.push_back({index, {}, {}, 0, false});
         ResultSink sink(p, results);
         // A stopped run scans no further file; a file that fails is passed over.
         if (!matcher.MatchesNothing() && abort.load(std::memory_order_relaxed) != kAbort) {
@@ -166,10 +193,7 @@ void ScanFiles(Pipeline& p, const SearchRequest& req, const AbortFlag& abort, Fi
       if (!p.Hand(results)) return;
     }
   } catch (...) {
-    {
-      std::lock_guard lock(p.mu);
-      p.failed = true;
-    }
+    p.failed = true;
     p.Stop();
   }
 }
@@ -222,21 +246,22 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
     for (bool finished = false; !finished;) {
       ready.clear();
       {
-        std::unique_lock lock(p.mu);
-        p.slotReady.wait_for(lock, std::chrono::milliseconds(1), [&] {
-          return p.stop || (p.walkDone && p.head == p.produced) ||
-                 (!p.slots.empty() && (!announced || !p.slots.front().entries.empty() ||
-                                       p.slots.front().done));
+        std::unique_lock lock(p.resultsMu);
+        auto allDone = [&] { return p.walkDone && p.head == p.produced; };
+        p.room.wait_for(lock, kPoll, [&] {
+          return p.stop || allDone() ||
+                 (!p.slots.empty() && p.slots.front().present &&
+                  (!announced || !p.slots.front().entries.empty() || p.slots.front().done));
         });
         if (p.stop) {
           end = p.failed ? RunEnd::Failed : RunEnd::Stopped;
           break;
         }
         std::size_t freed = 0;
-        while (!p.slots.empty()) {
+        while (!p.slots.empty() && p.slots.front().present) {
           auto& s = p.slots.front();
           if (!s.done && announced && s.entries.empty()) break;
-          ready.push_back(Ready{!announced, announced ? Text() : s.path, {}});
+          ready.push_back(Ready{!announced, announced ? Text() : std::move(s.path), {}});
           ready.back().entries.swap(s.entries);
           freed += s.bytes;
           s.bytes = 0;
@@ -250,7 +275,7 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
         }
         p.buffered -= freed;
         if (!ready.empty()) p.room.notify_all();
-        finished = p.walkDone && p.head == p.produced;
+        finished = allDone();
         if (finished && p.failed) end = RunEnd::Failed;
       }
       for (auto& r : ready) {
@@ -262,6 +287,10 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
         }
         if (r.announce && sink.scanning) sink.scanning(r.path);
         if (!r.entries.empty() && sink.entries) sink.entries(r.entries);
+      }
+      if (!finished && abort_.load(std::memory_order_relaxed) == kAbort) {
+        end = RunEnd::Stopped;
+        break;
       }
     }
   } catch (...) {

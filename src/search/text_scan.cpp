@@ -1,5 +1,7 @@
 #include "search/text_scan.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -21,41 +23,61 @@ const char16_t* FindLineEnd(const char16_t* p, const char16_t* e) {
   return p;
 }
 
-std::uint64_t CountLineEnds(const char16_t* p, const char16_t* e) {
-  std::uint64_t ends = 0, pairs = 0;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi16(u'\r');
-  const __m128i lf = _mm_set1_epi16(u'\n');
-  // Lane counters: a compare gives -1 per lane, subtracting it counts. Each lane holds
-  // at most 0x7FFF before the counters are added up. p[8] is read as the unit after the
-  // vector, so a whole vector needs 9 units.
-  while (e - p >= 9) {
-    __m128i endsAcc = _mm_setzero_si128(), pairsAcc = _mm_setzero_si128();
-    for (int round = 0; round < 0x7FFF && e - p >= 9; ++round, p += 8) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-      __m128i isCr = _mm_cmpeq_epi16(v, cr);
-      endsAcc = _mm_sub_epi16(endsAcc, _mm_or_si128(isCr, _mm_cmpeq_epi16(v, lf)));
-      pairsAcc = _mm_sub_epi16(pairsAcc, _mm_and_si128(isCr, _mm_cmpeq_epi16(next, lf)));
-    }
-    alignas(16) std::uint16_t lanes[8], pairLanes[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), endsAcc);
-    _mm_store_si128(reinterpret_cast<__m128i*>(pairLanes), pairsAcc);
-    for (int k = 0; k < 8; ++k) {
-      ends += lanes[k];
-      pairs += pairLanes[k];
-    }
-  }
-#endif
+namespace {
+
+std::uint64_t CountLineEndsScalar(const char16_t* p, const char16_t* e) {
+  std::uint64_t ends = 0;
   for (; p < e; ++p) {
     if (*p == u'\n') {
       ++ends;
     } else if (*p == u'\r') {
-      ++ends;
-      if (p + 1 < e && p[1] == u'\n') ++pairs;
+      if (!(p + 1 < e && p[1] == u'\n')) ++ends;  // a CR LF pair counts at its LF
     }
   }
-  return ends - pairs;
+  return ends;
+}
+
+#if defined(__SSE2__)
+std::uint64_t SumLanes(__m128i acc) {
+  alignas(16) std::uint16_t lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
+  std::uint64_t sum = 0;
+  for (auto l : lanes) sum += l;
+  return sum;
+}
+#endif
+
+}  // namespace
+
+// Every LF ends a line, and so does every CR that no LF follows. Most text has no CR at
+// all: blocks are counted by LF and CR first, and only a block with a CR is looked at
+// again for its CR LF pairs.
+std::uint64_t CountLineEnds(const char16_t* p, const char16_t* e) {
+  std::uint64_t ends = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi16(u'\r');
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  constexpr std::ptrdiff_t kBlock = 8 * 4096;  // lane counters stay below 0x7FFF
+  while (e - p >= 8) {
+    const char16_t* blockEnd = p + std::min<std::ptrdiff_t>(kBlock, (e - p) & ~std::ptrdiff_t{7});
+    __m128i lfAcc = _mm_setzero_si128(), crAcc = _mm_setzero_si128();
+    for (const char16_t* q = p; q < blockEnd; q += 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      lfAcc = _mm_sub_epi16(lfAcc, _mm_cmpeq_epi16(v, lf));
+      crAcc = _mm_sub_epi16(crAcc, _mm_cmpeq_epi16(v, cr));
+    }
+    ends += SumLanes(lfAcc);
+    if (SumLanes(crAcc)) {
+      // CRs in the block: count the ones that no LF follows (the unit after the block
+      // decides for its last CR).
+      const char16_t* stop = blockEnd < e ? blockEnd + 1 : e;
+      for (const char16_t* q = p; q < blockEnd; ++q)
+        if (*q == u'\r' && !(q + 1 < stop && q[1] == u'\n')) ++ends;
+    }
+    p = blockEnd;
+  }
+#endif
+  return ends + CountLineEndsScalar(p, e);
 }
 
 namespace {

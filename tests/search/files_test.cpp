@@ -40,6 +40,34 @@ std::wstring Long(const Text& t) {
 }
 #endif
 
+// Removes a folder with all it holds, also past MAX_PATH.
+void RemoveTree(const Text& folder) {
+#if defined(_WIN32)
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((Long(folder) + L"\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      Text full = folder + u'\\' + Text(name.begin(), name.end());
+      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveTree(full);
+      } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveDirectoryW(Long(full).c_str());
+      } else {
+        DeleteFileW(Long(full).c_str());
+      }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryW(Long(folder).c_str());
+#else
+  std::error_code ec;
+  fs::remove_all(fs::path(ToUtf8(folder)), ec);
+#endif
+}
+
 // A fresh folder for one test, removed afterwards.
 class Tree {
  public:
@@ -54,13 +82,11 @@ class Tree {
 #endif
                                         ) +
              "_" + std::to_string(++counter));
-    fs::remove_all(root_);
+    std::error_code ec;
+    while (fs::exists(root_, ec)) root_ += "_";  // a leftover of an earlier run
     fs::create_directories(root_);
   }
-  ~Tree() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  ~Tree() { RemoveTree(Root()); }
   Text Root() const { return PathText(root_); }
   Text Join(const Text& rel) const {
     Text out = Root();

@@ -7,6 +7,7 @@
 #include "matcher_helpers.h"
 #include "reference_ssf.h"
 #include "search/result_entry.h"
+#include "search/text_scan.h"
 
 namespace pd::search::test {
 namespace {
@@ -167,6 +168,30 @@ TEST(ResultEntry, FormatsAndParsesBack) {
   EXPECT_EQ(p.column, 2u);
   EXPECT_EQ(p.lineText, u"xyz");
   EXPECT_FALSE(ParseResultEntry(u"no entry here", p));
+}
+
+}  // namespace
+}  // namespace pd::search::test
+
+namespace pd::search::test {
+namespace {
+
+// The vector count of line ends against a plain loop, on buffers long enough for the
+// vector path and with CR, LF and CR LF at every offset.
+TEST(TextScan, CountLineEndsAgreesWithAPlainLoop) {
+  std::mt19937 rng(5);
+  const char16_t alphabet[] = {u'a', u'\r', u'\n', u'x', u'a', u'a'};
+  for (int round = 0; round < 400; ++round) {
+    Text t;
+    std::size_t len = rng() % (round < 300 ? 200 : 70000);
+    for (std::size_t i = 0; i < len; ++i) t.push_back(alphabet[rng() % 6]);
+    std::size_t from = len ? rng() % len : 0;
+    std::size_t to = from + (len - from ? rng() % (len - from + 1) : 0);
+    std::uint64_t want = 0;
+    for (std::size_t i = from; i < to; ++i)
+      if (t[i] == u'\n' || (t[i] == u'\r' && !(i + 1 < to && t[i + 1] == u'\n'))) ++want;
+    ASSERT_EQ(CountLineEnds(t.data() + from, t.data() + to), want) << "round " << round;
+  }
 }
 
 }  // namespace
