@@ -13,7 +13,7 @@ Text FromUtf8(std::string_view s) {
     if (b < 0x80) {
       cp = b;
     } else {
-      std::size_t need = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+      std::size_t need = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
       if (need && i + need <= s.size()) {
         char32_t v = b & (0x7F >> need);
         bool ok = true;

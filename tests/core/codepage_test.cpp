@@ -54,3 +54,29 @@ TEST(CodePage, CharacterWidths) {
 
 }  // namespace
 }  // namespace pd
+
+namespace pd {
+namespace {
+
+TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Text text;
+  };
+  const Case cases[] = {
+      {"two, three and four bytes", "\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80", u"éあ\U0001F600"},
+      {"lead bytes past F4", "\xF5\x80\x80" "a\xFF", u"\uFFFD\uFFFD\uFFFDa\uFFFD"},
+      {"overlong", "\xC0\xAF\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"cut short", "\xE3\x81", u"\uFFFD\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FromUtf8(c.bytes), c.text);
+  }
+  EXPECT_EQ(ToUtf8(u"éあ\U0001F600"), "\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80");
+}
+
+}  // namespace
+}  // namespace pd

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Pindrake's footprint, measured under Wine: the sizes of Pindrake.exe and Webvisit.dll,
+# the program's private memory when idle in the tray, and the time from its start to the
+# icon being registered. (Figures from Wine, not from Windows.)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+export PINDRAKE_WINEPREFIX="${PINDRAKE_TEST_WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/pindrake/wineprefix-test}"
+export PINDRAKE_VIRTUAL_DESKTOP=1
+bash scripts/setup.sh >/dev/null
+source scripts/wine-env.sh
+source scripts/xvfb.sh
+cmake -S . -B build/winbench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_BENCH=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build build/winbench --target Pindrake Webvisit footprint >/dev/null
+start_virtual_display
+trap 'wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
+wineserver -p </dev/null >/dev/null 2>&1 || true
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+echo "Pindrake.exe: $(stat -c %s build/winbench/src/app/Pindrake.exe) bytes"
+echo "Webvisit.dll: $(stat -c %s build/winbench/src/app/Webvisit.dll) bytes"
+wine build/winbench/bench/gui/footprint.exe "$(winepath -w build/winbench/src/app/Pindrake.exe)" 5 2>/dev/null
