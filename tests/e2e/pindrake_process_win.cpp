@@ -42,6 +42,12 @@ bool Pindrake::Ended(DWORD ms) const {
   return process_ && WaitForSingleObject(process_.get(), ms) == WAIT_OBJECT_0;
 }
 
+DWORD Pindrake::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  if (process_) GetExitCodeProcess(process_.get(), &code);
+  return code;
+}
+
 HWND Pindrake::Form1(DWORD ms) {
   WaitUntil([&] { return (form1_ = FindForm1()) != nullptr || Ended(); }, ms);
   return form1_;

@@ -30,6 +30,8 @@ class Pindrake {
   DWORD pid() const { return pid_; }
   HANDLE process() const { return process_.get(); }
   bool Ended(DWORD ms = 0) const;
+  // The program's exit code once it ended (STILL_ACTIVE before).
+  DWORD ExitCode() const;
   // The hidden main window, once it exists.
   HWND Form1(DWORD ms = 15000);
   // What the shell sends when the right button is released over the icon.

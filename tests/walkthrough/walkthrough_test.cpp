@@ -130,7 +130,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
 
   Pindrake app(temp.path());
   HWND form1 = app.Form1();
-  ASSERT_TRUE(form1);
+  ASSERT_TRUE(form1) << "started: " << app.started() << ", exit code " << app.ExitCode();
   ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(form1); }));
 
   const Text sentence = u"ピンドレイク\u3000\u3000は  便利\tです\r\n次の行";
@@ -270,7 +270,11 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     Shot("07-search-stopped");
     PostMessageW(ChildWithText(box, L"Button", L"OK"), BM_CLICK, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return WindowText(results) == L"けっか"; }));
-    EXPECT_LT(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 400 * 300);
+    // Once stopped, nothing more arrives.
+    LRESULT listed = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    PumpFor(1000);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), listed);
+    EXPECT_LE(listed, 400 * 300);
   }
   {
     SCOPED_TRACE("the editor takes a dropped file");
