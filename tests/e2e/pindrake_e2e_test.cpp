@@ -33,21 +33,17 @@ TEST_F(PindrakeTest, RealRightClickOnTheTrayIconOpensTheMenu) {
   ASSERT_TRUE(app.Form1());
   ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(app.Form1()); }));
   ASSERT_TRUE(SetClipboardUnicode(u"a\r\nb"));
-  POINT icon = TrayIconPoint();
-  ASSERT_TRUE(Xdotool(L"mousemove " + std::to_wstring(icon.x) + L" " + std::to_wstring(icon.y) +
-                      L" click 3"));
-  ASSERT_TRUE(app.WaitForMenu()) << "no menu after a right click at " << icon.x << "," << icon.y;
+  ASSERT_TRUE(app.RightClickTrayIcon()) << "no menu after right clicks at " << TrayIconPoint().x
+                                        << "," << TrayIconPoint().y;
   // A click elsewhere closes it.
-  Xdotool(L"mousemove 200 200 click 1");
-  ASSERT_TRUE(app.WaitMenuClosed());
+  ASSERT_TRUE(app.CloseMenuByClickingElsewhere(200, 200));
   // The snapshot was taken: removing line breaks works on it.
   PostMessageW(app.Form1(), WM_COMMAND, kTargetFirst + 6, 0);
   ASSERT_TRUE(app.Settle());
   EXPECT_EQ(ClipboardUnicode(), Text(u"ab"));
 
   // Open it again: Esc closes it, the menu has the keyboard.
-  Xdotool(L"mousemove " + std::to_wstring(icon.x) + L" " + std::to_wstring(icon.y) + L" click 3");
-  HWND menu = app.WaitForMenu();
+  HWND menu = app.RightClickTrayIcon();
   ASSERT_TRUE(menu);
   PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(app.WaitMenuClosed());

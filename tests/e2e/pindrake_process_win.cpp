@@ -55,14 +55,31 @@ HWND Pindrake::Form1(DWORD ms) {
 
 void Pindrake::TrayRightButtonUp() { PostMessageW(Form1(), WM_MOUSEMOVE, 0, WM_RBUTTONUP); }
 
-HWND Pindrake::WaitForMenu() {
+HWND Pindrake::WaitForMenu(DWORD ms) {
   HWND menu = nullptr;
-  WaitUntil([&] { return (menu = PopupMenuOf(pid_)) != nullptr; }, 5000);
+  WaitUntil([&] { return (menu = PopupMenuOf(pid_)) != nullptr; }, ms);
   return menu;
 }
 
-bool Pindrake::WaitMenuClosed() {
-  return WaitUntil([&] { return PopupMenuOf(pid_) == nullptr; }, 5000);
+HWND Pindrake::RightClickTrayIcon() {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    POINT icon = TrayIconPoint();
+    Xdotool(L"mousemove " + std::to_wstring(icon.x) + L" " + std::to_wstring(icon.y) + L" click 3");
+    if (HWND menu = WaitForMenu(3000)) return menu;
+  }
+  return nullptr;
+}
+
+bool Pindrake::WaitMenuClosed(DWORD ms) {
+  return WaitUntil([&] { return PopupMenuOf(pid_) == nullptr; }, ms);
+}
+
+bool Pindrake::CloseMenuByClickingElsewhere(int x, int y) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Xdotool(L"mousemove " + std::to_wstring(x) + L" " + std::to_wstring(y) + L" click 1");
+    if (WaitMenuClosed(2000)) return true;
+  }
+  return false;
 }
 
 bool Pindrake::SnapshotThenChoose(UINT id) {

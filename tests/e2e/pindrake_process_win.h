@@ -36,8 +36,14 @@ class Pindrake {
   HWND Form1(DWORD ms = 15000);
   // What the shell sends when the right button is released over the icon.
   void TrayRightButtonUp();
-  HWND WaitForMenu();
-  bool WaitMenuClosed();
+  HWND WaitForMenu(DWORD ms = 5000);
+  // A real right click on the tray icon, as the user gives it (again, if the first one
+  // came before the desktop was ready for it). Gives the menu that opened.
+  HWND RightClickTrayIcon();
+  bool WaitMenuClosed(DWORD ms = 5000);
+  // A real click somewhere else on the desktop closes the menu; like a user, it clicks
+  // again when the first click came before the menu was ready for it.
+  bool CloseMenuByClickingElsewhere(int x, int y);
   // Opens the menu (taking the snapshot), closes it with Esc, then chooses the entry.
   bool SnapshotThenChoose(UINT id);
   // Chooses a fixed entry of the menu.

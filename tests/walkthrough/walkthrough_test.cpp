@@ -137,12 +137,9 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
   {
     SCOPED_TRACE("the menu, from a real right click on the icon");
     ASSERT_TRUE(SetClipboardUnicode(sentence));
-    POINT icon = TrayIconPoint();
-    Xdotool(L"mousemove " + std::to_wstring(icon.x) + L" " + std::to_wstring(icon.y) + L" click 3");
-    ASSERT_TRUE(app.WaitForMenu());
+    ASSERT_TRUE(app.RightClickTrayIcon());
     Shot("01-menu");
-    Xdotool(L"mousemove 300 300 click 1");
-    ASSERT_TRUE(app.WaitMenuClosed());
+    ASSERT_TRUE(app.CloseMenuByClickingElsewhere(300, 300));
   }
   struct Rewrite {
     const char* name;
