@@ -15,6 +15,7 @@ cmake -S . -B build/winbench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_BENCH=ON \
 cmake --build build/winbench --target Pindrake Webvisit footprint >/dev/null
 start_virtual_display
 trap 'wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
+wineserver -k 2>/dev/null || true  # one left running would still serve an older display
 wineserver -p </dev/null >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 echo "Pindrake.exe: $(stat -c %s build/winbench/src/app/Pindrake.exe) bytes"

@@ -15,6 +15,7 @@ cmake --build build/win -j "$(nproc)"
 mkdir -p docs/screenshots
 start_virtual_display
 trap 'wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
+wineserver -k 2>/dev/null || true  # one left running would still serve an older display
 wineserver -p </dev/null >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 PD_SHOTS_DIR="$root/docs/screenshots" \

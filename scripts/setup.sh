@@ -60,3 +60,6 @@ if [ -n "${PINDRAKE_VIRTUAL_DESKTOP:-}" ]; then
     wineserver -w
   fi
 fi
+
+# Leave no Wine server behind: the next one must start with the caller's display.
+wineserver -w 2>/dev/null || true

@@ -31,6 +31,7 @@ start_virtual_display
 trap 'wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
 # Start Wine's server and its services once, detached from ctest's output pipes (a service
 # that inherits a test's pipe keeps ctest waiting for it to close).
+wineserver -k 2>/dev/null || true  # one left running would still serve an older display
 wineserver -p </dev/null >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 (cd build/win && ctest --output-on-failure -j "$jobs") || status=1

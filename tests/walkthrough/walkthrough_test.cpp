@@ -157,6 +157,13 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     ASSERT_TRUE(SetClipboardUnicode(sentence));
     ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + r.entry));
     EXPECT_EQ(ToUtf8(ClipboardUnicode().value_or(u"<none>")), ToUtf8(r.result));
+    // The menu opened again quotes the rewritten text.
+    app.TrayRightButtonUp();
+    HWND menu = app.WaitForMenu();
+    ASSERT_TRUE(menu);
+    Shot("02-rewrite-" + std::to_string(r.entry));
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(app.WaitMenuClosed());
   }
   {
     SCOPED_TRACE("save");
@@ -164,7 +171,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 10));
     HWND dialog = WaitForWindow(app.pid(), L"#32770", L"ファイル名を付けて保存");
     ASSERT_TRUE(dialog);
-    Shot("02-save-dialog");
+    Shot("03-save-dialog");
     std::wstring target = temp.path() + L"保存した文";
     HWND nameBox = GetDlgItem(dialog, 0x47C);
     HWND edit = nameBox ? FindWindowExW(nameBox, nullptr, L"Edit", nullptr) : nullptr;
@@ -183,7 +190,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     ASSERT_TRUE(chooser);
     SendMessageW(ChildrenOf(chooser, L"Edit").at(0), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(docs.c_str()));
-    Shot("03-folder-chooser");
+    Shot("04-folder-chooser");
     PostMessageW(ChildWithText(chooser, L"Button", L"OK"), BM_CLICK, 0, 0);
     results = WaitForWindow(app.pid(), L"Pindrake.uzr");
     ASSERT_TRUE(results);
@@ -192,7 +199,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     // メモ\note.pdwalk first (its folder is walked before the top folder's own files).
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 4);
     EXPECT_EQ(WindowText(results), L"けっか");
-    Shot("04-results");
+    Shot("05-results");
   }
   {
     SCOPED_TRACE("open a hit in each mode");
@@ -204,7 +211,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     RealDoubleClick(list, 0);
     HWND notepad = nullptr;
     EXPECT_TRUE(WaitUntil([&] { return (notepad = WindowTitled(L"note.pdwalk")) != nullptr; }));
-    Shot("05-opened-in-notepad");
+    Shot("06-opened-in-notepad");
     if (notepad) PostMessageW(notepad, WM_CLOSE, 0, 0);
     // The folder in Explorer.
     PostMessageW(options[2], BM_CLICK, 0, 0);
@@ -212,7 +219,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     RealDoubleClick(list, 0);
     HWND explorer = nullptr;
     EXPECT_TRUE(WaitUntil([&] { return (explorer = WindowTitled(L"メモ")) != nullptr; }));
-    Shot("06-opened-folder");
+    Shot("07-opened-folder");
     if (explorer) PostMessageW(explorer, WM_CLOSE, 0, 0);
     // The associated program, through Webvisit.dll.
     PostMessageW(options[0], BM_CLICK, 0, 0);
@@ -234,6 +241,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     WaitUntil([&] { return !IsWindowVisible(chooser); });
     ASSERT_TRUE(app.Settle());
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);  // the top folder's own file
+    Shot("08-folder-search");
     ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 2));
     HWND open = WaitForWindow(app.pid(), L"#32770", L"開く");
     ASSERT_TRUE(open);
@@ -244,6 +252,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     WaitUntil([&] { return WindowsOf(app.pid(), L"#32770", L"開く").empty(); });
     ASSERT_TRUE(app.Settle());
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    Shot("09-file-search");
   }
   {
     SCOPED_TRACE("stop a search");
@@ -264,7 +273,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     HWND box = WaitForWindow(app.pid(), L"#32770", L"P i n d r a k e");
     ASSERT_TRUE(box);
     EXPECT_TRUE(ChildWithText(box, L"Static", L"検索を中止しました"));
-    Shot("07-search-stopped");
+    Shot("10-search-stopped");
     PostMessageW(ChildWithText(box, L"Button", L"OK"), BM_CLICK, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return WindowText(results) == L"けっか"; }));
     // Once stopped, nothing more arrives.
@@ -290,7 +299,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     data->Release();
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
     EXPECT_TRUE(WaitUntil([&] { return ControlText(text1) == note; }));
-    Shot("08-editor");
+    Shot("11-editor");
     PostMessageW(editor, WM_CLOSE, 0, 0);
   }
   {
@@ -299,7 +308,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     HWND about = WaitForWindow(app.pid(), L"Pindrake.frmAbout", L"P i n d r a k eのﾊﾞｰｼﾞｮﾝ情報");
     ASSERT_TRUE(about);
     EXPECT_TRUE(ChildWithText(about, L"Static", L"V e r s i o n 1.2.0"));
-    Shot("09-about");
+    Shot("12-about");
     PostMessageW(ChildWithText(about, L"Button", L"OK"), BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about) || !IsWindowVisible(about); }));
   }
@@ -308,6 +317,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     PostMessageW(form1, WM_COMMAND, kExit, 0);
     EXPECT_TRUE(app.Ended(10000));
     EXPECT_FALSE(TrayIconExists(form1));
+    Shot("13-after-exit");
   }
   OleUninitialize();
 }
