@@ -81,18 +81,8 @@ void DialogDriver::Run() {
     if (!dialog || dialog == last) continue;
     // A dialog sets its title while it initialises: wait for it to read as expected.
     std::wstring title = WindowTextOf(dialog);
-    if (next < steps_.size() && title != steps_[next].title) {
-      if (title.empty()) continue;
-      SeenDialog seen = Describe(dialog);
-      {
-        std::lock_guard lock(mutex_);
-        unexpected_.push_back(seen);
-      }
-      last = dialog;
-      Dismiss(dialog, seen);
-      continue;
-    }
-    if (next >= steps_.size()) {
+    // A dialog that no step expects (or not yet) is noted and dismissed.
+    if (next >= steps_.size() || title != steps_[next].title) {
       if (title.empty()) continue;
       SeenDialog seen = Describe(dialog);
       {
