@@ -9,7 +9,9 @@
 #include "app/single_instance_win.h"
 #include "app/temp_cleanup_win.h"
 #include "app/abort_search.h"
+#include "common/dialogs_win.h"
 #include "common/files110_win.h"
+#include "common/wide_win.h"
 #include "search/search_command_wnd.h"
 #include "textops/save_win.h"
 #include "windows/form2_wnd.h"
@@ -20,7 +22,6 @@ namespace pd {
 
 namespace {
 
-constexpr wchar_t kTitle[] = L"P i n d r a k e";
 constexpr wchar_t kAlreadyRunning[] = L"既に起動しています…(^^;;";
 
 // Nothing is ever loaded from the current folder: only the system's own folder and the
@@ -37,7 +38,7 @@ int RunPindrake() {
   RestrictLibrarySearch();
   SingleInstance instance;
   if (!instance.IsFirst()) {
-    MessageBoxW(nullptr, kAlreadyRunning, kTitle, MB_OK);
+    ShowProgramMessage(nullptr, AsText(kAlreadyRunning));
     return 0;
   }
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};

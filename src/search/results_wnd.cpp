@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "common/clipboard_win.h"
+#include "common/dialogs_win.h"
 #include "common/layout.h"
 #include "common/wide_win.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"Pindrake.uzr";
 constexpr wchar_t kStopped[] = L"検索を中止しました";
-constexpr wchar_t kProgramTitle[] = L"P i n d r a k e";
 constexpr int kListColumnTwips = 360;  // the column at the left that the list leaves free
 
 enum ControlId { kStopId = 100, kOptionFirstId = 110, kLabelFirstId = 120, kListId = 130 };
@@ -200,7 +200,7 @@ LRESULT uzr::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if (LOWORD(wp) == kStopId && HIWORD(wp) == BN_CLICKED) {
         if (stopSearch_) stopSearch_();
-        MessageBoxW(hwnd(), kStopped, kProgramTitle, MB_OK);
+        ShowProgramMessage(hwnd(), AsText(kStopped));
       }
       return 0;
     case WM_NOTIFY: {

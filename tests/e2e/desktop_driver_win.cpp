@@ -184,6 +184,21 @@ POINT TrayIconPoint() {
   return {bar.right - 11, (bar.top + bar.bottom) / 2};
 }
 
+RegisteredFileType::RegisteredFileType(std::wstring extension, std::wstring progId,
+                                       const std::wstring& program)
+    : extension_(std::move(extension)), progId_(std::move(progId)) {
+  std::wstring command = L"\"" + program + L"\" \"%1\"";
+  RegSetKeyValueW(HKEY_CLASSES_ROOT, extension_.c_str(), nullptr, REG_SZ, progId_.c_str(),
+                  static_cast<DWORD>((progId_.size() + 1) * sizeof(wchar_t)));
+  RegSetKeyValueW(HKEY_CLASSES_ROOT, (progId_ + L"\\shell\\open\\command").c_str(), nullptr,
+                  REG_SZ, command.c_str(), static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+}
+
+RegisteredFileType::~RegisteredFileType() {
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, extension_.c_str());
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, progId_.c_str());
+}
+
 bool Xdotool(const std::wstring& args) {
   std::wstring cmd = L"Z:\\usr\\bin\\xdotool " + args;
   STARTUPINFOW si{sizeof si};

@@ -38,6 +38,19 @@ bool TrayIconExists(HWND owner, UINT id = 0);
 // The icon's place in the virtual desktop's taskbar: its notification area's last slot.
 POINT TrayIconPoint();
 
+// A file type whose "open" runs a program with the file's path, as an installed program
+// registers itself; removed again with the object.
+class RegisteredFileType {
+ public:
+  RegisteredFileType(std::wstring extension, std::wstring progId, const std::wstring& program);
+  ~RegisteredFileType();
+  RegisteredFileType(const RegisteredFileType&) = delete;
+  RegisteredFileType& operator=(const RegisteredFileType&) = delete;
+
+ private:
+  std::wstring extension_, progId_;
+};
+
 // Runs xdotool with these arguments (real X input); returns once it was started.
 bool Xdotool(const std::wstring& args);
 

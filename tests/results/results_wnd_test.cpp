@@ -195,26 +195,10 @@ TEST_F(ResultsTest, SystemOpenersStartTheRealNotepad) {
   if (notepad) PostMessageW(notepad, WM_CLOSE, 0, 0);
 }
 
-// A file type of the test's own whose "open" runs the recorder: the shell really starts
-// the associated program, and the recorder says with what.
-class TestFileType {
- public:
-  TestFileType() {
-    std::wstring command = L"\"" + ToWide(RecorderPath()) + L"\" \"%1\"";
-    RegSetKeyValueW(HKEY_CLASSES_ROOT, L".pdtest", nullptr, REG_SZ,
-                    L"PdTestFile", sizeof(L"PdTestFile"));
-    RegSetKeyValueW(HKEY_CLASSES_ROOT, L"PdTestFile\\shell\\open\\command",
-                    nullptr, REG_SZ, command.c_str(),
-                    static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
-  }
-  ~TestFileType() {
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, L".pdtest");
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, L"PdTestFile");
-  }
-};
-
 TEST(Webvisit, OpensFromTheProgramFolderOnlyAndRetriesWhenAbsent) {
-  TestFileType type;
+  // A file type whose "open" runs the recorder: the shell really starts the associated
+  // program, and the recorder says with what.
+  RegisteredFileType type(L".pdtest", L"PdTestFile", ToWide(RecorderPath()));
   TestFolder program, planted;
   // A copy of the real library in the current folder must never be picked up.
   std::wstring real = ToWide(ProgramFolderPath()) + L"Webvisit.dll";

@@ -93,22 +93,6 @@ void RealDoubleClick(HWND list, int row) {
           std::to_wstring(r.top + 4 + rowHeight / 2 + row * rowHeight) + L" click --repeat 2 1");
 }
 
-// A file type whose "open" runs the recorder, as an installed program would register it.
-class WalkFileType {
- public:
-  explicit WalkFileType(const std::wstring& recorder) {
-    std::wstring command = L"\"" + recorder + L"\" \"%1\"";
-    RegSetKeyValueW(HKEY_CLASSES_ROOT, L".pdwalk", nullptr, REG_SZ, L"PdWalkFile",
-                    sizeof(L"PdWalkFile"));
-    RegSetKeyValueW(HKEY_CLASSES_ROOT, L"PdWalkFile\\shell\\open\\command", nullptr, REG_SZ,
-                    command.c_str(), static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
-  }
-  ~WalkFileType() {
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, L".pdwalk");
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, L"PdWalkFile");
-  }
-};
-
 TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
   ASSERT_FALSE(PindrakeExe().empty()) << "PINDRAKE_EXE names the program under test";
   const char* recorderEnv = std::getenv("PD_RECORDER");
@@ -117,7 +101,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
   ASSERT_EQ(OleInitialize(nullptr), S_OK);
   FreshSettings settings;
   TestFolder temp;
-  WalkFileType type(recorder);
+  RegisteredFileType type(L".pdwalk", L"PdWalkFile", recorder);
   // The user's documents: the sentence's word in a Shift-JIS file and a UTF-8 one.
   std::wstring docs = temp.path() + L"文書";
   temp.WriteFile(L"文書\\メモ\\note.pdwalk", codepage::Encode(u"今日は便利な道具の話\r\n"));
