@@ -143,7 +143,10 @@ void SearchCommands::Drain() {
     std::lock_guard<std::mutex> hold(channel_->lock);
     batch.swap(channel_->pending);
     channel_->drainPosted = false;
-    if (channel_->titleDirty) {
+    // The title changes at most once per interval, however fast the hits come.
+    bool due = GetTickCount() - lastTitleTick_ >= kTitleIntervalMs;
+    if (due && channel_->titleDirty) {
+      lastTitleTick_ = GetTickCount();
       title = channel_->scanning + u"内検索中";
       channel_->titleDirty = false;
     }

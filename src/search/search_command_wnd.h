@@ -55,6 +55,7 @@ class SearchCommands : public WindowBase {
   struct Channel;  // what the worker hands over to the window thread
   void StopRunning();
   void StartScan(int kind, Text place, Text text, int caseMode);
+  // Moves the waiting hits into the list and, when it is due, names the file being scanned.
   void Drain();
   void Finish();
 
@@ -64,6 +65,7 @@ class SearchCommands : public WindowBase {
   SettingsStore store_;
   std::shared_ptr<Channel> channel_;
   WPARAM runCount_ = 0;
+  DWORD lastTitleTick_ = 0;
   std::thread worker_;
 };
 

@@ -173,9 +173,14 @@ TEST_F(SearchCommandTest, StopEndsTheRunEarlyWithItsHitsInOrder) {
   HoldTheList(1500);
   // While it scans, the title names a file of the tree.
   MSG msg;
+  DWORD start = GetTickCount();
   while (WindowText(results.hwnd()).find(L"内検索中") == std::wstring::npos &&
-         GetMessageW(&msg, nullptr, 0, 0) > 0)
-    DispatchMessageW(&msg);
+         GetTickCount() - start < 20000) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageW(&msg);
+    else
+      Sleep(5);
+  }
   std::wstring title = WindowText(results.hwnd());
   EXPECT_EQ(title.rfind(dir.path() + L"big\\", 0), 0u) << title;
   EXPECT_EQ(title.substr(title.size() - 4), L"内検索中");
