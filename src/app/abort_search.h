@@ -1,11 +1,10 @@
 #pragma once
-#include <atomic>
-#include <cstdint>
+#include "search/line_matcher.h"
 
 namespace pd {
 
-// -1: the running search is to stop; 0: go on. Workers of a search read it, so it is atomic.
-inline std::atomic<std::int32_t> AbortSearch{0};
-inline constexpr std::int32_t kAbortRaised = -1;
+// The program-wide stop flag of the running search (search::kAbort: stop; 0: go on).
+// Workers of a search read it, so it is atomic.
+inline search::AbortFlag AbortSearch{0};
 
 }  // namespace pd

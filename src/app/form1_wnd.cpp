@@ -74,7 +74,7 @@ bool Form1::Create() {
 
 void Form1::AddTrayIcon() { SetTrayIcon(hwnd(), smallIcon_, AsText(kTip), NIM_ADD); }
 
-void Form1::AbandonSearchT() { AbortSearch = kAbortRaised; }
+void Form1::AbandonSearchT() { AbortSearch = search::kAbort; }
 
 LRESULT Form1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == taskbarCreated_ && taskbarCreated_ != 0) {

@@ -42,14 +42,14 @@ SearchCommands::SearchCommands(uzr& results, frmChooseDir& chooser,
 }
 
 SearchCommands::~SearchCommands() {
-  abort_ = -1;
+  abort_ = search::kAbort;
   if (channel_) channel_->drained.notify_all();
   if (worker_.joinable()) worker_.join();
 }
 
 void SearchCommands::StopRunning() {
   if (!worker_.joinable()) return;
-  std::int32_t before = abort_.exchange(-1);
+  std::int32_t before = abort_.exchange(search::kAbort);
   channel_->drained.notify_all();
   worker_.join();
   abort_ = before;
@@ -62,7 +62,7 @@ void SearchCommands::Run(int entry, SearchState state) {
   if (entry <= 2) {
     if (state.chooserBusy == 1) return;
     StopRunning();
-    abort_ = -1;  // what the stop button does...
+    abort_ = search::kAbort;  // what the stop button does...
     abort_ = 0;   // ...and lowered again for this run
     results_.ClearList();
     results_.Show();
@@ -122,7 +122,7 @@ void SearchCommands::StartScan(int kind, Text place, Text text, int caseMode) {
       std::unique_lock<std::mutex> hold(channel->lock);
       // Back pressure: a slow list makes the scan wait instead of piling up hits.
       channel->drained.wait(hold, [&] {
-        return channel->pending.size() < kMaxPendingEntries || abort_.load() == -1;
+        return channel->pending.size() < kMaxPendingEntries || abort_.load() == search::kAbort;
       });
       for (Text& e : entries) channel->pending.push_back(std::move(e));
       if (!channel->drainPosted) {
@@ -153,7 +153,7 @@ void SearchCommands::Drain() {
   }
   channel_->drained.notify_all();
   if (!batch.empty()) results_.AddEntries(batch);
-  if (!title.empty() && abort_.load() != -1) results_.SetTitle(title);
+  if (!title.empty() && abort_.load() != search::kAbort) results_.SetTitle(title);
 }
 
 void SearchCommands::Finish() {

@@ -18,6 +18,7 @@
 #include "common/text.h"
 #include "common/window_base_wnd.h"
 #include "search/choose_dir_wnd.h"
+#include "search/line_matcher.h"
 #include "search/results_wnd.h"
 
 namespace pd {
@@ -34,7 +35,7 @@ struct SearchState {
 
 class SearchCommands : public WindowBase {
  public:
-  SearchCommands(uzr& results, frmChooseDir& chooser, std::atomic<std::int32_t>& abortSearch,
+  SearchCommands(uzr& results, frmChooseDir& chooser, search::AbortFlag& abortSearch,
                  SettingsStore store = SettingsStore());
   ~SearchCommands() override;
 
@@ -61,7 +62,7 @@ class SearchCommands : public WindowBase {
 
   uzr& results_;
   frmChooseDir& chooser_;
-  std::atomic<std::int32_t>& abort_;
+  search::AbortFlag& abort_;
   SettingsStore store_;
   std::shared_ptr<Channel> channel_;
   WPARAM runCount_ = 0;
