@@ -26,8 +26,7 @@ fi
 say "building pdsearch and decode_bench (Release)"
 cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_BENCH=ON >/dev/null
 cmake --build "$root/build/bench" --target pdsearch decode_bench >/dev/null
-pdsearch="$root/build/bench/pdsearch/pdsearch"
-[ -x "$pdsearch" ] || pdsearch="$root/build/bench/bench/pdsearch/pdsearch"
+pdsearch="$root/build/bench/tools/pdsearch/pdsearch"
 
 src="$corpora/linux"
 if [ ! -d "$src" ]; then

@@ -19,7 +19,7 @@ wineserver -k 2>/dev/null || true  # one left running would still serve an older
 wineserver -p </dev/null >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 PD_SHOTS_DIR="$root/docs/screenshots" \
-PD_RECORDER="$root/build/win/tests/results/record_args.exe" \
+PD_RECORDER="$root/build/win/tests/record_args.exe" \
 PINDRAKE_EXE="$root/build/win/src/app/Pindrake.exe" \
   wine build/win/tests/walkthrough/walkthrough_tests.exe
 echo "screenshots in docs/screenshots:"

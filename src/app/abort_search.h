@@ -1,10 +1,10 @@
 #pragma once
-#include "search/line_matcher.h"
+#include "search/engine/abort_flag.h"
 
 namespace pd {
 
-// The program-wide stop flag of the running search (search::kAbort: stop; 0: go on).
+// The program-wide stop flag of the running search (search::engine::kAbort: stop; 0: go on).
 // Workers of a search read it, so it is atomic.
-inline search::AbortFlag AbortSearch{0};
+inline search::engine::AbortFlag AbortSearch{0};
 
 }  // namespace pd

@@ -19,7 +19,7 @@ constexpr int kTrayMenuPosition = 0;  // IDM_TSK in the menu bar
 constexpr LPARAM kRightButtonUp = WM_RBUTTONUP;  // 517: what the shell reports in lParam
 
 // The menu bar: one menu "task" holding every entry, top to bottom.
-HMENU BuildMenuBar() {
+UniqueHmenu BuildMenuBar() {
   HMENU task = CreatePopupMenu();
   AppendMenuW(task, MF_STRING, IDM_TARGET_CLZ, L"このメニューを閉じる");
   AppendMenuW(task, MF_STRING | MF_GRAYED, IDM_TARGET_CLIP, L"");
@@ -36,8 +36,9 @@ HMENU BuildMenuBar() {
   AppendMenuW(task, MF_STRING, IDM_EXIT, L"終わる");
   AppendMenuW(task, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(task, MF_STRING, IDM_HELP_VER, L"バージョン情報");
-  HMENU bar = CreateMenu();
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(task), L"task");
+  UniqueHmenu bar(CreateMenu());
+  if (!bar || !AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(task), L"task"))
+    DestroyMenu(task);  // the bar owns its submenu only once it holds it
   return bar;
 }
 
@@ -68,13 +69,18 @@ bool Form1::Create() {
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
   ClassSpec cls{kClassName, largeIcon_, smallIcon_};
   // A hidden top-level window, not a message-only one: it must hear broadcasts.
-  return WindowBase::Create(cls, L"Pindrake", WS_OVERLAPPEDWINDOW, 0, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, BuildMenuBar());
+  // The window owns the menu bar once it exists; until then the bar is ours to destroy.
+  UniqueHmenu bar = BuildMenuBar();
+  if (!WindowBase::Create(cls, L"Pindrake", WS_OVERLAPPEDWINDOW, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, nullptr, bar.get()))
+    return false;
+  bar.release();
+  return true;
 }
 
 void Form1::AddTrayIcon() { SetTrayIcon(hwnd(), smallIcon_, AsText(kTip), NIM_ADD); }
 
-void Form1::AbandonSearchT() { AbortSearch = search::kAbort; }
+void Form1::AbandonSearchT() { AbortSearch = search::engine::kAbort; }
 
 LRESULT Form1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == taskbarCreated_ && taskbarCreated_ != 0) {

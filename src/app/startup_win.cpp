@@ -48,19 +48,19 @@ int RunPindrake() {
   CleanTempFiles(TempFolderPath() + TempPattern);
 
   // Made on first use, made anew after a close.
-  WindowSlot<Form2> form2;
-  WindowSlot<FrmAbout> frmAbout;
+  WindowSlot<form2> editor;
+  WindowSlot<frmAbout> about;
   Form1Commands commands;
   commands.save = [](Form1& f) { SaveClipText(f.ClipText(), f.hwnd()); };
   // Both are owned by the hidden Form1, which keeps them out of the taskbar.
-  commands.showEditor = [&form2](Form1& f) { form2.Show(f.hwnd()); };
-  commands.showAbout = [&frmAbout](Form1& f) { frmAbout.Show(f.hwnd()); };
+  commands.showEditor = [&editor](Form1& f) { editor.Show(f.hwnd()); };
+  commands.showAbout = [&about](Form1& f) { about.Show(f.hwnd()); };
 
   // The search commands with their folder chooser and results window; all live as long
   // as the program.
-  frmChooseDir chooser;
-  uzr results(SystemHitOpeners(), [] { Form1::AbandonSearchT(); });
-  SearchCommands searches(results, chooser, AbortSearch);
+  search::chooser::frmChooseDir chooser;
+  search::results::uzr results(search::results::SystemHitOpeners(), [] { Form1::AbandonSearchT(); });
+  search::SearchCommands searches(results, chooser, AbortSearch);
   commands.search = [&searches](Form1& f, int entry) {
     searches.Run(entry, {f.hwnd(), f.ClipText(), f.CaseMode, f.ChooserBusy, f.SearchText,
                          f.Captions().targets[static_cast<std::size_t>(entry)]});

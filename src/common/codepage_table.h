@@ -17,7 +17,6 @@ class DecodeTable {
 
   // True when the system code page is UTF-8 itself; the tables are then not used.
   bool IsUtf8() const { return utf8_; }
-  bool IsLeadByte(unsigned char b) const { return lead_[b] != 0; }
   // True when the bytes 0..0x7F decode to the same unit values (as in Shift-JIS).
   bool AsciiSame() const { return utf8_ || asciiSame_; }
 

@@ -4,10 +4,10 @@
 
 #include "common/dialogs_win.h"
 #include "common/files110_win.h"
-#include "search/dir_list_wnd.h"
-#include "search/search_run.h"
+#include "search/chooser/dir_list_wnd.h"
+#include "search/engine/search_run.h"
 
-namespace pd {
+namespace pd::search {
 
 namespace {
 
@@ -31,8 +31,8 @@ struct SearchCommands::Channel {
   HWND window = nullptr;
 };
 
-SearchCommands::SearchCommands(uzr& results, frmChooseDir& chooser,
-                               std::atomic<std::int32_t>& abortSearch, SettingsStore store)
+SearchCommands::SearchCommands(results::uzr& results, chooser::frmChooseDir& chooser,
+                               engine::AbortFlag& abortSearch, SettingsStore store)
     : results_(results), chooser_(chooser), abort_(abortSearch), store_(std::move(store)) {
   Create(ClassSpec{kClassName}, L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE);
   chooseFile = [](HWND owner) {
@@ -42,14 +42,14 @@ SearchCommands::SearchCommands(uzr& results, frmChooseDir& chooser,
 }
 
 SearchCommands::~SearchCommands() {
-  abort_ = search::kAbort;
+  abort_ = engine::kAbort;
   if (channel_) channel_->drained.notify_all();
   if (worker_.joinable()) worker_.join();
 }
 
 void SearchCommands::StopRunning() {
   if (!worker_.joinable()) return;
-  std::int32_t before = abort_.exchange(search::kAbort);
+  std::int32_t before = abort_.exchange(engine::kAbort);
   channel_->drained.notify_all();
   worker_.join();
   abort_ = before;
@@ -62,8 +62,7 @@ void SearchCommands::Run(int entry, SearchState state) {
   if (entry <= 2) {
     if (state.chooserBusy == 1) return;
     StopRunning();
-    abort_ = search::kAbort;  // what the stop button does...
-    abort_ = 0;   // ...and lowered again for this run
+    abort_ = 0;  // lowered for this run
     results_.ClearList();
     results_.Show();
   } else {
@@ -76,7 +75,7 @@ void SearchCommands::Run(int entry, SearchState state) {
     chooser_.ChooseDir(state.caption);
     chooser_.Show(state.owner);
     place = chooser_.GetDir();
-    state.caseMode = static_cast<std::int16_t>(store_.GetInt(kRecSection, kCaseKey, 0));
+    state.caseMode = static_cast<std::int16_t>(store_.GetInt(chooser::kRecSection, chooser::kCaseKey, 0));
     state.chooserBusy = 0;
   } else if (entry == 2) {
     place = chooseFile ? chooseFile(state.owner) : Text();
@@ -85,11 +84,12 @@ void SearchCommands::Run(int entry, SearchState state) {
   }
   if (place.empty()) return;
 
-  int kind = entry == 0 ? 0 : entry == 2 ? 2 : 1;
-  if (kind != 2) {
+  using engine::PlaceKind;
+  PlaceKind kind = entry == 0 ? PlaceKind::Tree : entry == 2 ? PlaceKind::File : PlaceKind::Folder;
+  if (kind != PlaceKind::File) {
     // The folder as the folder list reads it back; one that can't be listed is searched
     // as given, which finds nothing.
-    DirList dir;
+    chooser::DirList dir;
     if (dir.SetPath(place)) place = dir.Path();
     if (place.back() != u'\\') place.push_back(u'\\');
   }
@@ -97,22 +97,20 @@ void SearchCommands::Run(int entry, SearchState state) {
   StartScan(kind, place, state.searchText, state.caseMode);
 }
 
-void SearchCommands::StartScan(int kind, Text place, Text text, int caseMode) {
+void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, int caseMode) {
   auto channel = std::make_shared<Channel>();
   channel->window = hwnd();
   channel_ = channel;
-  search::SearchRequest request;
-  request.kind = kind == 0   ? search::PlaceKind::Tree
-                 : kind == 1 ? search::PlaceKind::Folder
-                             : search::PlaceKind::File;
+  engine::SearchRequest request;
+  request.kind = kind;
   request.path = std::move(place);
   request.searchText = std::move(text);
   request.caseMode = caseMode;
   SetTimer(hwnd(), kTitleTimer, kTitleIntervalMs, nullptr);
   WPARAM runId = ++runCount_;
   worker_ = std::thread([channel, runId, request = std::move(request), this]() mutable {
-    search::SearchRun run(std::move(request), abort_);
-    search::SearchSink sink;
+    engine::SearchRun run(std::move(request), abort_);
+    engine::SearchSink sink;
     sink.scanning = [&](const Text& path) {
       std::lock_guard<std::mutex> hold(channel->lock);
       channel->scanning = path;
@@ -122,7 +120,7 @@ void SearchCommands::StartScan(int kind, Text place, Text text, int caseMode) {
       std::unique_lock<std::mutex> hold(channel->lock);
       // Back pressure: a slow list makes the scan wait instead of piling up hits.
       channel->drained.wait(hold, [&] {
-        return channel->pending.size() < kMaxPendingEntries || abort_.load() == search::kAbort;
+        return channel->pending.size() < kMaxPendingEntries || abort_.load() == engine::kAbort;
       });
       for (Text& e : entries) channel->pending.push_back(std::move(e));
       if (!channel->drainPosted) {
@@ -153,7 +151,7 @@ void SearchCommands::Drain() {
   }
   channel_->drained.notify_all();
   if (!batch.empty()) results_.AddEntries(batch);
-  if (!title.empty() && abort_.load() != search::kAbort) results_.SetTitle(title);
+  if (!title.empty() && abort_.load() != engine::kAbort) results_.SetTitle(title);
 }
 
 void SearchCommands::Finish() {
@@ -188,4 +186,4 @@ LRESULT SearchCommands::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return WindowBase::OnMessage(msg, wp, lp);
 }
 
-}  // namespace pd
+}  // namespace pd::search

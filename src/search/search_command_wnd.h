@@ -17,11 +17,12 @@
 #include "common/settings_store_win.h"
 #include "common/text.h"
 #include "common/window_base_wnd.h"
-#include "search/choose_dir_wnd.h"
-#include "search/line_matcher.h"
-#include "search/results_wnd.h"
+#include "search/chooser/choose_dir_wnd.h"
+#include "search/engine/abort_flag.h"
+#include "search/engine/search_run.h"
+#include "search/results/results_wnd.h"
 
-namespace pd {
+namespace pd::search {
 
 // The main window's variables that a search run reads and sets.
 struct SearchState {
@@ -35,7 +36,7 @@ struct SearchState {
 
 class SearchCommands : public WindowBase {
  public:
-  SearchCommands(uzr& results, frmChooseDir& chooser, search::AbortFlag& abortSearch,
+  SearchCommands(results::uzr& results, chooser::frmChooseDir& chooser, engine::AbortFlag& abortSearch,
                  SettingsStore store = SettingsStore());
   ~SearchCommands() override;
 
@@ -55,14 +56,14 @@ class SearchCommands : public WindowBase {
  private:
   struct Channel;  // what the worker hands over to the window thread
   void StopRunning();
-  void StartScan(int kind, Text place, Text text, int caseMode);
+  void StartScan(engine::PlaceKind kind, Text place, Text text, int caseMode);
   // Moves the waiting hits into the list and, when it is due, names the file being scanned.
   void Drain();
   void Finish();
 
-  uzr& results_;
-  frmChooseDir& chooser_;
-  search::AbortFlag& abort_;
+  results::uzr& results_;
+  chooser::frmChooseDir& chooser_;
+  engine::AbortFlag& abort_;
   SettingsStore store_;
   std::shared_ptr<Channel> channel_;
   WPARAM runCount_ = 0;
@@ -70,4 +71,4 @@ class SearchCommands : public WindowBase {
   std::thread worker_;
 };
 
-}  // namespace pd
+}  // namespace pd::search

@@ -25,9 +25,9 @@ bool EnsureOle() {
 
 }  // namespace
 
-Form2::~Form2() { RevokeDrops(); }
+form2::~form2() { RevokeDrops(); }
 
-bool Form2::Create() {
+bool form2::Create() {
   ClassSpec cls{kClassName};
   // Twips before the window exists: the system's DPI, which the window starts with.
   if (!WindowBase::Create(cls, kCaption, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
@@ -58,23 +58,23 @@ bool Form2::Create() {
   return true;
 }
 
-void Form2::Show() {
+void form2::Show() {
   if (!hwnd()) return;
   ShowWindow(hwnd(), SW_SHOW);
   SetForegroundWindow(hwnd());
   SetFocus(text1_);
 }
 
-IDropTarget* Form2::DropTarget() const { return dropTarget_; }
+IDropTarget* form2::DropTarget() const { return dropTarget_; }
 
-void Form2::PlaceText1() {
+void form2::PlaceText1() {
   if (!text1_) return;
   RECT client{};
   GetClientRect(hwnd(), &client);
   MoveWindow(text1_, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
 }
 
-void Form2::AppendAtEnd(const Text& text) {
+void form2::AppendAtEnd(const Text& text) {
   if (!text1_ || text.empty()) return;
   // The caret and the selection stay where the user left them.
   DWORD start = 0, end = 0;
@@ -86,7 +86,7 @@ void Form2::AppendAtEnd(const Text& text) {
   SendMessageW(text1_, EM_SETSEL, start, end);
 }
 
-void Form2::RevokeDrops() {
+void form2::RevokeDrops() {
   if (!dropTarget_) return;
   if (text1_ && IsWindow(text1_)) RevokeDragDrop(text1_);
   dropTarget_->Detach();
@@ -94,7 +94,7 @@ void Form2::RevokeDrops() {
   dropTarget_ = nullptr;
 }
 
-LRESULT Form2::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT form2::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_SIZE:
       PlaceText1();
@@ -113,7 +113,7 @@ LRESULT Form2::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-void Form2::OnDestroyed() {
+void form2::OnDestroyed() {
   text1_ = nullptr;
   font_.reset();
 }

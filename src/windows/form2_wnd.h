@@ -11,11 +11,11 @@ namespace pd {
 
 class FileDropTarget;
 
-class Form2 : public WindowBase {
+class form2 : public WindowBase {
  public:
   // owner (the hidden main window) keeps the editor out of the taskbar.
-  explicit Form2(HWND owner = nullptr) : owner_(owner) {}
-  ~Form2() override;
+  explicit form2(HWND owner = nullptr) : owner_(owner) {}
+  ~form2() override;
 
   // Creates the window (hidden) with its empty text box; false when the system refuses.
   bool Create();

@@ -46,12 +46,12 @@ void SetText(HWND control, const Text& text) { SetWindowTextW(control, ToWide(te
 
 }  // namespace
 
-FrmAbout::FrmAbout(HWND owner, ProgramLauncher launch)
+frmAbout::frmAbout(HWND owner, ProgramLauncher launch)
     : owner_(owner), launch_(std::move(launch)) {}
 
-FrmAbout::~FrmAbout() = default;
+frmAbout::~frmAbout() = default;
 
-bool FrmAbout::Create() {
+bool frmAbout::Create() {
   ClassSpec cls{kClassName};
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME;
@@ -96,7 +96,7 @@ bool FrmAbout::Create() {
   return true;
 }
 
-HWND FrmAbout::AddControl(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int left,
+HWND frmAbout::AddControl(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int left,
                           int top, int width, int height, DWORD exStyle) {
   HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, Twips(left),
                                  Twips(top), Twips(width), Twips(height), hwnd(),
@@ -106,20 +106,20 @@ HWND FrmAbout::AddControl(const wchar_t* cls, const wchar_t* text, DWORD style, 
   return control;
 }
 
-void FrmAbout::Load() {
+void frmAbout::Load() {
   SetWindowTextW(hwnd(), ToWide(AboutCaption(AsText(kProgramTitle))).c_str());
   SetText(lblVersion_, AboutVersionLabel(ThisProgramVersion()));
   SetText(lblTitle_, AboutTitleLabel(AsText(kProgramTitle)));
 }
 
-void FrmAbout::Show() {
+void frmAbout::Show() {
   if (!hwnd()) return;
   ShowWindow(hwnd(), SW_SHOW);
   SetForegroundWindow(hwnd());
   SetFocus(cmdOK_);
 }
 
-void FrmAbout::Paint(HDC dc) {
+void frmAbout::Paint(HDC dc) {
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   for (const Outline& o : kFrame) {
     UniqueGdiObject pen(CreatePen(PS_SOLID, 1, o.colour));
@@ -136,7 +136,7 @@ void FrmAbout::Paint(HDC dc) {
   }
 }
 
-LRESULT FrmAbout::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT frmAbout::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -178,7 +178,7 @@ LRESULT FrmAbout::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-void FrmAbout::OnDestroyed() {
+void frmAbout::OnDestroyed() {
   lblTitle_ = lblVersion_ = lblDescription_ = picIcon_ = cmdOK_ = cmdSysInfo_ = nullptr;
   font_.reset();
   picture_.reset();

@@ -9,11 +9,11 @@
 
 namespace pd {
 
-class FrmAbout : public WindowBase {
+class frmAbout : public WindowBase {
  public:
   // owner keeps the box out of the taskbar; launch starts the system information tool.
-  explicit FrmAbout(HWND owner = nullptr, ProgramLauncher launch = LaunchProgram);
-  ~FrmAbout() override;
+  explicit frmAbout(HWND owner = nullptr, ProgramLauncher launch = LaunchProgram);
+  ~frmAbout() override;
 
   // Creates the box (hidden) at its place with its texts set; false when the system refuses.
   bool Create();

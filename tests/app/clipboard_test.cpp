@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "e2e/desktop_driver_win.h"
+#include "support/desktop_driver_win.h"
 
 namespace pd {
 namespace {

@@ -13,7 +13,7 @@
 #include "app/menu_ids.h"
 #include "app/tray_icon_win.h"
 #include "common/wide_win.h"
-#include "e2e/desktop_driver_win.h"
+#include "support/desktop_driver_win.h"
 
 namespace pd {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "common/handle_win.h"
 #include "common/wide_win.h"
-#include "e2e/desktop_driver_win.h"
-#include "e2e/pindrake_process_win.h"
-#include "win/test_folder.h"
+#include "support/desktop_driver_win.h"
+#include "support/pindrake_process_win.h"
+#include "support/test_folder.h"
 
 namespace pd {
 namespace {

@@ -1,0 +1,45 @@
+#pragma once
+// The folder chooser's plain rules: the stored folder history and the folder texts that
+// the dialog and its folder list pass around. Paths use "\" and drive letters.
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "common/text.h"
+
+namespace pd::search::chooser {
+
+// The history keeps this many folders in the store, under the keys "0" to "9".
+inline constexpr std::size_t kHistoryKeys = 10;
+
+// How many keys writing a history of n entries fills: the newest ten at most.
+std::size_t HistoryKeysWritten(std::size_t entries);
+// The (key, value) pairs that writing the history (newest first) stores, key "0" first.
+std::vector<std::pair<Text, Text>> HistoryWrites(const std::vector<Text>& history);
+// The history list from the stored values of the keys "0" to "9": empty ones are skipped.
+std::vector<Text> HistoryFromStored(const std::vector<Text>& values);
+// The key of history entry i.
+Text HistoryKey(std::size_t i);
+
+// The text with a final "\" (an empty text gives "\").
+Text WithFinalSeparator(TextView path);
+// A folder path as the folder list shows it: no final "\" except at the root of a drive
+// ("C:\") or of a share ("\\server\share\").
+Text WithoutFinalSeparator(TextView path);
+// The root of a full path: "C:\" or "\\server\share\"; empty when it has none.
+Text PathRoot(TextView path);
+// The folders from the root down to the path itself, as the folder list shows them.
+std::vector<Text> PathAncestors(TextView path);
+// The last name of a path ("C:\a\b" gives "b"; a root gives itself).
+Text LastName(TextView path);
+// folder + "\" + name, without doubling a final "\".
+Text JoinPath(TextView folder, TextView name);
+
+// The drive letter when the text names a drive alone: "c:", or "c:" followed by a blank
+// and further text such as the drive list's "c: [SYSTEM]".
+std::optional<char16_t> DriveOnlyLetter(TextView text);
+// The first two characters (the drive part of a drive path).
+Text DrivePart(TextView path);
+
+}  // namespace pd::search::chooser

@@ -1,0 +1,55 @@
+#pragma once
+// Turns a file's bytes into the program's UTF-16 text, block by block, and decides the
+// file's encoding on the way:
+// - a UTF-8 byte-order mark: UTF-8; a UTF-16 LE or BE mark: UTF-16 of that order;
+// - otherwise, while the bytes are plain ASCII the encoding stays open (ASCII reads the
+//   same in every case); at the first non-ASCII byte, the sample that starts there
+//   (its first kSampleBytes, or up to the end of the file) decides: valid UTF-8 with at
+//   least one complete multi-byte sequence gives UTF-8, anything else the system code
+//   page. Memory stays bounded by the sample.
+// Malformed UTF-8 later in a UTF-8 file gives one U+FFFD per byte that starts no valid
+// sequence; an odd last byte of a UTF-16 file gives U+FFFD.
+#include <cstddef>
+
+namespace pd::search::engine {
+
+enum class Encoding { Undecided, CodePage, Utf8, Utf16Le, Utf16Be };
+
+class FileDecoder {
+ public:
+  static constexpr std::size_t kSampleBytes = 64 * 1024;
+
+  explicit FileDecoder(std::size_t sampleBytes = kSampleBytes);
+
+  struct Progress {
+    std::size_t read;     // bytes consumed from the front of the input
+    std::size_t written;  // units written to out
+  };
+  // Decodes from p[0..n). Without `last`, a cut character at the end (and, while the
+  // encoding is open, a sample shorter than kSampleBytes) is left unread: the caller
+  // passes those bytes again in front of the next block. out needs room for 2*n+2 units.
+  // The result does not depend on how the bytes are cut into blocks.
+  Progress Decode(const unsigned char* p, std::size_t n, bool last, char16_t* out);
+
+  Encoding encoding() const { return encoding_; }
+
+ private:
+  Encoding encoding_ = Encoding::Undecided;
+  bool sawBomCheck_ = false;
+  bool codePageIsUtf8_ = false;
+  bool codePageAsciiSame_ = true;
+  std::size_t sampleBytes_;
+};
+
+// Decodes UTF-8 as the file decoder does; exposed for the tests and tools.
+struct Utf8Progress {
+  std::size_t read;
+  std::size_t written;
+};
+Utf8Progress DecodeUtf8(const unsigned char* p, std::size_t n, bool last, char16_t* out);
+
+// Length of the valid UTF-8 sequence at p (1..4), 0 when p starts no valid sequence,
+// or -1 when the bytes end inside a sequence that could still become valid.
+int Utf8SequenceLength(const unsigned char* p, std::size_t n);
+
+}  // namespace pd::search::engine

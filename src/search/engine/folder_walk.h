@@ -1,0 +1,42 @@
+#pragma once
+// The two enumerations of a search run, as sequences of file paths in scan order.
+//
+// SearchFolder: the folder's own files; names beginning with "." and folders are skipped.
+// WalkFolderTree: depth first, post-order. Of every folder the subfolders are visited
+// from the last listed to the first, each with its whole subtree, and the folder's own
+// files (as SearchFolder gives them) come after all its subfolders; the top folder's own
+// files come last. Subfolders are entered whatever their name. A folder that can't be
+// listed is passed over; a folder whose identity was already visited (a link back into
+// the tree, or a second link to one folder) is not walked again. The walk keeps its own
+// stack, so the depth of the tree is not limited by the thread's stack.
+//
+// Listing order: names are sorted by their upper-case units, then by their units, so
+// the order is the same on every file system (NTFS lists close to this order too).
+//
+// A path is the folder path, the separator and the name; a folder path that ends in a
+// separator already (the root of a drive, "C:\") gets none added.
+#include <functional>
+
+#include "common/text.h"
+#include "search/engine/file_system.h"
+
+namespace pd::search::engine {
+
+// Gets each file's path; returns false to end the enumeration.
+using FileVisitor = std::function<bool(const Text& path)>;
+
+Text JoinPath(TextView folder, TextView name, char16_t separator);
+// The folder as the walk reads it back: without a final separator, except at a root.
+Text WalkTopPath(TextView folder, char16_t separator);
+
+// Both return false when the visitor ended the enumeration.
+bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit);
+// listers: threads that list folders ahead of the walk (0: the walk lists alone). The
+// order is the same either way: the walk only takes listings from them.
+bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit,
+                    unsigned listers = 0);
+
+// The listing order above; exposed for the tests.
+void SortNames(std::vector<Text>& names);
+
+}  // namespace pd::search::engine

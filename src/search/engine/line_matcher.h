@@ -1,0 +1,76 @@
+#pragma once
+// The line matcher SSF: finds every place where the search text occurs in the lines of
+// one file and makes one ResultEntry per hit, by line, then by column.
+//
+// Lines end at CR LF, at CR and at a lone LF. Line numbers and columns count from 1;
+// a column counts UTF-16 units of the decoded line (a double-byte code-page character is
+// one unit). CaseMode 0 compares through the system's upper-case mapping, 1 exactly; any
+// other mode, and a search text holding CR or LF, give no hit.
+//
+// The file is decoded block by block into a bounded window and the whole window is
+// searched at once; line bounds and numbers are worked out only around hits. The line
+// text of an entry is the line's first MatcherLimits::lineTextUnits units: longer lines are reported
+// truncated (their line and column numbers stay exact). Memory per matcher is bounded by
+// its buffers (a few MB with the default limits), whatever the size of the file or of its lines.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "common/text.h"
+#include "search/engine/abort_flag.h"
+#include "search/engine/byte_source.h"
+#include "search/engine/case_table.h"
+#include "search/engine/text_scan.h"
+
+namespace pd::search::engine {
+
+constexpr std::size_t kMaxLineText = 16384;
+
+// The matcher's buffer sizes. The defaults are the program's; tests make them small to
+// put every edge case at a buffer edge.
+struct MatcherLimits {
+  std::size_t blockBytes = 64 * 1024;        // bytes read at a time
+  std::size_t sampleBytes = 64 * 1024;       // the encoding sample (see FileDecoder)
+  std::size_t windowUnits = 1 << 20;         // decoded units held for one line at most
+  std::size_t lineTextUnits = kMaxLineText;  // the longest line text an entry carries
+};
+
+class EntrySink {
+ public:
+  virtual ~EntrySink() = default;
+  // Takes one entry; false when it can take no more (the scan of the file then ends).
+  virtual bool Add(Text&& entry) = 0;
+};
+
+class LineMatcher {
+ public:
+  LineMatcher(TextView searchText, int caseMode, const MatcherLimits& limits = {});
+
+  // True when no file can give a hit (mode other than 0 or 1, or a line end in the text).
+  bool MatchesNothing() const { return matchesNothing_; }
+
+  // Scans one file: every hit becomes an entry with `path`, in order. Stops early when
+  // `abort` reads kAbort between blocks, on a read error, or when the sink refuses.
+  void Scan(TextView path, ByteSource& source, const AbortFlag* abort, EntrySink& sink);
+
+ private:
+  struct FileState;
+  bool ProcessWindow(FileState& st, bool last);
+  bool ProcessLongLine(FileState& st);
+  bool Emit(FileState& st, std::uint64_t line, std::uint64_t column, TextView text);
+  void Carry(FileState& st, std::size_t from);
+
+  bool matchesNothing_ = false;
+  bool foldCase_ = false;
+  const UpperTable* upper_ = nullptr;
+  NeedleFinder finder_;
+  std::size_t blockBytes_;
+  std::size_t sampleBytes_;
+  std::size_t lineTextUnits_;
+  std::size_t carryMax_;
+  std::vector<unsigned char> bytes_;
+  std::vector<char16_t> units_;
+  std::vector<char16_t> folded_;
+};
+
+}  // namespace pd::search::engine

@@ -1,0 +1,16 @@
+#pragma once
+// One line of the results list: path " //(" line "):{" column "}" line text.
+#include <cstdint>
+#include <optional>
+
+#include "common/text.h"
+
+namespace pd::search::engine {
+
+Text ResultEntry(TextView path, std::uint64_t line, std::uint64_t column, TextView lineText);
+
+// The file path of an entry, as the results window reads it back: everything before the
+// blank in front of its first "//". None when the entry holds no "//" or begins with it.
+std::optional<Text> HitPath(TextView entry);
+
+}  // namespace pd::search::engine

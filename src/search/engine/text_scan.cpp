@@ -1,0 +1,110 @@
+#include "search/engine/text_scan.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pd::search::engine {
+
+const char16_t* FindLineEnd(const char16_t* p, const char16_t* e) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi16(u'\r');
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  while (e - p >= 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+    p += 8;
+  }
+#endif
+  while (p < e && !IsLineEndUnit(*p)) ++p;
+  return p;
+}
+
+namespace {
+
+std::uint64_t CountLineEndsScalar(const char16_t* p, const char16_t* e) {
+  std::uint64_t ends = 0;
+  for (; p < e; ++p) {
+    if (*p == u'\n') {
+      ++ends;
+    } else if (*p == u'\r') {
+      if (!(p + 1 < e && p[1] == u'\n')) ++ends;  // a CR LF pair counts at its LF
+    }
+  }
+  return ends;
+}
+
+#if defined(__SSE2__)
+std::uint64_t SumLanes(__m128i acc) {
+  alignas(16) std::uint16_t lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
+  std::uint64_t sum = 0;
+  for (auto l : lanes) sum += l;
+  return sum;
+}
+#endif
+
+}  // namespace
+
+// Every LF ends a line, and so does every CR that no LF follows. Most text has no CR at
+// all: blocks are counted by LF and CR first, and only a block with a CR is looked at
+// again for its CR LF pairs.
+std::uint64_t CountLineEnds(const char16_t* p, const char16_t* e) {
+  std::uint64_t ends = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi16(u'\r');
+  const __m128i lf = _mm_set1_epi16(u'\n');
+  constexpr std::ptrdiff_t kBlock = 8 * 4096;  // lane counters stay below 0x7FFF
+  while (e - p >= 8) {
+    const char16_t* blockEnd = p + std::min<std::ptrdiff_t>(kBlock, (e - p) & ~std::ptrdiff_t{7});
+    __m128i lfAcc = _mm_setzero_si128(), crAcc = _mm_setzero_si128();
+    for (const char16_t* q = p; q < blockEnd; q += 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      lfAcc = _mm_sub_epi16(lfAcc, _mm_cmpeq_epi16(v, lf));
+      crAcc = _mm_sub_epi16(crAcc, _mm_cmpeq_epi16(v, cr));
+    }
+    ends += SumLanes(lfAcc);
+    if (SumLanes(crAcc)) {
+      // CRs in the block: count the ones that no LF follows (the unit after the block
+      // decides for its last CR).
+      const char16_t* stop = blockEnd < e ? blockEnd + 1 : e;
+      for (const char16_t* q = p; q < blockEnd; ++q)
+        if (*q == u'\r' && !(q + 1 < stop && q[1] == u'\n')) ++ends;
+    }
+    p = blockEnd;
+  }
+#endif
+  return ends + CountLineEndsScalar(p, e);
+}
+
+namespace {
+// A rough rank of how common a unit is in text: higher is more common.
+int Commonness(char16_t u) {
+  static const char kCommon[] = " etaoinsrhldcumfpgwybvkxjqz_ETAOINSRHLDCUMFPGWYBVKXJQZ(){};,.=*/-0123456789\t";
+  if (u < 0x80) {
+    for (int i = 0; kCommon[i]; ++i)
+      if (kCommon[i] == static_cast<char>(u)) return 200 - i;
+    return 50;
+  }
+  return 10;
+}
+}  // namespace
+
+NeedleFinder::NeedleFinder(TextView needle) : needle_(needle) {
+  if (needle_.empty()) return;
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < needle_.size(); ++i)
+    if (Commonness(needle_[i]) < Commonness(needle_[best])) best = i;
+  std::size_t second = best == 0 && needle_.size() > 1 ? needle_.size() - 1 : 0;
+  for (std::size_t i = 0; i < needle_.size(); ++i) {
+    if (i == best) continue;
+    if (second == best || Commonness(needle_[i]) < Commonness(needle_[second])) second = i;
+  }
+  i1_ = best < second ? best : second;
+  i2_ = best < second ? second : best;
+}
+
+}  // namespace pd::search::engine

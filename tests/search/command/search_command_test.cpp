@@ -1,0 +1,249 @@
+// The search commands inside the test program, on real folder trees: the real folder
+// chooser (filled and confirmed from a timer while it is modal), the real results window,
+// the worker thread, stop, cancel, a second search during a run, closing the window.
+#include "search/search_command_wnd.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "support/test_store_win.h"
+#include "common/wide_win.h"
+#include "support/desktop_driver_win.h"
+#include "support/test_folder.h"
+
+namespace pd::search {
+namespace {
+
+using namespace test;
+using chooser::frmChooseDir;
+using results::HitOpeners;
+using results::uzr;
+
+// Answers the folder chooser once it is up: types the folder and presses OK, or Cancel.
+class ChooserAnswer {
+ public:
+  ChooserAnswer(frmChooseDir& chooser, std::wstring folder, bool ok = true) {
+    self_ = this;
+    chooser_ = &chooser;
+    folder_ = std::move(folder);
+    ok_ = ok;
+    timer_ = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+      if (!self_ || !self_->chooser_->hwnd() || !IsWindowVisible(self_->chooser_->hwnd())) return;
+      KillTimer(nullptr, id);
+      self_->answered_ = true;
+      if (self_->ok_) {
+        SetWindowTextW(self_->chooser_->Text1(), self_->folder_.c_str());
+        SendMessageW(self_->chooser_->Command1(), BM_CLICK, 0, 0);
+      } else {
+        SendMessageW(self_->chooser_->Command2(), BM_CLICK, 0, 0);
+      }
+    });
+  }
+  ~ChooserAnswer() {
+    KillTimer(nullptr, timer_);
+    self_ = nullptr;
+  }
+  bool answered() const { return answered_; }
+
+ private:
+  static inline ChooserAnswer* self_ = nullptr;
+  frmChooseDir* chooser_ = nullptr;
+  std::wstring folder_;
+  bool ok_ = true;
+  bool answered_ = false;
+  UINT_PTR timer_ = 0;
+};
+
+class SearchCommandTest : public ::testing::Test {
+ protected:
+  SearchCommandTest()
+      : chooser(store.Fresh()),
+        results(HitOpeners{}, [this] { abortSearch = -1; }),
+        searches(results, chooser, abortSearch, store.Fresh()) {}
+
+  // Runs a menu entry as the main window would, and waits for its scan to end.
+  void RunEntry(int entry, const Text& clip, bool wait = true) {
+    clipText = clip;
+    searches.Run(entry, {nullptr, clipText, caseMode, chooserBusy, searchText, u"caption"});
+    if (wait) searches.WaitForEnd();
+  }
+  std::vector<Text> Entries() const {
+    std::vector<Text> out;
+    for (std::size_t i = 0; i < results.EntryCount(); ++i) out.push_back(results.Entry(i));
+    return out;
+  }
+  // The example tree: T with subfolders A and B (listed in that order), B with C.
+  void MakeExampleTree() {
+    dir.WriteFile(L"T\\t.txt", "needle in T\r\n");
+    dir.WriteFile(L"T\\.hidden.txt", "needle hidden\r\n");
+    dir.WriteFile(L"T\\A\\a.txt", "needle in A\r\n");
+    dir.WriteFile(L"T\\B\\b.txt", "x\r\nneedle in B\r\n");
+    dir.WriteFile(L"T\\B\\C\\c.txt", "needle in C\n");
+    dir.WriteFile(L"T\\.dot\\d.txt", "needle in .dot\r\n");
+  }
+  Text T() const { return ToText(dir.path()) + u"T\\"; }
+
+  TestStore store;
+  TestFolder dir;
+  std::atomic<std::int32_t> abortSearch{0};
+  frmChooseDir chooser;
+  uzr results;
+  SearchCommands searches;
+  Text clipText, searchText;
+  std::int16_t caseMode = 0, chooserBusy = 0;
+};
+
+TEST_F(SearchCommandTest, TreeSearchGivesTheWalkOrderThroughTheRealChooser) {
+  MakeExampleTree();
+  ChooserAnswer answer(chooser, ToWide(T()));
+  RunEntry(0, u"needle");
+  EXPECT_TRUE(answer.answered());
+  const std::vector<Text> expected = {
+      T() + u"B\\C\\c.txt //(1):{1}needle in C", T() + u"B\\b.txt //(2):{1}needle in B",
+      T() + u"A\\a.txt //(1):{1}needle in A",   T() + u".dot\\d.txt //(1):{1}needle in .dot",
+      T() + u"t.txt //(1):{1}needle in T",
+  };
+  // Subfolders come from the last listed to the first; ".dot" sorts before "A".
+  std::vector<Text> got = Entries();
+  std::vector<Text> want = {expected[0], expected[1], expected[2], expected[3], expected[4]};
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(IsWindowVisible(results.hwnd()));
+  EXPECT_EQ(WindowText(results.hwnd()), L"けっか");
+  EXPECT_EQ(searchText, u"needle");
+}
+
+TEST_F(SearchCommandTest, FolderSearchScansOnlyTheFolderOwnFilesAndSkipsDotNames) {
+  MakeExampleTree();
+  ChooserAnswer answer(chooser, ToWide(T()));
+  RunEntry(1, u"NEEDLE");  // the stored case choice is "regardless of case"
+  EXPECT_EQ(Entries(), std::vector<Text>{T() + u"t.txt //(1):{1}needle in T"});
+}
+
+TEST_F(SearchCommandTest, FileSearchUsesTheCaseChoiceOfTheLastFolderRun) {
+  MakeExampleTree();
+  Text file = T() + u"t.txt";
+  searches.chooseFile = [&](HWND) { return file; };
+  RunEntry(2, u"NEEDLE");  // no folder run yet: regardless of case
+  EXPECT_EQ(Entries(), std::vector<Text>{file + u" //(1):{1}needle in T"});
+  store.Fresh().SetInt(u"REC", u"O-o", 1);
+  ChooserAnswer answer(chooser, ToWide(T()));
+  RunEntry(1, u"NEEDLE");  // loads the exact case choice
+  EXPECT_EQ(caseMode, 1);
+  RunEntry(2, u"NEEDLE");
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(SearchCommandTest, CancelLeavesTheWindowShownAndEmpty) {
+  MakeExampleTree();
+  results.AddEntry(u"old //(1):{1}old");
+  results.SetTitle(u"before");
+  ChooserAnswer answer(chooser, L"", false);
+  RunEntry(0, u"needle");
+  EXPECT_TRUE(answer.answered());
+  EXPECT_TRUE(IsWindowVisible(results.hwnd()));
+  EXPECT_EQ(results.EntryCount(), 0u);
+  EXPECT_EQ(WindowText(results.hwnd()), L"before");
+  EXPECT_FALSE(searches.Running());
+}
+
+TEST_F(SearchCommandTest, NothingRunsWhileTheChooserIsOpen) {
+  MakeExampleTree();
+  results.AddEntry(u"kept //(1):{1}kept");
+  chooserBusy = 1;
+  for (int entry : {0, 1, 2}) RunEntry(entry, u"needle");
+  EXPECT_EQ(Entries(), std::vector<Text>{u"kept //(1):{1}kept"});
+}
+
+// Many files, so that a run is still going when the test acts.
+void MakeBigTree(const TestFolder& dir, int folders, int files) {
+  std::string body;
+  for (int line = 0; line < 200; ++line) body += "some text and a needle here\r\n";
+  for (int f = 0; f < folders; ++f)
+    for (int i = 0; i < files; ++i)
+      dir.WriteFile(L"big\\f" + std::to_wstring(f) + L"\\n" + std::to_wstring(i) + L".txt", body);
+}
+
+// Sleeps without serving messages: the list takes nothing meanwhile, so the scan fills
+// what it may hand over and then waits for the list.
+void HoldTheList(DWORD ms) { Sleep(ms); }
+
+TEST_F(SearchCommandTest, StopEndsTheRunEarlyWithItsHitsInOrder) {
+  MakeBigTree(dir, 20, 30);
+  ChooserAnswer answer(chooser, dir.path() + L"big");
+  RunEntry(0, u"needle", false);
+  ASSERT_TRUE(searches.Running());
+  HoldTheList(1500);
+  // While it scans, the title names a file of the tree.
+  MSG msg;
+  DWORD start = GetTickCount();
+  while (WindowText(results.hwnd()).find(L"内検索中") == std::wstring::npos &&
+         GetTickCount() - start < 20000) {
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageW(&msg);
+    else
+      Sleep(5);
+  }
+  std::wstring title = WindowText(results.hwnd());
+  EXPECT_EQ(title.rfind(dir.path() + L"big\\", 0), 0u) << title;
+  EXPECT_EQ(title.substr(title.size() - 4), L"内検索中");
+  abortSearch = -1;  // the stop button
+  searches.WaitForEnd();
+  std::vector<Text> stopped = Entries();
+  EXPECT_EQ(WindowText(results.hwnd()), L"けっか");
+  ChooserAnswer again(chooser, dir.path() + L"big");
+  RunEntry(0, u"needle");
+  std::vector<Text> full = Entries();
+  ASSERT_EQ(full.size(), 20u * 30u * 200u);
+  EXPECT_GT(stopped.size(), 0u);
+  EXPECT_LT(stopped.size(), full.size());
+  // What the stopped run listed is the start of the full list, in the same order.
+  EXPECT_TRUE(std::equal(stopped.begin(), stopped.end(), full.begin()));
+}
+
+TEST_F(SearchCommandTest, ANewSearchStopsTheRunningOne) {
+  MakeBigTree(dir, 20, 30);
+  dir.WriteFile(L"small\\s.txt", "one needle\r\n");
+  ChooserAnswer answer(chooser, dir.path() + L"big");
+  RunEntry(0, u"needle", false);
+  HoldTheList(500);
+  PumpFor(20);
+  ChooserAnswer second(chooser, dir.path() + L"small");
+  RunEntry(1, u"needle");
+  EXPECT_EQ(Entries(), std::vector<Text>{ToText(dir.path()) + u"small\\s.txt //(1):{5}one needle"});
+  PumpFor(300);
+  EXPECT_EQ(results.EntryCount(), 1u);  // nothing of the first run comes later
+}
+
+TEST_F(SearchCommandTest, ClosingTheWindowDuringARunSendsLaterHitsToANewHiddenOne) {
+  const std::size_t total = 20u * 30u * 200u;
+  MakeBigTree(dir, 20, 30);
+  ChooserAnswer answer(chooser, dir.path() + L"big");
+  RunEntry(0, u"needle", false);
+  HoldTheList(1000);
+  // Serve messages one at a time, just until the first batch is listed.
+  MSG msg;
+  while (results.EntryCount() == 0 && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  std::size_t before = results.EntryCount();
+  HoldTheList(1000);
+  ASSERT_TRUE(searches.Running());
+  SendMessageW(results.hwnd(), WM_CLOSE, 0, 0);
+  searches.WaitForEnd();
+  ASSERT_TRUE(results.Exists());
+  EXPECT_FALSE(IsWindowVisible(results.hwnd()));
+  EXPECT_GT(before, 0u);
+  EXPECT_EQ(results.EntryCount(), total - before);
+  EXPECT_EQ(WindowText(results.hwnd()), L"けっか");
+}
+
+TEST_F(SearchCommandTest, RecentDocumentsAppendWithoutClearing) {
+  MakeExampleTree();
+  searches.recentFolder = [&] { return T(); };
+  results.AddEntry(u"earlier //(1):{1}earlier");
+  RunEntry(3, u"needle");
+  EXPECT_EQ(Entries(),
+            (std::vector<Text>{u"earlier //(1):{1}earlier", T() + u"t.txt //(1):{1}needle in T"}));
+}
+
+}  // namespace
+}  // namespace pd::search

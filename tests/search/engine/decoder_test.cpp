@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/codepage.h"
+#include "common/codepage_table.h"
+#include "search/engine/reference_ssf.h"
+#include "search/engine/case_table.h"
+#include "search/engine/file_decoder.h"
+
+namespace pd::search::engine::test {
+namespace {
+
+Text TableDecode(std::string_view bytes, std::size_t step) {
+  const auto& table = codepage::DecodeTable::System();
+  Text out;
+  std::string pending;
+  for (std::size_t at = 0; at < bytes.size() || !pending.empty();) {
+    std::size_t k = std::min(step, bytes.size() - at);
+    pending.append(bytes.substr(at, k));
+    at += k;
+    bool last = at == bytes.size();
+    std::vector<char16_t> buf(2 * pending.size() + 2);
+    auto r = table.Decode(reinterpret_cast<const unsigned char*>(pending.data()), pending.size(),
+                          last, buf.data());
+    out.append(buf.data(), r.written);
+    pending.erase(0, r.read);
+    if (last) break;
+  }
+  return out;
+}
+
+TEST(DecodeTable, GivesThePlatformConvertersResultForEveryPair) {
+  if (codepage::DecodeTable::System().IsUtf8()) GTEST_SKIP() << "the system code page is UTF-8";
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE("lead " + std::to_string(b));
+    std::string row;
+    for (int t = 0; t < 256; ++t) {
+      std::string pair{static_cast<char>(b), static_cast<char>(t)};
+      ASSERT_EQ(TableDecode(pair, 2), codepage::Decode(pair)) << "trail " << t;
+    }
+  }
+}
+
+TEST(DecodeTable, AgreesWithThePlatformOnRandomBytesCutAnywhere) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes;
+    int len = static_cast<int>(rng() % 200);
+    for (int i = 0; i < len; ++i)
+      bytes.push_back(static_cast<char>(rng() % 3 ? rng() % 256 : 'a' + rng() % 3));
+    std::size_t step = 1 + rng() % 40;
+    Text want = codepage::Decode(bytes);
+    Text got = TableDecode(bytes, step);
+    if (got != want) {
+      ADD_FAILURE() << "round " << round << " step " << step;
+      break;
+    }
+  }
+}
+
+TEST(DecodeTable, ShiftJisFixtures) {
+  if (codepage::Encode(u"あ") != "\x82\xA0") GTEST_SKIP() << "the system code page is not 932";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Text text;
+  };
+  const Case cases[] = {
+      {"two-byte", "\x82\xA0\x82\xA2", u"あい"},
+      {"trail byte in the ASCII range", "\x83\x5C\x5C", u"ソ\\"},
+      {"half-width kana", "\xB1\xB2", u"ｱｲ"},
+      {"ASCII run longer than a vector", std::string(40, 'z') + "\x82\xA0", Text(40, u'z') + u"あ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t step : {1, 2, 3, 64}) EXPECT_EQ(TableDecode(c.bytes, step), c.text);
+  }
+}
+
+Text DecodeFile(std::string_view bytes, std::size_t step, std::size_t sample, Encoding* enc) {
+  FileDecoder d(sample);
+  Text out;
+  std::string pending;
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t k = std::min(step, bytes.size() - at);
+    pending.append(bytes.substr(at, k));
+    at += k;
+    bool last = at == bytes.size();
+    std::vector<char16_t> buf(2 * pending.size() + 2);
+    auto r = d.Decode(reinterpret_cast<const unsigned char*>(pending.data()), pending.size(), last,
+                      buf.data());
+    out.append(buf.data(), r.written);
+    pending.erase(0, r.read);
+    if (last) break;
+  }
+  if (enc) *enc = d.encoding();
+  return out;
+}
+
+TEST(FileDecoder, ChoosesTheEncoding) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Encoding encoding;
+  };
+  const std::string sjis = codepage::Encode(u"日本語");
+  const Case cases[] = {
+      {"UTF-8 BOM", "\xEF\xBB\xBF" "abc", Encoding::Utf8},
+      {"UTF-16 LE BOM", std::string("\xFF\xFE" "a\0", 4), Encoding::Utf16Le},
+      {"UTF-16 BE BOM", std::string("\xFE\xFF\0a", 4), Encoding::Utf16Be},
+      {"valid UTF-8, not ASCII", "abc \xE6\x97\xA5\xE6\x9C\xAC", Encoding::Utf8},
+      {"Shift-JIS", "abc " + sjis, Encoding::CodePage},
+      {"plain ASCII stays open", "abc", Encoding::Undecided},
+      {"valid start, invalid later in the sample", "\xE6\x97\xA5 \xFF", Encoding::CodePage},
+      {"only a cut sequence", "abc\xE6\x97", Encoding::CodePage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t step : {1, 2, 5, 100}) {
+      Encoding e;
+      Text got = DecodeFile(c.bytes, step, 64, &e);
+      EXPECT_EQ(e, c.encoding);
+      EXPECT_EQ(ToUtf8(got), ToUtf8(ReferenceDecode(c.bytes, 64)));
+    }
+  }
+}
+
+TEST(FileDecoder, InvalidUtf8AfterTheSampleBecomesReplacementCharacters) {
+  std::string bytes = "\xE3\x81\x82" + std::string(10, 'x') + "\xC3(\xF5\x80";
+  Encoding e;
+  Text got = DecodeFile(bytes, 3, 4, &e);
+  EXPECT_EQ(e, Encoding::Utf8);
+  EXPECT_EQ(got, u"あ" + Text(10, u'x') + u"\uFFFD(\uFFFD\uFFFD");
+}
+
+TEST(FileDecoder, AgreesWithTheReferenceOnRandomBytes) {
+  std::mt19937 rng(99);
+  const std::vector<std::string> pieces = {"a", "\r\n", "\xE3\x81\x82", "\xC3\xA9", "\xF0\x9F\x98\x80",
+                                           "\x82\xA0", "\x80", "\xED\xA0\x80", "\xFF", "\xE0\x80"};
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    if (round % 5 == 0) bytes = round % 10 ? "\xFF\xFE" : "\xEF\xBB\xBF";
+    int len = static_cast<int>(rng() % 30);
+    for (int i = 0; i < len; ++i) bytes += pieces[rng() % pieces.size()];
+    std::size_t sample = 1 + rng() % 12, step = 1 + rng() % 10;
+    Text got = DecodeFile(bytes, step, sample, nullptr);
+    if (got != ReferenceDecode(bytes, sample)) {
+      ADD_FAILURE() << "round " << round << " sample " << sample << " step " << step;
+      break;
+    }
+  }
+}
+
+TEST(UpperTable, MapsOneUnitToOne) {
+  const auto& t = SystemUpperTable();
+  struct Case {
+    const char* name;
+    char16_t from, to;
+  };
+  const Case cases[] = {
+      {"ASCII letter", u'a', u'A'},       {"digit", u'1', u'1'},
+      {"Latin-1", u'\u00E9', u'\u00C9'},  {"Greek", u'\u03B1', u'\u0391'},
+      {"full-width", u'\uFF41', u'\uFF21'}, {"kana has no case", u'\u3042', u'\u3042'},
+      {"surrogate stays", u'\xD800', u'\xD800'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(t.upper[c.from], c.to);
+  }
+  Text mixed = u"abcdefghijklmnopqrstuvwxyz\u00E9ABC012";
+  Text folded(mixed.size(), u'\0');
+  FoldUpper(t, mixed.data(), mixed.size(), folded.data());
+  EXPECT_EQ(folded, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00C9ABC012");
+}
+
+}  // namespace
+}  // namespace pd::search::engine::test

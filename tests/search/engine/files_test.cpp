@@ -1,0 +1,287 @@
+// The search engine on real files of the platform: encodings, the walk order, links,
+// deep trees, long paths, locked files and names outside the code page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "common/codepage.h"
+#include "search/engine/search_run.h"
+
+namespace pd::search::engine::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+Text PathText(const fs::path& p) {
+#if defined(_WIN32)
+  std::wstring w = p.wstring();
+  return Text(w.begin(), w.end());
+#else
+  return FromUtf8(p.string());
+#endif
+}
+
+#if defined(_WIN32)
+std::wstring Long(const Text& t) {
+  std::wstring w(t.begin(), t.end());
+  for (auto& c : w)
+    if (c == L'/') c = L'\\';
+  return L"\\\\?\\" + w;
+}
+#endif
+
+// Removes a folder with all it holds, also past MAX_PATH.
+void RemoveTree(const Text& folder) {
+#if defined(_WIN32)
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((Long(folder) + L"\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      Text full = folder + u'\\' + Text(name.begin(), name.end());
+      if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveTree(full);
+      } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveDirectoryW(Long(full).c_str());
+      } else {
+        DeleteFileW(Long(full).c_str());
+      }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryW(Long(folder).c_str());
+#else
+  std::error_code ec;
+  fs::remove_all(fs::path(ToUtf8(folder)), ec);
+#endif
+}
+
+// A fresh folder for one test, removed afterwards.
+class Tree {
+ public:
+  Tree() {
+    static int counter = 0;
+    root_ = fs::temp_directory_path() /
+            ("pdsearch_test_" + std::to_string(
+#if defined(_WIN32)
+                                    GetCurrentProcessId()
+#else
+                                    getpid()
+#endif
+                                        ) +
+             "_" + std::to_string(++counter));
+    std::error_code ec;
+    while (fs::exists(root_, ec)) root_ += "_";  // a leftover of an earlier run
+    fs::create_directories(root_);
+  }
+  ~Tree() { RemoveTree(Root()); }
+  Text Root() const { return PathText(root_); }
+  Text Join(const Text& rel) const {
+    Text out = Root();
+    out.push_back(kSep);
+    for (char16_t c : rel) out.push_back(c == u'/' ? kSep : c);
+    return out;
+  }
+  // Makes the folders of rel (a path with "/") and writes the file.
+  Text Write(const Text& rel, std::string_view bytes) const {
+    Text full = Join(rel);
+    MakeFolders(full.substr(0, full.rfind(kSep)));
+#if defined(_WIN32)
+    HANDLE h = CreateFileW(Long(full).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    if (!bytes.empty()) WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    CloseHandle(h);
+#else
+    std::ofstream(ToUtf8(full), std::ios::binary).write(bytes.data(), bytes.size());
+#endif
+    return full;
+  }
+  void MakeFolders(const Text& full) const {
+    for (std::size_t i = Root().size() + 1; i <= full.size(); ++i) {
+      if (i == full.size() || full[i] == kSep) {
+#if defined(_WIN32)
+        CreateDirectoryW(Long(full.substr(0, i)).c_str(), nullptr);
+#else
+        mkdir(ToUtf8(full.substr(0, i)).c_str(), 0755);
+#endif
+      }
+    }
+  }
+
+#if defined(_WIN32)
+  static constexpr char16_t kSep = u'\\';
+#else
+  static constexpr char16_t kSep = u'/';
+#endif
+
+ private:
+  fs::path root_;
+};
+
+std::vector<std::string> Search(PlaceKind kind, const Text& path, const Text& text, int mode = 1) {
+  AbortFlag abort{0};
+  std::vector<std::string> out;
+  SearchSink sink;
+  sink.entries = [&](std::vector<Text>& batch) {
+    for (auto& e : batch) out.push_back(ToUtf8(e));
+  };
+  SearchRun run({kind, path, text, mode, 3}, abort);
+  EXPECT_EQ(run.Run(sink), RunEnd::Finished);
+  return out;
+}
+
+// Strips the root from the entries' paths, so rows can be written without it.
+std::vector<std::string> Relative(std::vector<std::string> v, const Tree& t) {
+  std::string root = ToUtf8(t.Root()) + ToUtf8(Text(1, Tree::kSep));
+  for (auto& e : v)
+    if (e.rfind(root, 0) == 0) e = e.substr(root.size());
+  return v;
+}
+
+std::string Sep() { return ToUtf8(Text(1, Tree::kSep)); }
+
+TEST(SearchFiles, EncodingsAndLineEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* text;
+    std::vector<std::string> want;
+  };
+  std::string sjis = codepage::Encode(u"日本語\r\nの語");
+  const Case cases[] = {
+      {"UTF-8 BOM", "\xEF\xBB\xBFx\xC3\xA9", "é", {"f //(1):{2}xé"}},
+      {"UTF-8 without BOM", "a\n\xE6\x97\xA5\xE6\x9C\xAC", "本", {"f //(2):{2}日本"}},
+      {"UTF-16 LE", std::string("\xFF\xFE" "a\0\r\0b\0", 8), "b", {"f //(2):{1}b"}},
+      {"UTF-16 BE", std::string("\xFE\xFF\0a\0\n\0b", 8), "b", {"f //(2):{1}b"}},
+      {"system code page", sjis, "語", {"f //(1):{3}日本語", "f //(2):{2}の語"}},
+      {"line-end mix", "a\r\na\ra\na", "a", {"f //(1):{1}a", "f //(2):{1}a", "f //(3):{1}a", "f //(4):{1}a"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t;
+    Text file = t.Write(u"f", c.bytes);
+    EXPECT_EQ(Relative(Search(PlaceKind::File, file, FromUtf8(c.text)), t), c.want);
+  }
+}
+
+TEST(SearchFiles, WalkOrderOfTheDocumentedExample) {
+  Tree t;
+  t.Write(u"A/a.txt", "hit");
+  t.Write(u"B/b.txt", "hit");
+  t.Write(u"B/C/c.txt", "hit");
+  t.Write(u"t.txt", "hit");
+  t.Write(u".dot/d.txt", "hit");
+  t.Write(u".skipped", "hit");
+  const std::string s = Sep();
+  std::vector<std::string> want = {"B" + s + "C" + s + "c.txt //(1):{1}hit",
+                                   "B" + s + "b.txt //(1):{1}hit",
+                                   "A" + s + "a.txt //(1):{1}hit",
+                                   ".dot" + s + "d.txt //(1):{1}hit",
+                                   "t.txt //(1):{1}hit"};
+  EXPECT_EQ(Relative(Search(PlaceKind::Tree, t.Root(), u"hit"), t), want);
+  EXPECT_EQ(Relative(Search(PlaceKind::Folder, t.Root(), u"hit"), t),
+            (std::vector<std::string>{"t.txt //(1):{1}hit"}));
+}
+
+TEST(SearchFiles, ALinkLoopIsWalkedOnce) {
+  Tree t;
+  t.Write(u"A/a.txt", "hit");
+  std::error_code ec;
+  fs::create_directory_symlink(fs::path(ToUtf8(t.Root())), fs::path(ToUtf8(t.Join(u"A/loop"))), ec);
+  if (ec) GTEST_SKIP() << "this platform can't make a folder link here: " << ec.message();
+  auto got = Relative(Search(PlaceKind::Tree, t.Root(), u"hit"), t);
+  // Either way in is fine ("A" or "A/loop/A" is never reached); the file comes once.
+  EXPECT_EQ(got, (std::vector<std::string>{"A" + Sep() + "a.txt //(1):{1}hit"}));
+}
+
+TEST(SearchFiles, ADeepTreeWithPathsPastMaxPath) {
+  Tree t;
+  Text rel;
+#if defined(_WIN32)
+  const int depth = 200;  // about 400 characters: past MAX_PATH
+#else
+  const int depth = 1500;  // about 3000 characters, inside PATH_MAX
+#endif
+  for (int i = 0; i < depth; ++i) rel += u"d/";
+  Text deep = t.Write(rel + u"leaf.txt", "hit");
+  auto got = Search(PlaceKind::Tree, t.Root(), u"hit");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], ToUtf8(deep) + " //(1):{1}hit");
+  EXPECT_GT(deep.size(), 260u);
+}
+
+TEST(SearchFiles, AFileThatCantBeReadIsPassedOverSilently) {
+  Tree t;
+  Text locked = t.Write(u"a.txt", "hit");
+  t.Write(u"b.txt", "hit");
+#if defined(_WIN32)
+  // Held open without any sharing by this test: no other open can succeed.
+  HANDLE h = CreateFileW(Long(locked).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  auto got = Relative(Search(PlaceKind::Folder, t.Root(), u"hit"), t);
+  CloseHandle(h);
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not stop reading";
+  chmod(ToUtf8(locked).c_str(), 0);
+  auto got = Relative(Search(PlaceKind::Folder, t.Root(), u"hit"), t);
+#endif
+  EXPECT_EQ(got, (std::vector<std::string>{"b.txt //(1):{1}hit"}));
+}
+
+TEST(SearchFiles, AFileOpenForWritingElsewhereIsStillRead) {
+#if !defined(_WIN32)
+  GTEST_SKIP() << "sharing modes exist on Windows only";
+#else
+  Tree t;
+  Text f = t.Write(u"a.txt", "hit");
+  HANDLE h = CreateFileW(Long(f).c_str(), GENERIC_WRITE | DELETE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  auto got = Relative(Search(PlaceKind::Folder, t.Root(), u"hit"), t);
+  CloseHandle(h);
+  EXPECT_EQ(got, (std::vector<std::string>{"a.txt //(1):{1}hit"}));
+#endif
+}
+
+TEST(SearchFiles, NamesOutsideTheCodePage) {
+  Tree t;
+  Text name = u"\u00FC\u20AC\u0905\U0001F600.txt";
+  t.Write(name, "hit");
+  auto got = Relative(Search(PlaceKind::Tree, t.Root(), u"hit"), t);
+  EXPECT_EQ(got, (std::vector<std::string>{ToUtf8(name) + " //(1):{1}hit"}));
+}
+
+TEST(SearchFiles, AFolderAndAMissingFileGiveNothing) {
+  Tree t;
+  t.Write(u"sub/x", "hit");
+  EXPECT_TRUE(Search(PlaceKind::File, t.Join(u"sub"), u"hit").empty());
+  EXPECT_TRUE(Search(PlaceKind::File, t.Join(u"none"), u"hit").empty());
+  EXPECT_TRUE(Search(PlaceKind::Tree, t.Join(u"none"), u"hit").empty());
+}
+
+#if !defined(_WIN32)
+TEST(SearchFiles, AFifoIsNotOpened) {
+  Tree t;
+  t.Write(u"b.txt", "hit");
+  ASSERT_EQ(mkfifo(ToUtf8(t.Join(u"a.fifo")).c_str(), 0600), 0);
+  auto got = Relative(Search(PlaceKind::Folder, t.Root(), u"hit"), t);
+  EXPECT_EQ(got, (std::vector<std::string>{"b.txt //(1):{1}hit"}));
+}
+#endif
+
+}  // namespace
+}  // namespace pd::search::engine::test

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "common/codepage.h"
+#include "search/engine/matcher_helpers.h"
+#include "search/engine/reference_ssf.h"
+#include "search/engine/result_entry.h"
+#include "search/engine/text_scan.h"
+
+namespace pd::search::engine::test {
+namespace {
+
+std::string Sjis(const char* utf8) { return codepage::Encode(FromUtf8(utf8)); }
+
+TEST(LineMatcher, HitsByLineAndColumnForEachCaseModeAndLineEnd) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* text;
+    int mode;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"overlapping hits", "aaaa", "aa", 1, {"f //(1):{1}aaaa", "f //(1):{2}aaaa", "f //(1):{3}aaaa"}},
+      {"mode 0 ignores case", "ABC\r\naBc\r\nabc", "abc", 0,
+       {"f //(1):{1}ABC", "f //(2):{1}aBc", "f //(3):{1}abc"}},
+      {"mode 1 is exact", "ABC\r\naBc\r\nabc", "abc", 1, {"f //(3):{1}abc"}},
+      {"double-byte characters count one", Sjis("日本abc"), "abc", 1, {"f //(1):{3}日本abc"}},
+      {"empty file", "", "a", 1, {}},
+      {"text longer than the line", "ab\r\nabc", "abc", 1, {"f //(2):{1}abc"}},
+      {"text with CR never matches", "a\rb", "a\rb", 1, {}},
+      {"text with LF never matches", "a\nb", "a\nb", 1, {}},
+      {"other case mode gives nothing", "abc", "abc", 2, {}},
+      {"lone LF ends a line", "x\nab\nab", "ab", 1, {"f //(2):{1}ab", "f //(3):{1}ab"}},
+      {"lone CR ends a line", "x\rab\rab", "ab", 1, {"f //(2):{1}ab", "f //(3):{1}ab"}},
+      {"mixed line ends", "a\r\n\r\na\n\ra\r\r\na", "a", 1,
+       {"f //(1):{1}a", "f //(3):{1}a", "f //(5):{1}a", "f //(7):{1}a"}},
+      {"several hits in one line", "xabyab", "ab", 1, {"f //(1):{2}xabyab", "f //(1):{5}xabyab"}},
+      {"NUL is an ordinary character", std::string("a\0b ab", 6), "b", 1,
+       {std::string("f //(1):{3}a\0b ab", 17), std::string("f //(1):{6}a\0b ab", 17)}},
+      {"hit at the end of a last line without end", "zzab", "ab", 1, {"f //(1):{3}zzab"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text text = FromUtf8(c.text);
+    EXPECT_EQ(Utf8All(MatchBytes(c.bytes, text, c.mode)), c.want);
+    EXPECT_EQ(Utf8All(ReferenceSsf(u"f", ReferenceDecode(c.bytes, 65536), text, c.mode, kMaxLineText)),
+              c.want);
+  }
+}
+
+TEST(LineMatcher, EdgesAtBufferBoundaries) {
+  // Small buffers put every edge into play; each row is compared with the reference.
+  MatcherLimits tiny;
+  tiny.blockBytes = 4;
+  tiny.sampleBytes = 4;
+  tiny.windowUnits = 24;
+  tiny.lineTextUnits = 24;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* text;
+  };
+  std::string longLine(100, 'x');
+  longLine.replace(30, 3, "abc");
+  longLine.replace(70, 3, "abc");
+  const Case cases[] = {
+      {"double-byte character across a block", "abc" + Sjis("日本語の文字") + "\r\n" + Sjis("語の"), "語の"},
+      {"needle across a block", "0123abcdef\r\nabcdef", "cdef"},
+      {"CR LF split by a block", "abc\r\nabc\r\nabc\r\nabc", "c"},
+      {"NUL just past the first block", std::string("abcd\0abcd", 9), "abcd"},
+      {"line longer than the window", longLine + "\r\nabc", "abc"},
+      {"CR at the window edge of a long line", std::string(23, 'y') + "\rab" + std::string(40, 'y'), "ab"},
+      {"UTF-8 BOM", "\xEF\xBB\xBF" + std::string("caf\xC3\xA9 caf\xC3\xA9"), "é"},
+      {"UTF-16 LE BOM", std::string("\xFF\xFE" "a\0b\0\r\0\n\0a\0b\0", 14), "ab"},
+      {"UTF-16 BE BOM", std::string("\xFE\xFF\0a\0b\0\r\0a\0b", 12), "ab"},
+      {"UTF-8 without BOM", "abc\xE3\x81\x82\xE3\x81\x84\nx\xE3\x81\x84", "い"},
+      {"Shift-JIS after ASCII", "abcdefgh\r\n" + Sjis("ソース\r\nあい"), "い"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text text = FromUtf8(c.text);
+    auto want = ReferenceSsf(u"f", ReferenceDecode(c.bytes, tiny.sampleBytes), text, 1,
+                             tiny.lineTextUnits);
+    EXPECT_FALSE(want.empty());
+    for (std::size_t step : {1, 3, 7, 1000}) {
+      SCOPED_TRACE("read step " + std::to_string(step));
+      EXPECT_EQ(Utf8All(MatchBytes(c.bytes, text, 1, tiny, step)), Utf8All(want));
+    }
+  }
+}
+
+TEST(LineMatcher, LongLinesKeepExactNumbersAndABoundedText) {
+  MatcherLimits small;
+  small.windowUnits = 64;
+  small.lineTextUnits = 16;
+  small.blockBytes = 8;
+  std::string line(1000, 'x');
+  line.replace(500, 2, "ab");
+  auto entries = MatchBytes("q\r\n" + line + "\r\nab", u"ab", 1, small);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(ToUtf8(entries[0]), "f //(2):{501}" + std::string(16, 'x'));
+  EXPECT_EQ(ToUtf8(entries[1]), "f //(3):{1}ab");
+}
+
+TEST(LineMatcher, TheSinkEndsTheScan) {
+  LineMatcher m(u"a", 1);
+  MemoryByteSource src("aaaa");
+  CollectingSink sink(2);
+  m.Scan(u"f", src, nullptr, sink);
+  EXPECT_EQ(sink.entries.size(), 2u);
+}
+
+TEST(LineMatcher, ARaisedAbortFlagReadsNothing) {
+  LineMatcher m(u"a", 1);
+  MemoryByteSource src("aaaa");
+  CollectingSink sink;
+  AbortFlag abort{kAbort};
+  m.Scan(u"f", src, &abort, sink);
+  EXPECT_TRUE(sink.entries.empty());
+}
+
+// Random inputs over a small alphabet that makes hits, line ends and multi-byte
+// characters likely, against the reference, with random buffer sizes.
+TEST(LineMatcher, AgreesWithTheReferenceOnRandomInput) {
+  std::mt19937 rng(20261220);
+  const std::vector<std::string> pieces = {
+      "a", "b", "A", "B", "\r", "\n", "\r\n", std::string(1, '\0'), "\x82\xA0" /*あ*/,
+      "\x83\x5C" /*ソ*/, "\xB1" /*ｱ*/, "\xE3\x81\x82" /*あ UTF-8*/, "\xC3\xA9", "\xFF", "\x81", " "};
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    if (round % 7 == 0) bytes = "\xEF\xBB\xBF";
+    int len = static_cast<int>(rng() % 60);
+    for (int i = 0; i < len; ++i) bytes += pieces[rng() % pieces.size()];
+    MatcherLimits lim;
+    lim.blockBytes = 1 + rng() % 20;
+    lim.sampleBytes = 1 + rng() % 16;
+    lim.windowUnits = 16 + rng() % 40;
+    lim.lineTextUnits = 1 + rng() % lim.windowUnits;
+    Text decoded = ReferenceDecode(bytes, lim.sampleBytes);
+    Text text;
+    if (!decoded.empty() && rng() % 4) {
+      std::size_t at = rng() % decoded.size();
+      text = decoded.substr(at, 1 + rng() % 3);
+    } else {
+      text = rng() % 2 ? u"a" : u"ab";
+    }
+    int mode = static_cast<int>(rng() % 2);
+    auto want = ReferenceSsf(u"f", decoded, text, mode, lim.lineTextUnits);
+    auto got = MatchBytes(bytes, text, mode, lim, 1 + rng() % 9);
+    if (got != want) {
+      ADD_FAILURE() << "round " << round << " mode " << mode << " text " << ToUtf8(text);
+      EXPECT_EQ(Utf8All(got), Utf8All(want));
+      break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pd::search::engine::test
+
+namespace pd::search::engine::test {
+namespace {
+
+// The vector count of line ends against a plain loop, on buffers long enough for the
+// vector path and with CR, LF and CR LF at every offset.
+TEST(TextScan, CountLineEndsAgreesWithAPlainLoop) {
+  std::mt19937 rng(5);
+  const char16_t alphabet[] = {u'a', u'\r', u'\n', u'x', u'a', u'a'};
+  for (int round = 0; round < 400; ++round) {
+    Text t;
+    std::size_t len = rng() % (round < 300 ? 200 : 70000);
+    for (std::size_t i = 0; i < len; ++i) t.push_back(alphabet[rng() % 6]);
+    std::size_t from = len ? rng() % len : 0;
+    std::size_t to = from + (len - from ? rng() % (len - from + 1) : 0);
+    std::uint64_t want = 0;
+    for (std::size_t i = from; i < to; ++i)
+      if (t[i] == u'\n' || (t[i] == u'\r' && !(i + 1 < to && t[i + 1] == u'\n'))) ++want;
+    ASSERT_EQ(CountLineEnds(t.data() + from, t.data() + to), want) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace pd::search::engine::test

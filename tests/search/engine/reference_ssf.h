@@ -1,0 +1,22 @@
+#pragma once
+// Plain transcriptions for the differential tests: the line matcher as a loop over
+// lines and positions, and the file decoding as whole-file rules.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+
+namespace pd::search::engine::test {
+
+// Every position j of every line, the part of the line from j as long as the text,
+// upper-cased in mode 0, compared with the text. Lines end at CR LF, CR or LF.
+// Entries carry the line's first lineTextUnits units.
+std::vector<Text> ReferenceSsf(TextView path, TextView fileText, TextView searchText,
+                               int caseMode, std::size_t lineTextUnits);
+
+// The whole file decoded by the documented rules: BOMs; otherwise the first non-ASCII
+// byte's sample of sampleBytes decides UTF-8 or the code page (through codepage::Decode).
+Text ReferenceDecode(std::string_view bytes, std::size_t sampleBytes);
+
+}  // namespace pd::search::engine::test

@@ -1,0 +1,44 @@
+// The results-list entry: its text and the path read back from it.
+#include <gtest/gtest.h>
+
+#include "search/engine/matcher_helpers.h"
+#include "search/engine/result_entry.h"
+
+namespace pd::search::engine::test {
+namespace {
+
+TEST(ResultEntry, FormatsAndParsesBack) {
+  Text e = ResultEntry(u"C:\\doc\\a.txt", 12, 2, u"xyz");
+  EXPECT_EQ(e, u"C:\\doc\\a.txt //(12):{2}xyz");
+  ParsedEntry p;
+  ASSERT_TRUE(ParseResultEntry(e, p));
+  EXPECT_EQ(p.path, u"C:\\doc\\a.txt");
+  EXPECT_EQ(p.line, 12u);
+  EXPECT_EQ(p.column, 2u);
+  EXPECT_EQ(p.lineText, u"xyz");
+  EXPECT_FALSE(ParseResultEntry(u"no entry here", p));
+}
+
+TEST(HitPath, Table) {
+  struct Case {
+    const char* name;
+    Text entry;
+    std::optional<Text> path;
+  };
+  const Case cases[] = {
+      {"ordinary entry", u"C:\\doc\\a.txt //(12):{2}xyz", u"C:\\doc\\a.txt"},
+      {"blanks in the path", u"C:\\My Documents\\memo.txt //(1):{1}x", u"C:\\My Documents\\memo.txt"},
+      {"cut at the first //", u"C:\\a//b.txt //(1):{1}x", u"C:\\"},
+      {"no //", u"C:\\a.txt (1):{1}", std::nullopt},
+      {"// at the very start", u"//(1):{1}", std::nullopt},
+      {"empty entry", u"", std::nullopt},
+      {"// second: empty path", u"x//", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HitPath(c.entry), c.path);
+  }
+}
+
+}  // namespace
+}  // namespace pd::search::engine::test

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/codepage.h"
+#include "search/engine/memory_file_system.h"
+#include "search/engine/reference_ssf.h"
+#include "search/engine/folder_walk.h"
+#include "search/engine/search_run.h"
+
+namespace pd::search::engine::test {
+namespace {
+
+struct Collected {
+  std::vector<std::string> entries;
+  std::vector<std::string> scanned;
+};
+
+Collected RunOn(FileSystem& fs, SearchRequest req, const AbortFlag& abort, RunEnd* end = nullptr) {
+  Collected c;
+  SearchSink sink;
+  sink.scanning = [&](const Text& p) { c.scanned.push_back(ToUtf8(p)); };
+  sink.entries = [&](std::vector<Text>& batch) {
+    for (auto& e : batch) c.entries.push_back(ToUtf8(e));
+  };
+  SearchRun run(std::move(req), abort, fs);
+  RunEnd e = run.Run(sink);
+  if (end) *end = e;
+  return c;
+}
+
+// The run with any number of threads gives what a one-file-at-a-time loop gives.
+TEST(SearchRun, OrderIsTheWalksWhateverTheThreads) {
+  MemoryFileSystem fs;
+  std::vector<std::string> want;
+  for (int i = 0; i < 300; ++i) {
+    std::string body;
+    for (int k = 0; k < (i * 7) % 23; ++k) body += (k % 3 ? "xx ab ab\r\n" : "none\n");
+    if (i % 50 == 0) body = std::string(300000, 'a') + "ab";  // a big one among small ones
+    fs.AddFile(FromUtf8("T\\d" + std::to_string(i % 9) + "\\f" + std::to_string(i)), body);
+  }
+  FileVisitor v = [&](const Text& p) {
+    auto src = fs.Open(p);
+    std::string bytes;
+    char buf[4096];
+    for (long long r; (r = src->Read(buf, sizeof buf)) > 0;) bytes.append(buf, r);
+    for (auto& e : ReferenceSsf(p, ReferenceDecode(bytes, 65536), u"ab", 1, kMaxLineText))
+      want.push_back(ToUtf8(e));
+    return true;
+  };
+  WalkFolderTree(fs, u"T", v);
+  ASSERT_FALSE(want.empty());
+  for (unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    AbortFlag abort{0};
+    RunEnd end;
+    auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, &end);
+    EXPECT_EQ(end, RunEnd::Finished);
+    EXPECT_EQ(got.entries, want);
+    EXPECT_EQ(got.scanned.size(), 300u);
+  }
+}
+
+TEST(SearchRun, PlaceKinds) {
+  MemoryFileSystem fs;
+  fs.AddFile(u"T\\sub\\a.txt", "hit");
+  fs.AddFile(u"T\\b.txt", "HIT");
+  fs.AddFile(u"T\\.c.txt", "hit");
+  struct Case {
+    const char* name;
+    PlaceKind kind;
+    const char* path;
+    int mode;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"tree", PlaceKind::Tree, "T", 1, {"T\\sub\\a.txt //(1):{1}hit"}},
+      {"tree ignoring case", PlaceKind::Tree, "T\\", 0,
+       {"T\\sub\\a.txt //(1):{1}hit", "T\\b.txt //(1):{1}HIT"}},
+      {"folder", PlaceKind::Folder, "T", 0, {"T\\b.txt //(1):{1}HIT"}},
+      {"one file, even with a dot", PlaceKind::File, "T\\.c.txt", 1, {"T\\.c.txt //(1):{1}hit"}},
+      {"a missing file gives nothing", PlaceKind::File, "T\\none", 1, {}},
+      {"case mode 7 gives nothing", PlaceKind::Tree, "T", 7, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AbortFlag abort{0};
+    EXPECT_EQ(RunOn(fs, {c.kind, FromUtf8(c.path), u"hit", c.mode, 2}, abort).entries, c.want);
+  }
+}
+
+TEST(SearchRun, ALockedFileIsPassedOver) {
+  MemoryFileSystem fs;
+  fs.AddFile(u"T\\a", "x");
+  fs.AddFile(u"T\\b", "x");
+  fs.Lock(u"T\\a");
+  AbortFlag abort{0};
+  auto got = RunOn(fs, {PlaceKind::Folder, u"T", u"x", 1, 2}, abort);
+  EXPECT_EQ(got.entries, (std::vector<std::string>{"T\\b //(1):{1}x"}));
+  EXPECT_EQ(got.scanned, (std::vector<std::string>{"T\\a", "T\\b"}));
+}
+
+TEST(SearchRun, ARaisedFlagScansNoFile) {
+  MemoryFileSystem fs;
+  for (int i = 0; i < 20; ++i) fs.AddFile(FromUtf8("T\\f" + std::to_string(i)), "x");
+  AbortFlag abort{kAbort};
+  RunEnd end;
+  auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"x", 1, 4}, abort, &end);
+  EXPECT_EQ(end, RunEnd::Stopped);
+  EXPECT_TRUE(got.entries.empty());
+}
+
+// A stop from another thread in the middle of a run: no entry comes after the stop
+// but those of the file that was being committed, and Run returns.
+TEST(SearchRun, AStopDuringARunEndsIt) {
+  MemoryFileSystem fs;
+  for (int i = 0; i < 2000; ++i) fs.AddFile(FromUtf8("T\\f" + std::to_string(i)), "x\nx\n");
+  AbortFlag abort{0};
+  SearchSink sink;
+  std::size_t afterStop = 0, files = 0;
+  bool stopped = false;
+  sink.scanning = [&](const Text&) {
+    if (stopped) ++afterStop;
+    if (++files == 100) {
+      abort = kAbort;
+      stopped = true;
+    }
+  };
+  sink.entries = [](std::vector<Text>&) {};
+  SearchRun run({PlaceKind::Folder, u"T", u"x", 1, 4}, abort, fs);
+  EXPECT_EQ(run.Run(sink), RunEnd::Stopped);
+  EXPECT_EQ(afterStop, 0u);
+}
+
+TEST(SearchRun, ASinkThatThrowsFailsTheRunWithoutEscaping) {
+  MemoryFileSystem fs;
+  fs.AddFile(u"T\\a", "x");
+  AbortFlag abort{0};
+  SearchSink sink;
+  sink.entries = [](std::vector<Text>&) { throw std::runtime_error("full"); };
+  SearchRun run({PlaceKind::Folder, u"T", u"x", 1, 2}, abort, fs);
+  EXPECT_EQ(run.Run(sink), RunEnd::Failed);
+}
+
+}  // namespace
+}  // namespace pd::search::engine::test

@@ -1,0 +1,242 @@
+// The results window inside the test program: its controls and places, the list, the
+// stop button, the three open modes (with a stand-in that records what it was given),
+// Webvisit, and copying entries.
+#include "search/results/results_wnd.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include "common/command_line.h"
+#include "common/files110_win.h"
+#include "common/layout.h"
+#include "common/wide_win.h"
+#include "support/desktop_driver_win.h"
+#include "search/results/webvisit_binding_win.h"
+#include "support/test_folder.h"
+
+namespace pd::search::results {
+namespace {
+
+using namespace test;
+
+Text RecorderPath() { return ProgramFolderPath() + u"record_args.exe"; }
+
+// Runs an open and gives back the arguments the started program received.
+std::vector<std::wstring> Recorded(const TestFolder& dir, const std::function<bool()>& open) {
+  std::wstring file = dir.path() + L"record.txt";
+  DeleteFileW(file.c_str());
+  SetEnvironmentVariableW(L"PD_RECORD_FILE", file.c_str());
+  if (!open()) return {L"<not started>"};
+  std::string bytes;
+  WaitUntil([&] { return ReadFileBytes(file, bytes) && !bytes.empty(); }, 10000);
+  std::wstring all(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+  std::vector<std::wstring> args;
+  for (std::size_t start = 0, nl; (nl = all.find(L'\n', start)) != std::wstring::npos; start = nl + 1)
+    args.push_back(all.substr(start, nl - start));
+  return args;
+}
+
+class ResultsTest : public ::testing::Test {
+ protected:
+  HitOpeners Openers() {
+    return {RecorderPath(), RecorderPath(), [this](TextView p) {
+              associated.push_back(Text(p));
+              return true;
+            }};
+  }
+  std::vector<Text> associated;
+  int stops = 0;
+};
+
+TEST_F(ResultsTest, MadeHiddenWithItsControlsInPlace) {
+  uzr w(Openers(), [&] { ++stops; });
+  w.AddEntry(u"C:\\a.txt //(1):{1}a");
+  ASSERT_TRUE(w.Exists());
+  EXPECT_FALSE(IsWindowVisible(w.hwnd()));
+  EXPECT_EQ(WindowText(w.hwnd()), L"けっか");
+  EXPECT_EQ(w.Mode(), OpenMode::Notepad);
+  EXPECT_EQ(WindowText(w.Command1()), L"×");
+  LONG style = GetWindowLongW(w.hwnd(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_THICKFRAME);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_TRUE(style & WS_MAXIMIZEBOX);
+  std::vector<std::wstring> labels;
+  for (HWND s : ChildrenOf(w.hwnd(), L"Static")) labels.push_back(WindowText(s));
+  EXPECT_EQ(labels, (std::vector<std::wstring>{L"関 連 ", L"メ モ 帳", L"Ｄ  Ｉ  Ｒ"}));
+  w.Show();
+  EXPECT_TRUE(IsWindowVisible(w.hwnd()));
+  // The list fills the window but for the column at the left, at any size.
+  for (SIZE size : {SIZE{900, 400}, SIZE{300, 200}, SIZE{1000, 700}}) {
+    SCOPED_TRACE(size.cx);
+    SetWindowPos(w.hwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client{}, list{};
+    GetClientRect(w.hwnd(), &client);
+    GetWindowRect(w.List1(), &list);
+    MapWindowPoints(nullptr, w.hwnd(), reinterpret_cast<POINT*>(&list), 2);
+    EXPECT_EQ(list.left, TwipsToPixels(360, w.Dpi()));
+    EXPECT_EQ(list.top, 0);
+    EXPECT_EQ(list.right, client.right);
+    EXPECT_EQ(list.bottom, client.bottom);
+  }
+}
+
+TEST_F(ResultsTest, ClosingDestroysTheEntriesAndTheNextUseStartsAfresh) {
+  uzr w(Openers(), nullptr);
+  w.Show();
+  w.AddEntries({u"a //(1):{1}a", u"b //(1):{1}b"});
+  w.SetTitle(u"C:\\x内検索中");
+  EXPECT_EQ(w.EntryCount(), 2u);
+  EXPECT_EQ(ListView_GetItemCount(w.List1()), 2);
+  w.SetMode(OpenMode::Folder);
+  SendMessageW(w.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(w.Exists());
+  w.AddEntry(u"c //(1):{1}c");
+  ASSERT_TRUE(w.Exists());
+  EXPECT_FALSE(IsWindowVisible(w.hwnd()));
+  EXPECT_EQ(w.EntryCount(), 1u);
+  EXPECT_EQ(w.Entry(0), u"c //(1):{1}c");
+  EXPECT_EQ(WindowText(w.hwnd()), L"けっか");
+  EXPECT_EQ(w.Mode(), OpenMode::Notepad);
+  w.ClearList();
+  EXPECT_EQ(w.EntryCount(), 0u);
+}
+
+TEST_F(ResultsTest, StopButtonRaisesTheFlagAndSaysSo) {
+  uzr w(Openers(), [&] { ++stops; });
+  w.Show();
+  static HWND box = nullptr;
+  static std::wstring boxText;
+  box = nullptr;
+  SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+    auto boxes = WindowsOf(GetCurrentProcessId(), L"#32770", L"P i n d r a k e");
+    if (boxes.empty()) return;
+    KillTimer(nullptr, id);
+    box = boxes.front();
+    for (HWND s : ChildrenOf(box, L"Static"))
+      if (!WindowText(s).empty()) boxText = WindowText(s);
+    for (HWND b : ChildrenOf(box, L"Button")) PostMessageW(b, BM_CLICK, 0, 0);
+  });
+  SendMessageW(w.Command1(), BM_CLICK, 0, 0);
+  EXPECT_EQ(stops, 1);
+  EXPECT_NE(box, nullptr);
+  EXPECT_EQ(boxText, L"検索を中止しました");
+}
+
+TEST_F(ResultsTest, OpensTheHitInEachModeWithThePathExactly) {
+  TestFolder dir;
+  uzr w(Openers(), nullptr);
+  const Text paths[] = {
+      u"C:\\My Documents\\memo.txt", u"C:\\a,b=c&d^e%PATH%.txt", u"C:\\日本語\\\u0905 x.txt",
+      u"C:\\tail\\\"q\".txt",
+  };
+  for (const Text& p : paths) {
+    SCOPED_TRACE(ToUtf8(p));
+    w.ClearList();
+    w.AddEntry(p + u" //(3):{1}line");
+    w.SetMode(OpenMode::Notepad);
+    EXPECT_EQ(Recorded(dir, [&] { return w.OpenEntry(0); }), std::vector<std::wstring>{ToWide(p)});
+    w.SetMode(OpenMode::Folder);
+    std::wstring folder = ToWide(p.substr(0, p.rfind(u'\\') + 1));
+    EXPECT_EQ(Recorded(dir, [&] { return w.OpenEntry(0); }), std::vector<std::wstring>{folder});
+    w.SetMode(OpenMode::Associated);
+    associated.clear();
+    EXPECT_TRUE(w.OpenEntry(0));
+    EXPECT_EQ(associated, std::vector<Text>{p});
+  }
+  // No selection or no path: nothing opens.
+  EXPECT_FALSE(w.OpenEntry(5));
+  w.AddEntry(u"no path here");
+  w.SetMode(OpenMode::Notepad);
+  EXPECT_FALSE(w.OpenEntry(1));
+}
+
+TEST_F(ResultsTest, CtrlAAndCtrlCCopyTheEntriesOneALine) {
+  uzr w(Openers(), nullptr);
+  w.Show();
+  w.AddEntries({u"a //(1):{1}a", u"b //(2):{1}b", u"日本 //(3):{2}日本"});
+  SetForegroundWindow(w.hwnd());
+  SetFocus(w.List1());
+  PumpFor(200);
+  auto press = [](WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
+  };
+  ASSERT_TRUE(SetClipboardUnicode(u"before"));
+  for (WORD key : {WORD('A'), WORD('C')}) {
+    press(VK_CONTROL, false);
+    press(key, false);
+    press(key, true);
+    press(VK_CONTROL, true);
+    PumpFor(300);
+  }
+  EXPECT_EQ(w.SelectedText(), u"a //(1):{1}a\r\nb //(2):{1}b\r\n日本 //(3):{2}日本\r\n");
+  EXPECT_EQ(ClipboardUnicode(), w.SelectedText());
+}
+
+TEST_F(ResultsTest, SystemOpenersStartTheRealNotepad) {
+  HitOpeners system = SystemHitOpeners();
+  EXPECT_TRUE(test::FileExists(ToWide(system.notepad)));
+  EXPECT_TRUE(test::FileExists(ToWide(system.explorer)));
+  TestFolder dir;
+  std::wstring file = dir.WriteFile(L"a b.txt", "hello");
+  ASSERT_TRUE(StartProgram(system.notepad, AsText(file)));
+  HWND notepad = nullptr;
+  // Its title names the file once it has loaded it.
+  EXPECT_TRUE(WaitUntil([&] {
+    notepad = FindWindowW(L"Notepad", nullptr);
+    return notepad && WindowText(notepad).find(L"a b.txt") != std::wstring::npos;
+  }));
+  if (notepad) PostMessageW(notepad, WM_CLOSE, 0, 0);
+}
+
+TEST(Webvisit, OpensFromTheProgramFolderOnlyAndRetriesWhenAbsent) {
+  // A file type whose "open" runs the recorder: the shell really starts the associated
+  // program, and the recorder says with what.
+  RegisteredFileType type(L".pdtest", L"PdTestFile", ToWide(RecorderPath()));
+  TestFolder program, planted;
+  // A copy of the real library in the current folder must never be picked up.
+  std::wstring real = ToWide(ProgramFolderPath()) + L"Webvisit.dll";
+  ASSERT_TRUE(CopyFileW(real.c_str(), (planted.path() + L"Webvisit.dll").c_str(), FALSE));
+  wchar_t oldCurrent[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, oldCurrent);
+  SetCurrentDirectoryW(planted.path().c_str());
+  std::wstring doc = program.WriteFile(L"a doc, \u0905.pdtest", "x");
+  {
+    WebvisitBinding absent(ToText(program.path()));
+    EXPECT_FALSE(absent.Open(AsText(doc)));
+    EXPECT_FALSE(absent.Loaded());
+    EXPECT_EQ(GetModuleHandleW(L"Webvisit.dll"), nullptr);
+    // Put in place, the next call finds it.
+    ASSERT_TRUE(CopyFileW(real.c_str(), (program.path() + L"Webvisit.dll").c_str(), FALSE));
+    EXPECT_FALSE(absent.Open(AsText(program.path() + L"missing.pdtest")));  // the shell fails
+    EXPECT_TRUE(absent.Loaded());
+    EXPECT_EQ(Recorded(program, [&] { return absent.Open(AsText(doc)); }),
+              std::vector<std::wstring>{doc});
+    wchar_t loaded[MAX_PATH] = {};
+    GetModuleFileNameW(GetModuleHandleW(L"Webvisit.dll"), loaded, MAX_PATH);
+    EXPECT_EQ(_wcsicmp(loaded, (program.path() + L"Webvisit.dll").c_str()), 0) << loaded;
+  }
+  SetCurrentDirectoryW(oldCurrent);
+}
+
+TEST(Webvisit, ExportsBothEntriesWithTheShellResult) {
+  HMODULE lib = LoadLibraryW((ToWide(ProgramFolderPath()) + L"Webvisit.dll").c_str());
+  ASSERT_NE(lib, nullptr);
+  auto ansi = reinterpret_cast<int(__stdcall*)(const char*)>(
+      reinterpret_cast<void*>(GetProcAddress(lib, "Webvisit")));
+  auto wide = reinterpret_cast<int(__stdcall*)(const wchar_t*)>(
+      reinterpret_cast<void*>(GetProcAddress(lib, "WebvisitW")));
+  ASSERT_TRUE(ansi && wide);
+  EXPECT_EQ(ansi("Z:\\no\\such\\file.txt"), 1);
+  EXPECT_EQ(wide(L"Z:\\no\\such\\file.txt"), 1);
+  FreeLibrary(lib);
+}
+
+}  // namespace
+}  // namespace pd::search::results

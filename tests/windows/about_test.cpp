@@ -1,0 +1,174 @@
+// frmAbout, the about box: its texts, its layout in twips and its keys.
+#include "windows/frm_about_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "common/handle_win.h"
+#include "support/window_text.h"
+#include "windows/window_slot_wnd.h"
+
+namespace pd {
+namespace {
+
+using test::WindowTextOf;
+
+// Handles what is queued, as the program's message loop does.
+void PumpLikeTheProgram() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (WindowBase::TranslateDialogKeys(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+RECT InClient(HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST(frmAbout, TextsAsLoaded) {
+  frmAbout about;
+  ASSERT_TRUE(about.Create());
+  about.Show();
+  EXPECT_EQ(WindowTextOf(about.hwnd()), L"P i n d r a k eのﾊﾞｰｼﾞｮﾝ情報");
+  EXPECT_EQ(WindowTextOf(about.lblTitle()), L"P i n d r a k e\r\nF o r  C l i p b o a r d ");
+  EXPECT_EQ(WindowTextOf(about.lblVersion()), L"V e r s i o n 1.2.0");
+  EXPECT_EQ(WindowTextOf(about.cmdOK()), L"OK");
+  EXPECT_EQ(WindowTextOf(about.cmdSysInfo()), L"ｼｽﾃﾑ情報(&S)...");
+  EXPECT_EQ(GetWindowLongW(about.cmdOK(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_NE(WindowTextOf(about.lblDescription()).find(L"Webvisit.dll"), std::wstring::npos);
+}
+
+TEST(frmAbout, FrameAndPlacesInTwips) {
+  frmAbout about;
+  ASSERT_TRUE(about.Create());
+  about.Show();
+  LONG style = GetWindowLongW(about.hwnd(), GWL_STYLE);
+  EXPECT_TRUE(GetWindowLongW(about.hwnd(), GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+  EXPECT_TRUE(style & WS_SYSMENU) << "close box";
+  EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+
+  RECT client;
+  GetClientRect(about.hwnd(), &client);
+  POINT origin{0, 0};
+  ClientToScreen(about.hwnd(), &origin);
+  EXPECT_EQ(client.right, about.Twips(6345));
+  EXPECT_EQ(client.bottom, about.Twips(3735));
+  EXPECT_EQ(origin.x, about.Twips(2340));
+  EXPECT_EQ(origin.y, about.Twips(1935));
+
+  struct Row {
+    const char* label;
+    HWND control;
+    int left, top, width, height;
+  };
+  const Row rows[] = {
+      {"lblTitle", about.lblTitle(), 1410, 240, 3885, 480},
+      {"lblVersion", about.lblVersion(), 1410, 720, 3885, 225},
+      {"lblDescription", about.lblDescription(), 1440, 1560, 4485, 930},
+      {"cmdOK", about.cmdOK(), 4260, 2865, 1950, 345},
+      {"cmdSysInfo", about.cmdSysInfo(), 4260, 3315, 1950, 345},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    RECT r = InClient(row.control);
+    EXPECT_EQ(r.left, about.Twips(row.left));
+    EXPECT_EQ(r.top, about.Twips(row.top));
+    EXPECT_EQ(r.right - r.left, about.Twips(row.width));
+    EXPECT_EQ(r.bottom - r.top, about.Twips(row.height));
+  }
+
+  // The picture box sits at its place and takes its picture's size.
+  RECT pic = InClient(about.picIcon());
+  EXPECT_EQ(pic.left, about.Twips(240));
+  EXPECT_EQ(pic.top, 0);
+  auto bitmap = reinterpret_cast<HBITMAP>(SendMessageW(about.picIcon(), STM_GETIMAGE, IMAGE_BITMAP, 0));
+  ASSERT_NE(bitmap, nullptr) << "the picture is missing";
+  BITMAP info{};
+  GetObjectW(bitmap, sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, MulDiv(60, about.Dpi(), 96));
+  EXPECT_EQ(info.bmHeight, MulDiv(163, about.Dpi(), 96));
+  RECT inside;
+  GetClientRect(about.picIcon(), &inside);
+  EXPECT_EQ(inside.right, info.bmWidth);
+  EXPECT_EQ(inside.bottom, info.bmHeight);
+  if (about.Dpi() == 96) {  // the design's own size, at 15 twips a pixel
+    EXPECT_EQ(pic.right - pic.left, about.Twips(960));
+    EXPECT_EQ(pic.bottom - pic.top, about.Twips(2505));
+  }
+}
+
+TEST(frmAbout, EnterAndEscClose) {
+  struct Row {
+    const char* label;
+    bool onOk;  // else the key goes to the system-information button
+    WPARAM key;
+  };
+  for (const Row& row : {Row{"Enter", true, VK_RETURN}, Row{"Esc", true, VK_ESCAPE},
+                         Row{"Esc on the other button", false, VK_ESCAPE}}) {
+    SCOPED_TRACE(row.label);
+    frmAbout about;
+    ASSERT_TRUE(about.Create());
+    about.Show();
+    HWND box = about.hwnd();
+    HWND focus = row.onOk ? about.cmdOK() : about.cmdSysInfo();
+    SetFocus(focus);
+    PostMessageW(focus, WM_KEYDOWN, row.key, 1);
+    PostMessageW(focus, WM_KEYUP, row.key, 0xC0000001);
+    PumpLikeTheProgram();
+    EXPECT_FALSE(IsWindow(box)) << "the box stayed open";
+  }
+}
+
+TEST(frmAbout, ShownAgainIsTheSameBoxAndOkUnloadsIt) {
+  // Owned by a hidden window, as by the program's main window: not in the taskbar.
+  UniqueWindow owner(CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                     nullptr, nullptr, nullptr));
+  WindowSlot<frmAbout> slot;
+  frmAbout* first = slot.Show(owner.get());
+  ASSERT_NE(first, nullptr);
+  HWND box = first->hwnd();
+  EXPECT_EQ(GetWindow(box, GW_OWNER), owner.get());
+  EXPECT_EQ(slot.Show(owner.get()), first);
+  EXPECT_EQ(first->hwnd(), box);
+
+  SendMessageW(first->cmdOK(), BM_CLICK, 0, 0);
+  EXPECT_FALSE(IsWindow(box)) << "OK must unload the box";
+  EXPECT_EQ(slot.Get(), nullptr);
+  frmAbout* fresh = slot.Show(owner.get());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_TRUE(IsWindowVisible(fresh->hwnd()));
+}
+
+TEST(frmAbout, RealEscapeKeyCloses) {
+  frmAbout about;
+  ASSERT_TRUE(about.Create());
+  about.Show();
+  HWND box = about.hwnd();
+  PumpLikeTheProgram();
+  if (GetForegroundWindow() != box) GTEST_SKIP() << "the box cannot take the focus here";
+  // xdotool sends a real key press through the X display.
+  std::wstring command = L"Z:\\usr\\bin\\xdotool key Escape";
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    GTEST_SKIP() << "xdotool cannot be started";
+  UniqueHandle p(process.hProcess), t(process.hThread);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (IsWindow(box) && std::chrono::steady_clock::now() < until) {
+    PumpLikeTheProgram();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(IsWindow(box)) << "Esc did not close the box";
+}
+
+}  // namespace
+}  // namespace pd

@@ -1,0 +1,116 @@
+// pdsearch: runs one search the way the program does and prints its entries.
+//   pdsearch [--tree | --folder | --file] [--ignore-case] [--threads N]
+//            (--text TEXT | --text-file FILE) PATH
+// Prints every ResultEntry in results-list order, one a line, UTF-8, LF after each.
+// Exit 0 whether or not anything was found, 2 on a usage error.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "common/text.h"
+#include "search/engine/search_run.h"
+
+namespace {
+
+int Usage(const char* why) {
+  std::fprintf(stderr,
+               "pdsearch: %s\nusage: pdsearch [--tree | --folder | --file] [--ignore-case] "
+               "[--threads N] (--text TEXT | --text-file FILE) PATH\n",
+               why);
+  return 2;
+}
+
+int Main(const std::vector<std::string>& args) {
+  using namespace pd::search::engine;
+  SearchRequest req;
+  bool haveText = false;
+  std::string path;
+  bool havePath = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--tree") {
+      req.kind = PlaceKind::Tree;
+    } else if (a == "--folder") {
+      req.kind = PlaceKind::Folder;
+    } else if (a == "--file") {
+      req.kind = PlaceKind::File;
+    } else if (a == "--ignore-case") {
+      req.caseMode = 0;
+    } else if (a == "--threads") {
+      if (!value(v)) return Usage("--threads needs a number");
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || n < 1 || n > 1024) return Usage("bad thread count");
+      req.threads = static_cast<unsigned>(n);
+    } else if (a == "--text") {
+      if (!value(v)) return Usage("--text needs a text");
+      req.searchText = pd::FromUtf8(v);
+      haveText = true;
+    } else if (a == "--text-file") {
+      if (!value(v)) return Usage("--text-file needs a file");
+      std::ifstream in(v, std::ios::binary);
+      if (!in) return Usage("can't read the text file");
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      req.searchText = pd::FromUtf8(bytes);
+      haveText = true;
+    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+      return Usage("unknown option");
+    } else if (!havePath) {
+      path = a;
+      havePath = true;
+    } else {
+      return Usage("more than one path");
+    }
+  }
+  if (!haveText) return Usage("no search text");
+  if (!havePath) return Usage("no path");
+  req.path = pd::FromUtf8(path);
+
+  static char outBuf[1 << 16];
+  std::setvbuf(stdout, outBuf, _IOFBF, sizeof outBuf);
+  AbortFlag abort{0};
+  SearchRun run(req, abort);
+  SearchSink sink;
+  std::string line;
+  sink.entries = [&line](std::vector<pd::Text>& entries) {
+    for (const auto& e : entries) {
+      line = pd::ToUtf8(e);
+      line.push_back('\n');
+      std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+  };
+  run.Run(sink);
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    pd::Text t;
+    for (const wchar_t* p = argv[i]; *p; ++p) t.push_back(static_cast<char16_t>(*p));
+    args.push_back(pd::ToUtf8(t));
+  }
+  return Main(args);
+}
+#else
+int main(int argc, char** argv) { return Main(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif
