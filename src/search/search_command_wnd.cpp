@@ -163,14 +163,6 @@ void SearchCommands::Finish() {
   results_.SetTitle(u"けっか");
 }
 
-void SearchCommands::WaitForEnd() {
-  MSG msg;
-  while (worker_.joinable() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 LRESULT SearchCommands::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case kDrainMessage:

@@ -43,8 +43,6 @@ class SearchCommands : public WindowBase {
   // Runs the command of menu entry 0, 1, 2 or 3.
   void Run(int entry, SearchState state);
   bool Running() const { return worker_.joinable(); }
-  // Serves messages until the running scan has ended (for tests and the exit).
-  void WaitForEnd();
 
   // Hooks for tests: where entry 2 takes its file and entry 3 its folder.
   std::function<Text(HWND owner)> chooseFile;

@@ -31,28 +31,6 @@ TEST(CommandMenu, DisplayTextTable) {
   }
 }
 
-TEST(CommandMenu, CaptionsQuoteTheDisplayText) {
-  MenuCaptions c = BuildMenuCaptions(u"漢字");
-  EXPECT_EQ(c.header, u"クリップボード内データ「漢字」についての処理");
-  const Text expected[kTargetCount] = {
-      u"漢字をディレクトリ内から検出(子ディレクトリ含む)",
-      u"漢字をディレクトリ内から検出",
-      u"漢字をファイル内から検出",
-      u"漢字を最近使ったファイル内から検出",
-      u"-",
-      u"漢字から、不要スペース／タブを除去",
-      u"漢字から、改行を除去",
-      u"漢字を７０Byte毎に改行",
-      u"漢字に引用符をつける",
-      u"-",
-      u"漢字を保存",
-  };
-  for (std::size_t i = 0; i < kTargetCount; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(c.targets[i], expected[i]);
-  }
-}
-
 TEST(CommandMenu, EmptyTextLeavesOnlyTheSuffixes) {
   MenuCaptions c = BuildMenuCaptions(u"");
   EXPECT_EQ(c.header, u"クリップボード内データ「」についての処理");

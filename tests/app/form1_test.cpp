@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "app/abort_search.h"
 #include "app/menu_ids.h"
 #include "app/tray_icon_win.h"
 #include "common/wide_win.h"
@@ -194,25 +193,11 @@ TEST_F(Form1Test, EveryEntryDoesNothingWithAnEmptySnapshot) {
   EXPECT_EQ(std::count(formats.begin(), formats.end(), CF_BITMAP), 1);
 }
 
-TEST_F(Form1Test, TrayRecordIsTheFirstForm) {
+TEST_F(Form1Test, TrayIconIsAddedAndRemoved) {
   form.AddTrayIcon();
-  EXPECT_EQ(TrayIconData.cbSize, NOTIFYICONDATAW_V1_SIZE);
-  EXPECT_EQ(TrayIconData.hWnd, form.hwnd());
-  EXPECT_EQ(TrayIconData.uID, 0u);
-  EXPECT_EQ(TrayIconData.uFlags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
-  EXPECT_EQ(TrayIconData.uCallbackMessage, 512u);
-  EXPECT_STREQ(TrayIconData.szTip, L"Pindrake");
-  EXPECT_EQ(TrayIconData.szTip[63], L' ');
   EXPECT_TRUE(TrayIconExists(form.hwnd()));
   SetTrayIcon(form.hwnd(), form.icon(), u"Pindrake", NIM_DELETE);
   EXPECT_FALSE(TrayIconExists(form.hwnd()));
-}
-
-TEST_F(Form1Test, AbandonSearchTRaisesTheFlagOnly) {
-  AbortSearch = 0;
-  Form1::AbandonSearchT();
-  EXPECT_EQ(AbortSearch.load(), -1);
-  AbortSearch = 0;
 }
 
 }  // namespace

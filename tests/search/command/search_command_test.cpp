@@ -20,6 +20,15 @@ using chooser::frmChooseDir;
 using results::HitOpeners;
 using results::uzr;
 
+// Serves messages until the running scan has ended.
+void WaitForEnd(const SearchCommands& searches) {
+  MSG msg;
+  while (searches.Running() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 // Answers the folder chooser once it is up: types the folder and presses OK, or Cancel.
 class ChooserAnswer {
  public:
@@ -66,7 +75,7 @@ class SearchCommandTest : public ::testing::Test {
   void RunEntry(int entry, const Text& clip, bool wait = true) {
     clipText = clip;
     searches.Run(entry, {nullptr, clipText, caseMode, chooserBusy, searchText, u"caption"});
-    if (wait) searches.WaitForEnd();
+    if (wait) WaitForEnd(searches);
   }
   std::vector<Text> Entries() const {
     std::vector<Text> out;
@@ -188,7 +197,7 @@ TEST_F(SearchCommandTest, StopEndsTheRunEarlyWithItsHitsInOrder) {
   EXPECT_EQ(title.rfind(dir.path() + L"big\\", 0), 0u) << title;
   EXPECT_EQ(title.substr(title.size() - 4), L"内検索中");
   abortSearch = -1;  // the stop button
-  searches.WaitForEnd();
+  WaitForEnd(searches);
   std::vector<Text> stopped = Entries();
   EXPECT_EQ(WindowText(results.hwnd()), L"けっか");
   ChooserAnswer again(chooser, dir.path() + L"big");
@@ -228,7 +237,7 @@ TEST_F(SearchCommandTest, ClosingTheWindowDuringARunSendsLaterHitsToANewHiddenOn
   HoldTheList(1000);
   ASSERT_TRUE(searches.Running());
   SendMessageW(results.hwnd(), WM_CLOSE, 0, 0);
-  searches.WaitForEnd();
+  WaitForEnd(searches);
   ASSERT_TRUE(results.Exists());
   EXPECT_FALSE(IsWindowVisible(results.hwnd()));
   EXPECT_GT(before, 0u);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "search/engine/line_matcher.h"
+#include "search/engine/memory_byte_source.h"
 #include "search/engine/result_entry.h"
 
 namespace pd::search::engine::test {

@@ -1,5 +1,7 @@
 #include "search/engine/memory_file_system.h"
 
+#include "search/engine/memory_byte_source.h"
+
 namespace pd::search::engine::test {
 
 namespace {
