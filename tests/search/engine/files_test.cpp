@@ -177,7 +177,7 @@ TEST(SearchFiles, EncodingsAndLineEnds) {
   }
 }
 
-TEST(SearchFiles, WalkOrderOfTheDocumentedExample) {
+TEST(SearchFiles, TreeAndFolderRunsOnRealFilesListHitsInWalkOrder) {
   Tree t;
   t.Write(u"A/a.txt", "hit");
   t.Write(u"B/b.txt", "hit");

@@ -15,7 +15,7 @@ namespace pd::search::engine::test {
 std::vector<Text> ReferenceSsf(TextView path, TextView fileText, TextView searchText,
                                int caseMode, std::size_t lineTextUnits);
 
-// The whole file decoded by the documented rules: BOMs; otherwise the first non-ASCII
+// The whole file decoded by the plain rules, all at once: BOMs; otherwise the first non-ASCII
 // byte's sample of sampleBytes decides UTF-8 or the code page (through codepage::Decode).
 Text ReferenceDecode(std::string_view bytes, std::size_t sampleBytes);
 

@@ -19,7 +19,7 @@ std::vector<std::string> Walk(FileSystem& fs, const Text& top, bool tree, unsign
   return out;
 }
 
-TEST(FolderWalk, DocumentedOrder) {
+TEST(FolderWalk, SubfoldersLastToFirstEachWithItsSubtreeThenOwnFiles) {
   struct Case {
     const char* name;
     std::vector<const char*> files;
