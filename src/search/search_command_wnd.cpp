@@ -160,7 +160,7 @@ void SearchCommands::Finish() {
   Drain();
   KillTimer(hwnd(), kTitleTimer);
   channel_.reset();
-  results_.SetTitle(u"けっか");
+  results_.SetTitle(results::kResultsTitle);
 }
 
 void SearchCommands::WaitForEnd() {
