@@ -5,6 +5,7 @@
 #include "app/popup_menu_win.h"
 #include "app/tray_icon_win.h"
 #include "common/clipboard_win.h"
+#include "common/resource_ids.h"
 #include "common/wide_win.h"
 #include "textops/transforms.h"
 #include "textops/wrap_win.h"

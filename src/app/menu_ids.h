@@ -1,6 +1,5 @@
 #pragma once
-// Command identifiers of Form1's menu; shared with the resource script.
-#define IDI_PINDRAKE 1
+// Command identifiers of Form1's menu.
 #define IDM_TARGET_CLZ 1000
 #define IDM_TARGET_CLIP 1001
 #define IDM_TARGET_FIRST 1010 /* IDM_TARGET(0) .. IDM_TARGET(10) = 1010 .. 1020 */

@@ -69,7 +69,7 @@ int RunPindrake() {
   // The other commands of the menu end with the results window's plain title, unless a
   // scan is naming its files there.
   commands.commandEnded = [&](Form1&) {
-    if (!searches.Running()) results.SetTitle(u"けっか");
+    if (!searches.Running()) results.SetTitle(search::results::kResultsTitle);
   };
 
   Form1 form1(std::move(commands));

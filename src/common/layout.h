@@ -6,6 +6,11 @@ namespace pd {
 
 inline constexpr int kTwipsPerInch = 1440;
 
+// A control's place in twips of its window's client area.
+struct TwipsRect {
+  int left, top, width, height;
+};
+
 // Pixels for a length in twips at the given dots per inch, rounded to nearest.
 constexpr int TwipsToPixels(int twips, int dpi) {
   long long scaled = static_cast<long long>(twips) * dpi;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/layout.h"
+#include "common/ui_font_win.h"
 
 namespace pd {
 
@@ -50,6 +50,8 @@ int WindowBase::Dpi() const {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
   static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  // While WM_DPICHANGED is handled, and after it, the DPI it gave is the window's.
+  if (hwnd_ && dpi_ > 0) return dpi_;
   if (hwnd_ && getDpiForWindow) {
     if (UINT dpi = getDpiForWindow(hwnd_)) return static_cast<int>(dpi);
   }
@@ -60,6 +62,61 @@ int WindowBase::Dpi() const {
 }
 
 int WindowBase::Twips(int twips) const { return TwipsToPixels(twips, Dpi()); }
+
+RECT WindowBase::Pixels(const TwipsRect& place) const {
+  int left = Twips(place.left), top = Twips(place.top);
+  return RECT{left, top, left + Twips(place.width), top + Twips(place.height)};
+}
+
+HFONT WindowBase::Font() {
+  if (!font_) font_ = CreateUiFont(Dpi());
+  return static_cast<HFONT>(font_ ? font_.get() : GetStockObject(DEFAULT_GUI_FONT));
+}
+
+HWND WindowBase::AddControl(const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle,
+                            int id, const TwipsRect& place) {
+  RECT r = Pixels(place);
+  HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                                 r.right - r.left, r.bottom - r.top, hwnd_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+  if (!control) return nullptr;
+  SetFont(control, Font());
+  controls_.push_back({control, place});
+  return control;
+}
+
+void WindowBase::KeepInPlace(HWND child, const TwipsRect& place) {
+  if (!child) return;
+  controls_.push_back({child, place});
+  PlaceControl(controls_.back());
+  SetFont(child, Font(), true);
+}
+
+void WindowBase::PlaceControl(const PlacedControl& control) {
+  RECT r = Pixels(control.place);
+  SetWindowPos(control.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WindowBase::DpiChanged(int dpi, const RECT* suggested) {
+  if (dpi <= 0) return;
+  dpi_ = dpi;
+  // The old font stays until every control has the new one.
+  UniqueGdiObject oldFont = std::move(font_);
+  HFONT font = Font();
+  for (const PlacedControl& control : controls_) {
+    if (!IsWindow(control.hwnd)) continue;
+    SetFont(control.hwnd, font, true);
+    PlaceControl(control);
+  }
+  if (suggested)
+    SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  OnDpiChanged();
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
 
 void WindowBase::RunModal(HWND owner) {
   if (!hwnd_) return;
@@ -110,7 +167,14 @@ LRESULT CALLBACK WindowBase::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
   LRESULT result = 0;
   try {
-    result = self->OnMessage(msg, wp, lp);
+    if (msg == WM_DPICHANGED) {
+      // Moved to a monitor of another scale: wParam's low word is the new DPI, lParam
+      // the rectangle the system suggests at that scale.
+      self->DpiChanged(LOWORD(wp), reinterpret_cast<const RECT*>(lp));
+      result = 0;
+    } else {
+      result = self->OnMessage(msg, wp, lp);
+    }
   } catch (...) {
     // A failed handler leaves the window as it was; the message counts as handled.
     result = 0;
@@ -119,6 +183,10 @@ LRESULT CALLBACK WindowBase::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     StopDialogKeys(hwnd);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->hwnd_ = nullptr;
+    // The controls are gone already; a next window starts at its own DPI.
+    self->controls_.clear();
+    self->font_.reset();
+    self->dpi_ = 0;
     try {
       self->OnDestroyed();
     } catch (...) {

@@ -1,7 +1,15 @@
 #pragma once
 // The one window base: registers the class once, keeps `this` from WM_NCCREATE on, and
 // routes every message to OnMessage. No exception leaves the window procedure.
+// It also makes the window's child controls at their places in twips with the window's
+// font, and places them again at the new DPI when the window moves to a monitor of
+// another scale (WM_DPICHANGED).
 #include <windows.h>
+
+#include <vector>
+
+#include "common/handle_win.h"
+#include "common/layout.h"
 
 namespace pd {
 
@@ -40,12 +48,37 @@ class WindowBase {
   virtual LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
   // Called once the window is gone (after WM_NCDESTROY).
   virtual void OnDestroyed() {}
+  // Called when the DPI has changed, after the controls have their new places and font
+  // and the window its new rectangle: for the layout the window does itself.
+  virtual void OnDpiChanged() {}
   // Makes TranslateDialogKeys serve this window until it is destroyed.
   void UseDialogKeys();
 
+  // Creates a visible child control of window class cls at a place in twips, with the
+  // window's font; null when the system refuses. It keeps its place across DPI changes.
+  HWND AddControl(const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int id,
+                  const TwipsRect& place);
+  // Puts a child made elsewhere at a place in twips with the window's font, and keeps it
+  // there across DPI changes as AddControl's controls.
+  void KeepInPlace(HWND child, const TwipsRect& place);
+  // The pixels of a place in twips at this window's DPI.
+  RECT Pixels(const TwipsRect& place) const;
+  // The window's font (the program's UI font at the window's DPI), made on first use.
+  HFONT Font();
+
  private:
+  struct PlacedControl {
+    HWND hwnd;
+    TwipsRect place;
+  };
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  void DpiChanged(int dpi, const RECT* suggested);
+  void PlaceControl(const PlacedControl& control);
+
   HWND hwnd_ = nullptr;
+  int dpi_ = 0;  // the DPI WM_DPICHANGED gave; 0 until then
+  UniqueGdiObject font_;
+  std::vector<PlacedControl> controls_;
 };
 
 }  // namespace pd

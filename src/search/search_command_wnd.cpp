@@ -160,7 +160,7 @@ void SearchCommands::Finish() {
   Drain();
   KillTimer(hwnd(), kTitleTimer);
   channel_.reset();
-  results_.SetTitle(u"けっか");
+  results_.SetTitle(results::kResultsTitle);
 }
 
 LRESULT SearchCommands::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -6,7 +6,6 @@
 
 #include "common/wide_win.h"
 #include "windows/file_drop_target_win.h"
-#include "windows/ui_font_win.h"
 
 namespace pd {
 
@@ -16,6 +15,8 @@ constexpr wchar_t kClassName[] = L"Pindrake.form2";
 constexpr wchar_t kCaption[] = L"簡易エディタ";
 constexpr int kWidthTwips = 4650;
 constexpr int kHeightTwips = 3165;
+// Text1 fills the client area (PlaceText1); it is made empty-sized.
+constexpr TwipsRect kText1Place{0, 0, 0, 0};
 
 // RegisterDragDrop needs OLE on the calling thread; it stays initialised with the thread.
 bool EnsureOle() {
@@ -35,14 +36,10 @@ bool form2::Create() {
                           Twips(kHeightTwips), owner_))
     return false;
   // Long lines wrap at the edge; no scroll bars.
-  text1_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
-                               ES_WANTRETURN,
-                           0, 0, 0, 0, hwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  text1_ = AddControl(L"EDIT", L"", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                      WS_EX_CLIENTEDGE, 0, kText1Place);
   if (!text1_) return false;
   SendMessageW(text1_, EM_SETLIMITTEXT, 0, 0);  // as much text as the box can hold
-  font_ = CreateUiFont(Dpi());
-  if (font_) SetFont(text1_, font_);
   PlaceText1();
 
   if (EnsureOle()) {
@@ -113,9 +110,8 @@ LRESULT form2::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-void form2::OnDestroyed() {
-  text1_ = nullptr;
-  font_.reset();
-}
+void form2::OnDestroyed() { text1_ = nullptr; }
+
+void form2::OnDpiChanged() { PlaceText1(); }
 
 }  // namespace pd

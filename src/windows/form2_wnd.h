@@ -29,6 +29,7 @@ class form2 : public WindowBase {
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnDestroyed() override;
+  void OnDpiChanged() override;
 
  private:
   void PlaceText1();
@@ -38,7 +39,6 @@ class form2 : public WindowBase {
   HWND owner_;
   HWND text1_ = nullptr;
   FileDropTarget* dropTarget_ = nullptr;
-  UniqueGdiObject font_;
 };
 
 }  // namespace pd

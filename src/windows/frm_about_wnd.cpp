@@ -4,9 +4,8 @@
 
 #include "common/dialogs_win.h"
 #include "common/wide_win.h"
+#include "common/resource_ids.h"
 #include "windows/about_texts.h"
-#include "windows/frm_about_ids.h"
-#include "windows/ui_font_win.h"
 
 namespace pd {
 
@@ -63,32 +62,19 @@ bool frmAbout::Create() {
   if (!WindowBase::Create(cls, L"", style, exStyle, frame.left, frame.top,
                           frame.right - frame.left, frame.bottom - frame.top, owner_))
     return false;
-  font_ = CreateUiFont(Dpi());
-
-  picIcon_ = AddControl(L"STATIC", L"", SS_BITMAP, kIdPicture, 240, 0, 960, 2505, WS_EX_CLIENTEDGE);
-  picture_.reset(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_ABOUT_PICTURE),
-                            IMAGE_BITMAP, MulDiv(kPictureWidthPx, Dpi(), 96),
-                            MulDiv(kPictureHeightPx, Dpi(), 96), LR_CREATEDIBSECTION));
-  if (picture_) {
-    SendMessageW(picIcon_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture_.get()));
-    // The box takes its picture's size inside its border.
-    BITMAP info{};
-    GetObjectW(picture_.get(), sizeof info, &info);
-    RECT outer{}, inner{};
-    GetWindowRect(picIcon_, &outer);
-    GetClientRect(picIcon_, &inner);
-    int borderX = (outer.right - outer.left) - inner.right;
-    int borderY = (outer.bottom - outer.top) - inner.bottom;
-    SetWindowPos(picIcon_, nullptr, 0, 0, info.bmWidth + borderX, info.bmHeight + borderY,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  lblTitle_ = AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kIdTitle, 1410, 240, 3885, 480);
-  lblVersion_ = AddControl(L"STATIC", L"00", SS_LEFT | SS_NOPREFIX, kIdVersion, 1410, 720, 3885, 225);
-  lblDescription_ = AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, kIdDescription, 1440, 1560,
-                               4485, 930);
-  cmdOK_ = AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 4260, 2865, 1950, 345);
-  cmdSysInfo_ = AddControl(L"BUTTON", L"ｼｽﾃﾑ情報(&S)...", BS_PUSHBUTTON | WS_TABSTOP, kIdSysInfo,
-                           4260, 3315, 1950, 345);
+  picIcon_ =
+      AddControl(L"STATIC", L"", SS_BITMAP, WS_EX_CLIENTEDGE, kIdPicture, {240, 0, 960, 2505});
+  FitPicture();
+  lblTitle_ =
+      AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0, kIdTitle, {1410, 240, 3885, 480});
+  lblVersion_ =
+      AddControl(L"STATIC", L"00", SS_LEFT | SS_NOPREFIX, 0, kIdVersion, {1410, 720, 3885, 225});
+  lblDescription_ = AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, 0, kIdDescription,
+                               {1440, 1560, 4485, 930});
+  cmdOK_ = AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, IDOK,
+                      {4260, 2865, 1950, 345});
+  cmdSysInfo_ = AddControl(L"BUTTON", L"ｼｽﾃﾑ情報(&S)...", BS_PUSHBUTTON | WS_TABSTOP, 0,
+                           kIdSysInfo, {4260, 3315, 1950, 345});
   if (!cmdOK_ || !cmdSysInfo_) return false;
   SetText(lblDescription_, AboutDescription());
   UseDialogKeys();  // Enter and Esc close it, Alt+S starts the tool
@@ -96,15 +82,28 @@ bool frmAbout::Create() {
   return true;
 }
 
-HWND frmAbout::AddControl(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int left,
-                          int top, int width, int height, DWORD exStyle) {
-  HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, Twips(left),
-                                 Twips(top), Twips(width), Twips(height), hwnd(),
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleW(nullptr), nullptr);
-  if (control && font_) SetFont(control, font_);
-  return control;
+void frmAbout::FitPicture() {
+  if (!picIcon_) return;
+  // The picture at the window's DPI; the old one goes once the box holds the new one.
+  UniqueGdiObject picture(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_ABOUT_PICTURE),
+                                     IMAGE_BITMAP, MulDiv(kPictureWidthPx, Dpi(), 96),
+                                     MulDiv(kPictureHeightPx, Dpi(), 96), LR_CREATEDIBSECTION));
+  if (!picture) return;
+  SendMessageW(picIcon_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture.get()));
+  picture_ = std::move(picture);
+  // The box takes its picture's size inside its border.
+  BITMAP info{};
+  GetObjectW(picture_.get(), sizeof info, &info);
+  RECT outer{}, inner{};
+  GetWindowRect(picIcon_, &outer);
+  GetClientRect(picIcon_, &inner);
+  int borderX = (outer.right - outer.left) - inner.right;
+  int borderY = (outer.bottom - outer.top) - inner.bottom;
+  SetWindowPos(picIcon_, nullptr, 0, 0, info.bmWidth + borderX, info.bmHeight + borderY,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+void frmAbout::OnDpiChanged() { FitPicture(); }
 
 void frmAbout::Load() {
   SetWindowTextW(hwnd(), ToWide(AboutCaption(AsText(kProgramTitle))).c_str());
@@ -180,7 +179,6 @@ LRESULT frmAbout::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void frmAbout::OnDestroyed() {
   lblTitle_ = lblVersion_ = lblDescription_ = picIcon_ = cmdOK_ = cmdSysInfo_ = nullptr;
-  font_.reset();
   picture_.reset();
 }
 

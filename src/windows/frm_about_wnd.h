@@ -30,10 +30,10 @@ class frmAbout : public WindowBase {
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnDestroyed() override;
+  void OnDpiChanged() override;
 
  private:
-  HWND AddControl(const wchar_t* cls, const wchar_t* text, DWORD style, int id, int left,
-                  int top, int width, int height, DWORD exStyle = 0);
+  void FitPicture();
   void Load();
   void Paint(HDC dc);
 
@@ -41,7 +41,7 @@ class frmAbout : public WindowBase {
   ProgramLauncher launch_;
   HWND lblTitle_ = nullptr, lblVersion_ = nullptr, lblDescription_ = nullptr;
   HWND picIcon_ = nullptr, cmdOK_ = nullptr, cmdSysInfo_ = nullptr;
-  UniqueGdiObject font_, picture_;
+  UniqueGdiObject picture_;
 };
 
 }  // namespace pd

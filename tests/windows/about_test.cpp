@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "common/handle_win.h"
+#include "common/layout.h"
+#include "support/dpi_change_win.h"
 #include "support/window_text.h"
 #include "windows/window_slot_wnd.h"
 
@@ -26,11 +28,35 @@ void PumpLikeTheProgram() {
   }
 }
 
-RECT InClient(HWND child) {
-  RECT r;
-  GetWindowRect(child, &r);
-  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
-  return r;
+using test::PlaceInParent;
+
+// The controls' places in twips, as designed.
+struct Placed {
+  const char* label;
+  HWND (frmAbout::*control)() const;
+  TwipsRect place;
+};
+constexpr Placed kPlaces[] = {
+    {"lblTitle", &frmAbout::lblTitle, {1410, 240, 3885, 480}},
+    {"lblVersion", &frmAbout::lblVersion, {1410, 720, 3885, 225}},
+    {"lblDescription", &frmAbout::lblDescription, {1440, 1560, 4485, 930}},
+    {"cmdOK", &frmAbout::cmdOK, {4260, 2865, 1950, 345}},
+    {"cmdSysInfo", &frmAbout::cmdSysInfo, {4260, 3315, 1950, 345}},
+};
+
+// The picture box holds the picture at the window's DPI and takes its size.
+void ExpectPictureFits(const frmAbout& about) {
+  auto bitmap =
+      reinterpret_cast<HBITMAP>(SendMessageW(about.picIcon(), STM_GETIMAGE, IMAGE_BITMAP, 0));
+  ASSERT_NE(bitmap, nullptr) << "the picture is missing";
+  BITMAP info{};
+  GetObjectW(bitmap, sizeof info, &info);
+  EXPECT_EQ(info.bmWidth, MulDiv(60, about.Dpi(), 96));
+  EXPECT_EQ(info.bmHeight, MulDiv(163, about.Dpi(), 96));
+  RECT inside;
+  GetClientRect(about.picIcon(), &inside);
+  EXPECT_EQ(inside.right, info.bmWidth);
+  EXPECT_EQ(inside.bottom, info.bmHeight);
 }
 
 TEST(frmAbout, TextsAsLoaded) {
@@ -64,45 +90,44 @@ TEST(frmAbout, FrameAndPlacesInTwips) {
   EXPECT_EQ(origin.x, about.Twips(2340));
   EXPECT_EQ(origin.y, about.Twips(1935));
 
-  struct Row {
-    const char* label;
-    HWND control;
-    int left, top, width, height;
-  };
-  const Row rows[] = {
-      {"lblTitle", about.lblTitle(), 1410, 240, 3885, 480},
-      {"lblVersion", about.lblVersion(), 1410, 720, 3885, 225},
-      {"lblDescription", about.lblDescription(), 1440, 1560, 4485, 930},
-      {"cmdOK", about.cmdOK(), 4260, 2865, 1950, 345},
-      {"cmdSysInfo", about.cmdSysInfo(), 4260, 3315, 1950, 345},
-  };
-  for (const Row& row : rows) {
+  for (const Placed& row : kPlaces) {
     SCOPED_TRACE(row.label);
-    RECT r = InClient(row.control);
-    EXPECT_EQ(r.left, about.Twips(row.left));
-    EXPECT_EQ(r.top, about.Twips(row.top));
-    EXPECT_EQ(r.right - r.left, about.Twips(row.width));
-    EXPECT_EQ(r.bottom - r.top, about.Twips(row.height));
+    RECT r = PlaceInParent((about.*row.control)());
+    EXPECT_EQ(r.left, about.Twips(row.place.left));
+    EXPECT_EQ(r.top, about.Twips(row.place.top));
+    EXPECT_EQ(r.right - r.left, about.Twips(row.place.width));
+    EXPECT_EQ(r.bottom - r.top, about.Twips(row.place.height));
   }
 
   // The picture box sits at its place and takes its picture's size.
-  RECT pic = InClient(about.picIcon());
+  RECT pic = PlaceInParent(about.picIcon());
   EXPECT_EQ(pic.left, about.Twips(240));
   EXPECT_EQ(pic.top, 0);
-  auto bitmap = reinterpret_cast<HBITMAP>(SendMessageW(about.picIcon(), STM_GETIMAGE, IMAGE_BITMAP, 0));
-  ASSERT_NE(bitmap, nullptr) << "the picture is missing";
-  BITMAP info{};
-  GetObjectW(bitmap, sizeof info, &info);
-  EXPECT_EQ(info.bmWidth, MulDiv(60, about.Dpi(), 96));
-  EXPECT_EQ(info.bmHeight, MulDiv(163, about.Dpi(), 96));
-  RECT inside;
-  GetClientRect(about.picIcon(), &inside);
-  EXPECT_EQ(inside.right, info.bmWidth);
-  EXPECT_EQ(inside.bottom, info.bmHeight);
+  ExpectPictureFits(about);
   if (about.Dpi() == 96) {  // the design's own size, at 15 twips a pixel
     EXPECT_EQ(pic.right - pic.left, about.Twips(960));
     EXPECT_EQ(pic.bottom - pic.top, about.Twips(2505));
   }
+}
+
+TEST(frmAbout, OnAMonitorOfAnotherScaleItIsLaidOutAgain) {
+  frmAbout about;
+  ASSERT_TRUE(about.Create());
+  about.Show();
+  const int before = about.Dpi();
+  const int dpi = before == 192 ? 144 : 192;
+  test::SendDpiChanged(about.hwnd(), before, dpi);
+  ASSERT_EQ(about.Dpi(), dpi);
+  for (const Placed& row : kPlaces) {
+    SCOPED_TRACE(row.label);
+    HWND control = (about.*row.control)();
+    EXPECT_TRUE(test::SamePlace(PlaceInParent(control), row.place, dpi));
+    EXPECT_EQ(test::FontHeight(control), test::UiFontHeight(dpi));
+  }
+  RECT pic = PlaceInParent(about.picIcon());
+  EXPECT_EQ(pic.left, TwipsToPixels(240, dpi));
+  EXPECT_EQ(pic.top, 0);
+  ExpectPictureFits(about);
 }
 
 TEST(frmAbout, EnterAndEscClose) {

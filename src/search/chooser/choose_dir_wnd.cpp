@@ -9,25 +9,21 @@ namespace pd::search::chooser {
 namespace {
 
 constexpr wchar_t kClassName[] = L"Pindrake.frmChooseDir";
-constexpr int kFontPoints = 9;
 
 // Control ids; 1 and 2 stay free, they are what Enter and Escape send.
 enum : int { kText1 = 101, kDir1, kDrive1, kCheck1, kList1, kCommand1, kCommand2 };
 
-// Places in twips of the client area: left, top, width, height.
-struct TwipsPlace {
-  int left, top, width, height;
-};
-constexpr TwipsPlace kClientSize{0, 0, 5040, 3195};
-constexpr TwipsPlace kText1Place{120, 120, 4695, 270};
-constexpr TwipsPlace kDir1Place{120, 480, 2295, 2190};
-constexpr TwipsPlace kDrive1Place{120, 2760, 2295, 300};
-constexpr TwipsPlace kCheck1Place{2640, 600, 2055, 255};
-constexpr TwipsPlace kList1Place{2520, 960, 2415, 1710};
-constexpr TwipsPlace kCommand1Place{2520, 2760, 1215, 375};
-constexpr TwipsPlace kCommand2Place{3760, 2760, 1215, 375};
-
-HMENU IdMenu(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+// Places in twips of the client area.
+constexpr TwipsRect kClientSize{0, 0, 5040, 3195};
+constexpr TwipsRect kText1Place{120, 120, 4695, 270};
+constexpr TwipsRect kDir1Place{120, 480, 2295, 2190};
+constexpr TwipsRect kDrive1Place{120, 2760, 2295, 300};
+constexpr TwipsRect kCheck1Place{2640, 600, 2055, 255};
+constexpr TwipsRect kList1Place{2520, 960, 2415, 1710};
+constexpr TwipsRect kCommand1Place{2520, 2760, 1215, 375};
+constexpr TwipsRect kCommand2Place{3760, 2760, 1215, 375};
+// The controls tell the dialog nothing of their making and ending.
+constexpr DWORD kQuiet = WS_EX_NOPARENTNOTIFY;
 
 }  // namespace
 
@@ -79,43 +75,23 @@ bool frmChooseDir::CreateWindowAndControls() {
       DeleteMenu(sys, item, MF_BYCOMMAND);
   }
 
-  LOGFONTW lf{};
-  lf.lfHeight = -MulDiv(kFontPoints, Dpi(), 72);
-  lf.lfCharSet = DEFAULT_CHARSET;
-  lstrcpynW(lf.lfFaceName, L"MS UI Gothic", LF_FACESIZE);
-  font_.reset(CreateFontIndirectW(&lf));
-  HFONT font = static_cast<HFONT>(font_ ? font_.get() : GetStockObject(DEFAULT_GUI_FONT));
-
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  auto place = [&](const TwipsPlace& p) {
-    return RECT{Twips(p.left), Twips(p.top), Twips(p.left) + Twips(p.width),
-                Twips(p.top) + Twips(p.height)};
-  };
-  auto control = [&](DWORD ex, const wchar_t* cls, const wchar_t* text, DWORD style,
-                     const TwipsPlace& p, int id) {
-    RECT r = place(p);
-    HWND h = CreateWindowExW(ex | WS_EX_NOPARENTNOTIFY, cls, text, WS_CHILD | WS_VISIBLE | style,
-                             r.left, r.top, r.right - r.left, r.bottom - r.top, hwnd(), IdMenu(id),
-                             instance, nullptr);
-    if (h) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return h;
-  };
-
   // Created in the order of the keyboard's Tab.
-  text1_ = control(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, kText1Place, kText1);
+  text1_ = AddControl(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE | kQuiet, kText1,
+                      kText1Place);
   dir1_ = std::make_unique<DirList>();
-  dir1_->Create(hwnd(), kDir1, place(kDir1Place));
-  dir1_->SetFont(font);
+  if (dir1_->Create(hwnd(), kDir1, Pixels(kDir1Place))) KeepInPlace(dir1_->hwnd(), kDir1Place);
   drive1_ = std::make_unique<DriveList>();
-  drive1_->Create(hwnd(), kDrive1, place(kDrive1Place));
-  drive1_->SetFont(font);
-  check1_ = control(0, L"BUTTON", L"大文字／小文字区別", WS_TABSTOP | BS_AUTOCHECKBOX,
-                    kCheck1Place, kCheck1);
-  list1_ = control(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                   WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, kList1Place, kList1);
+  if (drive1_->Create(hwnd(), kDrive1, Pixels(kDrive1Place)))
+    KeepInPlace(drive1_->hwnd(), kDrive1Place);
+  check1_ = AddControl(L"BUTTON", L"大文字／小文字区別", WS_TABSTOP | BS_AUTOCHECKBOX, kQuiet,
+                       kCheck1, kCheck1Place);
+  list1_ = AddControl(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                      WS_EX_CLIENTEDGE | kQuiet, kList1, kList1Place);
   // Plain push buttons: neither is the default, so Enter and Escape press neither.
-  command1_ = control(0, L"BUTTON", L"OK", WS_TABSTOP | BS_PUSHBUTTON, kCommand1Place, kCommand1);
-  command2_ = control(0, L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, kCommand2Place, kCommand2);
+  command1_ = AddControl(L"BUTTON", L"OK", WS_TABSTOP | BS_PUSHBUTTON, kQuiet, kCommand1,
+                         kCommand1Place);
+  command2_ = AddControl(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, kQuiet, kCommand2,
+                         kCommand2Place);
   if (!text1_ || !dir1_->hwnd() || !drive1_->hwnd() || !check1_ || !list1_ || !command1_ ||
       !command2_) {
     DestroyWindow(hwnd());

@@ -73,7 +73,6 @@ class frmChooseDir : public WindowBase {
   SettingsStore store_;
   Text programFolder_;
   std::vector<Text> history_;  // List1's entries, newest first
-  UniqueGdiObject font_;
   std::unique_ptr<DirList> dir1_;
   std::unique_ptr<DriveList> drive1_;
   HWND text1_ = nullptr, check1_ = nullptr, list1_ = nullptr;

@@ -66,10 +66,6 @@ bool DirList::Create(HWND parent, int id, const RECT& place, bool visible) {
   return true;
 }
 
-void DirList::SetFont(HFONT font) {
-  if (list_) SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-}
-
 bool DirList::SetPath(TextView path) {
   std::optional<Text> folder = ResolveListableFolder(path);
   if (!folder) return false;
@@ -130,6 +126,9 @@ LRESULT DirList::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       if (list_) MoveWindow(list_, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
       return 0;
+    case WM_SETFONT:
+    case WM_GETFONT:
+      return list_ ? SendMessageW(list_, msg, wp, lp) : 0;
     case WM_SETFOCUS:
       if (list_) SetFocus(list_);
       return 0;

@@ -19,9 +19,9 @@ class DirList : public WindowBase {
   DirList();
 
   // Creates the list as a child control at a place in pixels; shown unless visible is
-  // false. The path is kept; false when the system refuses.
+  // false. The path is kept; false when the system refuses. The font it is given
+  // (WM_SETFONT) is the list box's.
   bool Create(HWND parent, int id, const RECT& place, bool visible = true);
-  void SetFont(HFONT font);
   // The list box inside, for keyboard focus and tests.
   HWND ListBox() const { return list_; }
 

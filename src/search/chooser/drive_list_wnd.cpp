@@ -37,10 +37,6 @@ bool DriveList::Create(HWND parent, int id, const RECT& place) {
   return true;
 }
 
-void DriveList::SetFont(HFONT font) {
-  if (combo_) SendMessageW(combo_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-}
-
 Text DriveList::Drive() const {
   int i = IndexOf(current_);
   if (i >= 0) return drives_[static_cast<std::size_t>(i)].caption;
@@ -101,6 +97,13 @@ LRESULT DriveList::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
       if (combo_) SetFocus(combo_);
       return 0;
+    case WM_SIZE:
+      // Placed again (at another DPI): the closed list keeps the height, the drop-down below.
+      if (combo_) MoveWindow(combo_, 0, 0, LOWORD(lp), HIWORD(lp) * (kDropDownRows + 1), TRUE);
+      return 0;
+    case WM_SETFONT:
+    case WM_GETFONT:
+      return combo_ ? SendMessageW(combo_, msg, wp, lp) : 0;
     case WM_NCDESTROY:
       combo_ = nullptr;
       break;

@@ -18,9 +18,9 @@ class DriveList : public WindowBase {
   DriveList();
 
   // Creates the list as a child control; place holds the closed list's height, the
-  // drop-down part comes below it. False when the system refuses.
+  // drop-down part comes below it. False when the system refuses. The font it is given
+  // (WM_SETFONT) is the combo box's, and the combo box follows its size.
   bool Create(HWND parent, int id, const RECT& place);
-  void SetFont(HFONT font);
   HWND ComboBox() const { return combo_; }
 
   Text Drive() const;

@@ -5,6 +5,7 @@
 #include "common/clipboard_win.h"
 #include "common/dialogs_win.h"
 #include "common/layout.h"
+#include "common/resource_ids.h"
 #include "common/wide_win.h"
 
 namespace pd::search::results {
@@ -17,31 +18,32 @@ constexpr int kListColumnTwips = 360;  // the column at the left that the list l
 
 enum ControlId { kStopId = 100, kOptionFirstId = 110, kLabelFirstId = 120, kListId = 130 };
 
-struct Place {
-  int left, top, width, height;
-};
 // Places in twips.
-constexpr Place kStopPlace{0, 0, 255, 255};
-constexpr Place kOptionPlaces[3] = {{0, 360, 255, 255}, {0, 1200, 255, 255}, {0, 2040, 255, 255}};
-constexpr Place kLabelPlaces[3] = {{0, 600, 255, 495}, {0, 1440, 255, 735}, {0, 2400, 255, 615}};
+constexpr TwipsRect kStopPlace{0, 0, 255, 255};
+constexpr TwipsRect kOptionPlaces[3] = {
+    {0, 360, 255, 255}, {0, 1200, 255, 255}, {0, 2040, 255, 255}};
+constexpr TwipsRect kLabelPlaces[3] = {
+    {0, 600, 255, 495}, {0, 1440, 255, 735}, {0, 2400, 255, 615}};
 constexpr const wchar_t* kLabelCaptions[3] = {L"関 連 ", L"メ モ 帳", L"Ｄ  Ｉ  Ｒ"};
-constexpr Place kWindowSize{60, 345, 9435, 2985};
+constexpr TwipsRect kWindowSize{60, 345, 9435, 2985};
+// The list follows the client area (PlaceList); it is made empty-sized.
+constexpr TwipsRect kListPlace{0, 0, 0, 0};
 
 }  // namespace
 
 uzr::uzr(HitOpeners openers, std::function<void()> stop)
     : openers_(std::move(openers)), stopSearch_(std::move(stop)) {}
 
-uzr::~uzr() {
-  if (font_) DeleteObject(font_);
-}
+uzr::~uzr() = default;
 
 bool uzr::EnsureWindow() {
   if (hwnd()) return true;
   ClassSpec cls{kClassName};
-  cls.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  cls.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PINDRAKE));
   int w = TwipsToPixels(kWindowSize.width, 96), h = TwipsToPixels(kWindowSize.height, 96);
-  if (!Create(cls, kTitle, WS_OVERLAPPEDWINDOW, 0, CW_USEDEFAULT, CW_USEDEFAULT, w, h)) return false;
+  if (!Create(cls, ToWide(kResultsTitle).c_str(), WS_OVERLAPPEDWINDOW, 0, CW_USEDEFAULT,
+              CW_USEDEFAULT, w, h))
+    return false;
   // Sized again at the window's own DPI now that it has one.
   SetWindowPos(hwnd(), nullptr, 0, 0, Twips(kWindowSize.width), Twips(kWindowSize.height),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -51,29 +53,18 @@ bool uzr::EnsureWindow() {
 }
 
 void uzr::CreateControls() {
-  NONCLIENTMETRICSW metrics{sizeof metrics};
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  if (!font_) font_ = CreateFontIndirectW(&metrics.lfMessageFont);
-  HINSTANCE inst = GetModuleHandleW(nullptr);
-  auto make = [&](const wchar_t* cls, const wchar_t* text, DWORD style, const Place& p, int id) {
-    HWND c = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, Twips(p.left),
-                             Twips(p.top), Twips(p.width), Twips(p.height), hwnd(),
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), inst, nullptr);
-    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    return c;
-  };
-  stop_ = make(L"BUTTON", L"×", BS_PUSHBUTTON | WS_TABSTOP, kStopPlace, kStopId);
+  stop_ = AddControl(L"BUTTON", L"×", BS_PUSHBUTTON | WS_TABSTOP, 0, kStopId, kStopPlace);
   for (int i = 0; i < 3; ++i) {
-    options_[i] = make(L"BUTTON", L"", BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0),
-                       kOptionPlaces[i], kOptionFirstId + i);
-    make(L"STATIC", kLabelCaptions[i], SS_LEFT, kLabelPlaces[i], kLabelFirstId + i);
+    DWORD first = i == 0 ? WS_GROUP | WS_TABSTOP : 0;
+    options_[i] = AddControl(L"BUTTON", L"", BS_AUTORADIOBUTTON | first, 0, kOptionFirstId + i,
+                             kOptionPlaces[i]);
+    AddControl(L"STATIC", kLabelCaptions[i], SS_LEFT, 0, kLabelFirstId + i, kLabelPlaces[i]);
   }
   SetMode(OpenMode::Notepad);
-  list_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA |
-                              LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
-                          0, 0, 0, 0, hwnd(), reinterpret_cast<HMENU>(kListId), inst, nullptr);
-  SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  list_ = AddControl(
+      WC_LISTVIEWW, L"",
+      WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
+      WS_EX_CLIENTEDGE, kListId, kListPlace);
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   LVCOLUMNW col{};
   col.mask = LVCF_WIDTH;
@@ -92,6 +83,8 @@ void uzr::PlaceList() {
   int height = std::max(0, static_cast<int>(client.bottom));
   MoveWindow(list_, left, 0, width, height, TRUE);
 }
+
+void uzr::OnDpiChanged() { PlaceList(); }
 
 void uzr::SyncCount() {
   if (list_)

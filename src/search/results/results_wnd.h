@@ -15,6 +15,9 @@
 
 namespace pd::search::results {
 
+// The window's plain title: when it is made, and again when a search or command ends.
+inline constexpr TextView kResultsTitle = u"けっか";
+
 class uzr : public WindowBase {
  public:
   // stop: raises the running search's abort flag.
@@ -40,11 +43,10 @@ class uzr : public WindowBase {
   // The selected entries, one a line, as Ctrl+C copies them.
   Text SelectedText() const;
 
-  static constexpr wchar_t kTitle[] = L"けっか";
-
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnDestroyed() override;
+  void OnDpiChanged() override;
 
  private:
   bool EnsureWindow();
@@ -58,7 +60,6 @@ class uzr : public WindowBase {
   ResultList entries_;
   HWND stop_ = nullptr, list_ = nullptr;
   HWND options_[3] = {};
-  HFONT font_ = nullptr;
 };
 
 }  // namespace pd::search::results

@@ -9,6 +9,7 @@
 #include "common/layout.h"
 #include "common/wide_win.h"
 #include "search/chooser/chooser_rules.h"
+#include "support/dpi_change_win.h"
 #include "support/test_folder.h"
 #include "support/test_store_win.h"
 #include "support/test_window_win.h"
@@ -150,6 +151,45 @@ TEST_F(ChooseDirDialog, FirstDialogShowsTheProgramFolderAndLooksAsDesigned) {
   LONG_PTR listStyle = GetWindowLongPtrW(dialog.List1(), GWL_STYLE);
   EXPECT_FALSE(listStyle & LBS_SORT);
   EXPECT_TRUE(listStyle & LBS_NOINTEGRALHEIGHT);
+}
+
+TEST_F(ChooseDirDialog, OnAMonitorOfAnotherScaleItIsLaidOutAgain) {
+  frmChooseDir dialog(store.Fresh());
+  dialog.ChooseDir(u"title");
+  ASSERT_TRUE(dialog.hwnd());
+  const int before = dialog.Dpi();
+  const int dpi = before == 192 ? 144 : 192;
+  test::SendDpiChanged(dialog.hwnd(), before, dpi);
+  ASSERT_EQ(dialog.Dpi(), dpi);
+
+  struct Row {
+    const char* label;
+    HWND control;
+    TwipsRect place;
+  };
+  const Row rows[] = {
+      {"Text1", dialog.Text1(), {120, 120, 4695, 270}},
+      {"Dir1", dialog.Dir1()->hwnd(), {120, 480, 2295, 2190}},
+      {"Drive1", dialog.Drive1()->hwnd(), {120, 2760, 2295, 300}},
+      {"Check1", dialog.Check1(), {2640, 600, 2055, 255}},
+      {"List1", dialog.List1(), {2520, 960, 2415, 1710}},
+      {"Command2", dialog.Command2(), {3760, 2760, 1215, 375}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_TRUE(test::SamePlace(test::PlaceInParent(row.control), row.place, dpi));
+    EXPECT_EQ(test::FontHeight(row.control), test::UiFontHeight(dpi));
+  }
+  // The lists inside the folder and drive lists follow them.
+  RECT dir{}, box{};
+  GetClientRect(dialog.Dir1()->hwnd(), &dir);
+  GetWindowRect(dialog.Dir1()->ListBox(), &box);
+  EXPECT_EQ(box.right - box.left, dir.right);
+  EXPECT_EQ(box.bottom - box.top, dir.bottom);
+  RECT drive{}, combo{};
+  GetClientRect(dialog.Drive1()->hwnd(), &drive);
+  GetWindowRect(dialog.Drive1()->ComboBox(), &combo);
+  EXPECT_EQ(combo.right - combo.left, drive.right);
 }
 
 TEST_F(ChooseDirDialog, UserTypesAFolderWithoutSeparatorAndConfirms) {

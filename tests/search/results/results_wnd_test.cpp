@@ -14,6 +14,7 @@
 #include "common/layout.h"
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
+#include "support/dpi_change_win.h"
 #include "search/results/webvisit_binding_win.h"
 #include "support/test_folder.h"
 
@@ -81,6 +82,23 @@ TEST_F(ResultsTest, MadeHiddenWithItsControlsInPlace) {
     EXPECT_EQ(list.right, client.right);
     EXPECT_EQ(list.bottom, client.bottom);
   }
+}
+
+TEST_F(ResultsTest, OnAMonitorOfAnotherScaleItIsLaidOutAgain) {
+  uzr w(Openers(), nullptr);
+  w.Show();
+  const int before = w.Dpi();
+  const int dpi = before == 192 ? 144 : 192;
+  SendDpiChanged(w.hwnd(), before, dpi);
+  ASSERT_EQ(w.Dpi(), dpi);
+  EXPECT_TRUE(SamePlace(PlaceInParent(w.Command1()), {0, 0, 255, 255}, dpi));
+  RECT client{};
+  GetClientRect(w.hwnd(), &client);
+  RECT list = PlaceInParent(w.List1());
+  EXPECT_EQ(list.left, TwipsToPixels(360, dpi));
+  EXPECT_EQ(list.right, client.right);
+  EXPECT_EQ(list.bottom, client.bottom);
+  for (HWND control : {w.Command1(), w.List1()}) EXPECT_EQ(FontHeight(control), UiFontHeight(dpi));
 }
 
 TEST_F(ResultsTest, ClosingDestroysTheEntriesAndTheNextUseStartsAfresh) {

@@ -7,9 +7,9 @@ namespace pd {
 
 UniqueGdiObject CreateUiFont(int dpi);
 
-// Gives the font to a window (a control) without redrawing twice.
-inline void SetFont(HWND hwnd, const UniqueGdiObject& font) {
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+// Gives the font to a window (a control); redraw repaints it with the font at once.
+inline void SetFont(HWND hwnd, HFONT font, bool redraw = false) {
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw ? TRUE : FALSE);
 }
 
 }  // namespace pd

@@ -1,4 +1,4 @@
-#include "windows/ui_font_win.h"
+#include "common/ui_font_win.h"
 
 namespace pd {
 
