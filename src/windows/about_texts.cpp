@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/version.h"
+
 namespace pd {
 
 namespace {
@@ -12,7 +14,7 @@ Text Decimal(int n) {
 }  // namespace
 
 ProgramVersion ThisProgramVersion() {
-  return {PD_VERSION_MAJOR, PD_VERSION_MINOR, PD_VERSION_REVISION};
+  return {PD_VERSION_MAJOR, PD_VERSION_MINOR, PD_VERSION_PATCH};
 }
 
 Text AboutCaption(TextView title) { return Text(title) + u"のﾊﾞｰｼﾞｮﾝ情報"; }

@@ -13,6 +13,7 @@
 
 #include "support/data_object.h"
 #include "common/codepage.h"
+#include "common/version.h"
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
 #include "support/pindrake_process_win.h"
@@ -291,7 +292,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     ASSERT_TRUE(app.Choose(kAbout));
     HWND about = WaitForWindow(app.pid(), L"Pindrake.frmAbout", L"P i n d r a k eのﾊﾞｰｼﾞｮﾝ情報");
     ASSERT_TRUE(about);
-    EXPECT_TRUE(ChildWithText(about, L"Static", L"V e r s i o n 1.2.0"));
+    EXPECT_TRUE(ChildWithText(about, L"Static", L"V e r s i o n " PD_VERSION_STRING_W));
     Shot("12-about");
     PostMessageW(ChildWithText(about, L"Button", L"OK"), BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about) || !IsWindowVisible(about); }));

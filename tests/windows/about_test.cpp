@@ -9,6 +9,7 @@
 
 #include "common/handle_win.h"
 #include "common/layout.h"
+#include "common/version.h"
 #include "support/dpi_change_win.h"
 #include "support/window_text.h"
 #include "windows/window_slot_wnd.h"
@@ -65,7 +66,7 @@ TEST(frmAbout, TextsAsLoaded) {
   about.Show();
   EXPECT_EQ(WindowTextOf(about.hwnd()), L"P i n d r a k eのﾊﾞｰｼﾞｮﾝ情報");
   EXPECT_EQ(WindowTextOf(about.lblTitle()), L"P i n d r a k e\r\nF o r  C l i p b o a r d ");
-  EXPECT_EQ(WindowTextOf(about.lblVersion()), L"V e r s i o n 1.2.0");
+  EXPECT_EQ(WindowTextOf(about.lblVersion()), L"V e r s i o n " PD_VERSION_STRING_W);
   EXPECT_EQ(WindowTextOf(about.cmdOK()), L"OK");
   EXPECT_EQ(WindowTextOf(about.cmdSysInfo()), L"ｼｽﾃﾑ情報(&S)...");
   EXPECT_EQ(GetWindowLongW(about.cmdOK(), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);

@@ -1,6 +1,7 @@
 // The about box's texts and how the system information tool is named.
 #include <gtest/gtest.h>
 
+#include "common/version.h"
 #include "windows/about_texts.h"
 #include "windows/sys_info.h"
 
@@ -16,7 +17,7 @@ TEST(AboutTexts, CaptionTitleAndVersion) {
     Text text;
   };
   const Row rows[] = {
-      {"this program's version", ThisProgramVersion(), u"V e r s i o n 1.2.0"},
+      {"this program's version", ThisProgramVersion(), u"V e r s i o n " PD_VERSION_STRING_U},
       {"no leading zeros, several digits", {10, 0, 205}, u"V e r s i o n 10.0.205"},
   };
   for (const Row& row : rows) {
