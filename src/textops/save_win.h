@@ -8,7 +8,8 @@ namespace pd {
 
 // Asks for a file name (owner: the window the dialog belongs to) and writes clipText to
 // it as SaveFileBytes gives it, replacing an existing file (ReplaceFileBytes). Cancel
-// writes and shows nothing; any failure shows "エラーが起こりました" and leaves an existing file as it was.
+// writes and shows nothing; any failure shows "エラーが起こりました" and leaves an
+// existing file as it was.
 void SaveClipText(const Text& clipText, HWND owner);
 
 }  // namespace pd

@@ -25,18 +25,6 @@ Text SystemProgram(const wchar_t* name) {
   return ToText(folder) + u"\\" + ToText(name);
 }
 
-std::set<std::wstring> Names(const std::wstring& folder) {
-  std::set<std::wstring> names;
-  WIN32_FIND_DATAW fd;
-  UniqueFind find(FindFirstFileW((folder + L"*").c_str(), &fd));
-  if (!find) return names;
-  do {
-    std::wstring name = fd.cFileName;
-    if (name != L"." && name != L"..") names.insert(name);
-  } while (FindNextFileW(find.get(), &fd));
-  return names;
-}
-
 TEST(StartProcess, RunsTheProgramWithItsCommandLine) {
   Text cmd = SystemProgram(L"cmd.exe");
   ASSERT_TRUE(test::FileExists(ToWide(cmd)));
@@ -100,7 +88,7 @@ TEST(ReplaceFileBytes, WritesExactlyTheBytesAndLeavesNothingElse) {
     std::string got;
     ASSERT_TRUE(test::ReadFileBytes(target, got));
     EXPECT_EQ(got, row.bytes);
-    EXPECT_EQ(Names(dir.path()), std::set<std::wstring>{L"名前.txt"}) << "stray files";
+    EXPECT_EQ(test::FolderNames(dir.path()), std::set<std::wstring>{L"名前.txt"}) << "stray files";
   }
 }
 
@@ -126,7 +114,7 @@ TEST(ReplaceFileBytes, RefusesWhatIsNotItsToReplace) {
       ASSERT_TRUE(test::ReadFileBytes(target, got));
       EXPECT_EQ(got, "old content");
     }
-    EXPECT_EQ(Names(dir.path()), std::set<std::wstring>{L"kept"}) << "the new file stayed";
+    EXPECT_EQ(test::FolderNames(dir.path()), std::set<std::wstring>{L"kept"}) << "the new file stayed";
   }
   EXPECT_FALSE(ReplaceFileBytes(u"", "new"));
 }
