@@ -4,10 +4,7 @@
 #include <string>
 
 #include "common/codepage.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "common/utf8.h"
 
 namespace pd::codepage {
 
@@ -85,23 +82,9 @@ DecodeTable::Progress DecodeTable::Decode(const unsigned char* p, std::size_t n,
   while (i < n) {
     unsigned char b = p[i];
     if (b < 0x80 && asciiSame_) {
-#if defined(__SSE2__)
-      // Runs of ASCII are widened 16 bytes at a time.
-      while (i + 16 <= n) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        if (_mm_movemask_epi8(v) != 0) break;
-        __m128i zero = _mm_setzero_si128();
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, zero));
-        i += 16;
-        o += 16;
-      }
-      if (i >= n) break;
-      b = p[i];
-      if (b >= 0x80) continue;
-#endif
-      *o++ = b;
-      ++i;
+      std::size_t run = WidenAscii(p + i, n - i, o);
+      i += run;
+      o += run;
       continue;
     }
     const Units* u;

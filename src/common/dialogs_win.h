@@ -3,6 +3,8 @@
 // program's own message box.
 #include <windows.h>
 
+#include <cstddef>
+
 #include "common/text.h"
 
 namespace pd {
@@ -13,6 +15,16 @@ inline constexpr wchar_t kProgramTitle[] = L"P i n d r a k e";
 
 // Length, in characters, of the buffer the dialogs write the chosen path into.
 inline constexpr DWORD kDialogFileLength = 516;
+
+// A dialog filter from a literal: every unit of it but the literal's own final NUL, so
+// the length is the compiler's and each pattern keeps the NUL written after it.
+template <std::size_t N>
+constexpr TextView FilterOf(const char16_t (&literal)[N]) {
+  return TextView(literal, N - 1);
+}
+// The open dialog's filter of the search command, and the save command's.
+inline constexpr TextView kAnyFileFilter = FilterOf(u"すべてのファイル(*.*)\0*.*\0");
+inline constexpr TextView kSaveTextFilter = FilterOf(u"テキスト保存先のファイル(*.*)\0*.*\0");
 
 // Shows the open dialog ("開く") modally to owner, starting in the current folder.
 // filter: pairs of description and pattern, each followed by one NUL.

@@ -1,40 +1,15 @@
 #include "common/text.h"
 
+#include "common/utf8.h"
+
 namespace pd {
 
 Text FromUtf8(std::string_view s) {
-  Text out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    char32_t cp = 0xFFFD;
-    std::size_t len = 1;
-    if (b < 0x80) {
-      cp = b;
-    } else {
-      std::size_t need = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-      if (need && i + need <= s.size()) {
-        char32_t v = b & (0x7F >> need);
-        bool ok = true;
-        for (std::size_t k = 1; k < need; ++k) {
-          unsigned char c = static_cast<unsigned char>(s[i + k]);
-          if ((c & 0xC0) != 0x80) { ok = false; break; }
-          v = (v << 6) | (c & 0x3F);
-        }
-        bool overlong = (need == 3 && v < 0x800) || (need == 4 && (v < 0x10000 || v > 0x10FFFF));
-        if (ok && !overlong && !(v >= 0xD800 && v <= 0xDFFF)) { cp = v; len = need; }
-      }
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += len;
-  }
+  // A byte gives at most one unit: a surrogate pair takes four bytes.
+  Text out(s.size(), u'\0');
+  Utf8Progress done = DecodeUtf8(reinterpret_cast<const unsigned char*>(s.data()), s.size(),
+                                 true, out.data());
+  out.resize(done.written);
   return out;
 }
 

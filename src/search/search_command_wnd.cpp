@@ -36,7 +36,7 @@ SearchCommands::SearchCommands(results::uzr& results, chooser::frmChooseDir& cho
     : results_(results), chooser_(chooser), abort_(abortSearch), store_(std::move(store)) {
   Create(ClassSpec{kClassName}, L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE);
   chooseFile = [](HWND owner) {
-    return OpenFileDialog(owner, TextView(u"すべてのファイル(*.*)\0*.*\0", 17));
+    return OpenFileDialog(owner, kAnyFileFilter);
   };
   recentFolder = [] { return SpecialFolderPath(CSIDL_RECENT); };
 }

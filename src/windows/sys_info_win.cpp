@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/dialogs_win.h"
+#include "common/process_win.h"
 #include "common/wide_win.h"
 
 namespace pd {
@@ -57,23 +58,9 @@ bool GetKeyValue(HKEY KeyRoot, TextView KeyName, TextView SubKeyRef, Text& KeyVa
   return true;
 }
 
-UniqueHandle StartProgram(const ProgramCommand& command) {
-  if (command.path.empty()) return UniqueHandle();
-  std::wstring path = ToWide(command.path);
-  std::wstring commandLine = ToWide(command.commandLine);  // CreateProcessW may write to it
-  STARTUPINFOW startup{sizeof startup};
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process))
-    return UniqueHandle();
-  UniqueHandle thread(process.hThread);
-  AllowSetForegroundWindow(process.dwProcessId);  // its window is to take the focus
-  return UniqueHandle(process.hProcess);
+bool LaunchProgram(const ProgramCommand& command) {
+  return static_cast<bool>(StartProcess(command.path, command.commandLine));
 }
-
-bool LaunchProgram(const ProgramCommand& command) { return static_cast<bool>(StartProgram(command)); }
 
 void StartSysInfo(HWND owner, const ProgramLauncher& launch) {
   try {

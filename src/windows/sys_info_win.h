@@ -17,11 +17,8 @@ namespace pd {
 // 1024 characters (a string: 1023 and its NUL).
 bool GetKeyValue(HKEY KeyRoot, TextView KeyName, TextView SubKeyRef, Text& KeyVal);
 
-// Starts the program in a normal window that takes the focus, without waiting for it.
-// Gives its process handle; an empty one when it could not be started.
-UniqueHandle StartProgram(const ProgramCommand& command);
-
-// Starts a program and tells whether it started; tests put one of their own in.
+// Starts a program (common/process_win.h) and tells whether it started; tests put one of
+// their own in.
 using ProgramLauncher = std::function<bool(const ProgramCommand&)>;
 bool LaunchProgram(const ProgramCommand& command);
 

@@ -81,4 +81,16 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
   return true;
 }
 
+std::set<std::wstring> FolderNames(const std::wstring& folder) {
+  std::set<std::wstring> names;
+  WIN32_FIND_DATAW fd;
+  UniqueFind find(FindFirstFileW((folder + L"*").c_str(), &fd));
+  if (!find) return names;
+  do {
+    std::wstring name = fd.cFileName;
+    if (name != L"." && name != L"..") names.insert(name);
+  } while (FindNextFileW(find.get(), &fd));
+  return names;
+}
+
 }  // namespace pd::test

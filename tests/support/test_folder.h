@@ -2,6 +2,7 @@
 // A fresh folder under the temporary folder for one test, removed with all it holds.
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,7 @@ class TestFolder {
 bool FileExists(const std::wstring& path);
 // The file's bytes, or std::nullopt-like empty plus false when it can't be read.
 bool ReadFileBytes(const std::wstring& path, std::string& bytes);
+// The names of what the folder (a path ending in "\") holds, without "." and "..".
+std::set<std::wstring> FolderNames(const std::wstring& folder);
 
 }  // namespace pd::test

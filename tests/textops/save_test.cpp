@@ -36,18 +36,6 @@ class InFolder {
   std::wstring old_;
 };
 
-std::set<std::wstring> Names(const std::wstring& folder) {
-  std::set<std::wstring> names;
-  WIN32_FIND_DATAW fd;
-  UniqueFind find(FindFirstFileW((folder + L"*").c_str(), &fd));
-  if (!find) return names;
-  do {
-    std::wstring name = fd.cFileName;
-    if (name != L"." && name != L"..") names.insert(name);
-  } while (FindNextFileW(find.get(), &fd));
-  return names;
-}
-
 TEST(SaveClipText, CancelWritesAndShowsNothing) {
   TestFolder dir;
   InFolder here(dir.path());
@@ -56,7 +44,7 @@ TEST(SaveClipText, CancelWritesAndShowsNothing) {
   ASSERT_EQ(driver.Taken().size(), 1u);
   EXPECT_EQ(driver.Taken()[0].fileType, L"テキスト保存先のファイル(*.*)");
   EXPECT_TRUE(driver.Unexpected().empty()) << "a message was shown";
-  EXPECT_TRUE(Names(dir.path()).empty());
+  EXPECT_TRUE(test::FolderNames(dir.path()).empty());
 }
 
 TEST(SaveClipText, WritesExactlyTheBytesUnderTheTypedName) {
@@ -90,7 +78,7 @@ TEST(SaveClipText, WritesExactlyTheBytesUnderTheTypedName) {
     std::string bytes;
     ASSERT_TRUE(test::ReadFileBytes(dir.path() + row.name, bytes));
     EXPECT_EQ(bytes, row.bytes);
-    EXPECT_EQ(Names(dir.path()), std::set<std::wstring>{row.name}) << "stray files";
+    EXPECT_EQ(test::FolderNames(dir.path()), std::set<std::wstring>{row.name}) << "stray files";
   }
 }
 
@@ -124,7 +112,8 @@ TEST(SaveClipText, TargetThatCannotBeReplacedKeepsItsContent) {
     std::string bytes;
     ASSERT_TRUE(test::ReadFileBytes(target, bytes));
     EXPECT_EQ(bytes, "old content");
-    EXPECT_EQ(Names(dir.path()), std::set<std::wstring>{L"kept.txt"}) << "the new file stayed";
+    EXPECT_EQ(test::FolderNames(dir.path()), std::set<std::wstring>{L"kept.txt"})
+        << "the new file stayed";
     // Nobody else holds the file any more.
     UniqueFile alone(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                  OPEN_EXISTING, 0, nullptr));

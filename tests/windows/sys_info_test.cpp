@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/dialogs_win.h"
+#include "common/process_win.h"
 #include "common/wide_win.h"
 #include "support/dialog_driver.h"
 #include "windows/frm_about_wnd.h"
@@ -297,7 +298,7 @@ TEST_F(SysInfoPlaces, StartsTheProgramByItsPathDespiteBlanks) {
     UniqueHandle started;
     DialogDriver driver({});
     StartSysInfo(nullptr, [&](const ProgramCommand& program) {
-      started = StartProgram(program);
+      started = StartProcess(program.path, program.commandLine);
       return static_cast<bool>(started);
     });
     ASSERT_TRUE(started) << "nothing was started";

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/paths.h"
 #include "common/text.h"
 
 namespace pd::search::chooser {
@@ -22,20 +23,17 @@ std::vector<Text> HistoryFromStored(const std::vector<Text>& values);
 // The key of history entry i.
 Text HistoryKey(std::size_t i);
 
-// The text with a final "\" (an empty text gives "\").
-Text WithFinalSeparator(TextView path);
-// A folder path as the folder list shows it: no final "\" except at the root of a drive
-// ("C:\") or of a share ("\\server\share\").
-Text WithoutFinalSeparator(TextView path);
-// The root of a full path: "C:\" or "\\server\share\"; empty when it has none.
-Text PathRoot(TextView path);
+// The final "\", the root and joining a name: the common path rules with "\"
+// (common/paths.h).
+using pd::JoinPath;
+using pd::PathRoot;
+using pd::WithFinalSeparator;
+using pd::WithoutFinalSeparator;
+
 // The folders from the root down to the path itself, as the folder list shows them.
 std::vector<Text> PathAncestors(TextView path);
 // The last name of a path ("C:\a\b" gives "b"; a root gives itself).
 Text LastName(TextView path);
-// folder + "\" + name, without doubling a final "\".
-Text JoinPath(TextView folder, TextView name);
-
 // The drive letter when the text names a drive alone: "c:", or "c:" followed by a blank
 // and further text such as the drive list's "c: [SYSTEM]".
 std::optional<char16_t> DriveOnlyLetter(TextView text);

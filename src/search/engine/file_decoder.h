@@ -41,15 +41,4 @@ class FileDecoder {
   std::size_t sampleBytes_;
 };
 
-// Decodes UTF-8 as the file decoder does; exposed for the tests and tools.
-struct Utf8Progress {
-  std::size_t read;
-  std::size_t written;
-};
-Utf8Progress DecodeUtf8(const unsigned char* p, std::size_t n, bool last, char16_t* out);
-
-// Length of the valid UTF-8 sequence at p (1..4), 0 when p starts no valid sequence,
-// or -1 when the bytes end inside a sequence that could still become valid.
-int Utf8SequenceLength(const unsigned char* p, std::size_t n);
-
 }  // namespace pd::search::engine

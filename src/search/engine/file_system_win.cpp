@@ -6,6 +6,7 @@
 #include "common/handle_win.h"
 #include "common/wide_win.h"
 #include "search/engine/file_system.h"
+#include "search/engine/folder_walk.h"
 #include "common/long_path_win.h"
 
 namespace pd::search::engine {
@@ -33,9 +34,7 @@ class WinFileSystem : public FileSystem {
   bool List(const Text& folder, FolderListing& out) override {
     out.folders.clear();
     out.files.clear();
-    Text pattern = folder;
-    if (pattern.empty() || (pattern.back() != u'\\' && pattern.back() != u'/')) pattern += u'\\';
-    pattern += u'*';
+    Text pattern = JoinPath(folder, u"*", Separator());
     WIN32_FIND_DATAW fd;
     UniqueFind find(FindFirstFileExW(ExtendedPath(pattern).c_str(), FindExInfoBasic, &fd,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));

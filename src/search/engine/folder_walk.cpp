@@ -10,18 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "common/paths.h"
 #include "search/engine/case_table.h"
 
 namespace pd::search::engine {
 
 namespace {
 
-bool IsSeparator(char16_t c, char16_t separator) { return c == separator || c == u'/'; }
-
-void OwnFiles(const Text& folder, std::vector<Text>& names, char16_t sep, std::vector<Text>& out) {
+void OwnFiles(const Text& folder, std::vector<Text>& names, TextView seps, std::vector<Text>& out) {
   out.clear();
   for (auto& name : names)
-    if (!name.empty() && name[0] != u'.') out.push_back(JoinPath(folder, name, sep));
+    if (!name.empty() && name[0] != u'.') out.push_back(pd::JoinPath(folder, name, seps));
 }
 
 }  // namespace
@@ -39,22 +38,14 @@ void SortNames(std::vector<Text>& names) {
   });
 }
 
+Text WalkSeparators(char16_t separator) { return {separator, u'/'}; }
+
 Text JoinPath(TextView folder, TextView name, char16_t separator) {
-  Text out(folder);
-  if (out.empty() || !IsSeparator(out.back(), separator)) out.push_back(separator);
-  out.append(name);
-  return out;
+  return pd::JoinPath(folder, name, WalkSeparators(separator));
 }
 
 Text WalkTopPath(TextView folder, char16_t separator) {
-  Text out(folder);
-  auto isRoot = [&](const Text& t) {
-    if (t.size() == 1) return true;                             // "/" or "\"
-    if (t.size() == 3 && t[1] == u':') return true;             // "C:\"
-    return false;
-  };
-  while (out.size() > 1 && IsSeparator(out.back(), separator) && !isRoot(out)) out.pop_back();
-  return out;
+  return WithoutFinalSeparator(folder, WalkSeparators(separator));
 }
 
 bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit) {
@@ -62,7 +53,7 @@ bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit) 
   if (!fs.List(folder, listing)) return true;
   SortNames(listing.files);
   std::vector<Text> paths;
-  OwnFiles(folder, listing.files, fs.Separator(), paths);
+  OwnFiles(folder, listing.files, WalkSeparators(fs.Separator()), paths);
   for (const auto& p : paths)
     if (!visit(p)) return false;
   return true;
@@ -107,11 +98,11 @@ class Prefetcher {
     for (auto& t : threads_) t.join();
   }
 
-  void Ask(const Text& folder, const std::vector<Text>& names, char16_t sep) {
+  void Ask(const Text& folder, const std::vector<Text>& names, TextView seps) {
     std::lock_guard lock(mu_);
     for (const auto& name : names) {
       if (entries_.size() >= kAhead) break;
-      Text path = JoinPath(folder, name, sep);
+      Text path = pd::JoinPath(folder, name, seps);
       auto [it, added] = entries_.try_emplace(path);
       if (added) {
         it->second = std::make_shared<Entry>();
@@ -180,7 +171,7 @@ class Prefetcher {
 }  // namespace
 
 bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, unsigned listers) {
-  const char16_t sep = fs.Separator();
+  const Text seps = WalkSeparators(fs.Separator());
   struct Frame {
     Text path;
     std::vector<Text> subfolders;
@@ -196,7 +187,7 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     if (info.known && visited.count({info.id.volume, info.id.file})) return;
     if (!info.listed) return;
     if (info.known) visited.insert({info.id.volume, info.id.file});
-    if (ahead) ahead->Ask(path, info.listing.folders, sep);
+    if (ahead) ahead->Ask(path, info.listing.folders, seps);
     Frame f;
     f.path = std::move(path);
     f.subfolders = std::move(info.listing.folders);
@@ -210,11 +201,11 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     Frame& f = stack.back();
     if (f.next > 0) {
       --f.next;
-      Text child = JoinPath(f.path, f.subfolders[f.next], sep);
+      Text child = pd::JoinPath(f.path, f.subfolders[f.next], seps);
       enter(std::move(child));  // may grow the stack: f is not used after this
       continue;
     }
-    OwnFiles(f.path, f.files, sep, paths);
+    OwnFiles(f.path, f.files, seps, paths);
     stack.pop_back();
     for (const auto& p : paths)
       if (!visit(p)) return false;

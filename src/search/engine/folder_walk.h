@@ -25,6 +25,9 @@ namespace pd::search::engine {
 // Gets each file's path; returns false to end the enumeration.
 using FileVisitor = std::function<bool(const Text& path)>;
 
+// The separators of the walk's paths: the file system's own, and "/" (Windows takes it too).
+Text WalkSeparators(char16_t separator);
+// The common path rules (common/paths.h) with those separators.
 Text JoinPath(TextView folder, TextView name, char16_t separator);
 // The folder as the walk reads it back: without a final separator, except at a root.
 Text WalkTopPath(TextView folder, char16_t separator);

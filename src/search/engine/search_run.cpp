@@ -210,7 +210,7 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
   try {
     unsigned n = request_.threads ? request_.threads : std::thread::hardware_concurrency();
     if (n == 0) n = 1;
-    threads.emplace_back([&] {
+    threads.emplace_back([&, n] {  // n by value: the block may end before the walk reads it
       bool ok = true;
       try {
         std::vector<Text> pending;

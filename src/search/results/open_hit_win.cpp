@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "common/command_line.h"
-#include "common/handle_win.h"
 #include "common/paths.h"
+#include "common/process_win.h"
 #include "common/wide_win.h"
 #include "search/engine/result_entry.h"
 #include "search/results/webvisit_binding_win.h"
@@ -33,17 +33,8 @@ HitOpeners SystemHitOpeners() {
 }
 
 bool StartProgram(TextView program, TextView argument) {
-  std::wstring app = ToWide(program);
-  std::wstring cmd = ToWide(QuoteArgument(program) + u" " + QuoteArgument(argument));
-  STARTUPINFOW si{sizeof si};
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi))
-    return false;
-  UniqueHandle process(pi.hProcess), thread(pi.hThread);  // not waited for
-  return true;
+  return static_cast<bool>(
+      StartProcess(program, QuoteArgument(program) + u" " + QuoteArgument(argument)));
 }
 
 bool OpenHit(TextView entry, OpenMode mode, const HitOpeners& openers) {

@@ -48,28 +48,6 @@ TEST(ChooserHistory, StoredValuesSkipEmptyKeysAndKeepOrder) {
   EXPECT_TRUE(HistoryFromStored(std::vector<Text>(10)).empty());
 }
 
-TEST(ChooserPaths, FinalSeparator) {
-  struct Row {
-    const char* label;
-    Text in, with, without;
-  };
-  const Row rows[] = {
-      {"plain folder", u"C:\\data", u"C:\\data\\", u"C:\\data"},
-      {"folder with separator", u"C:\\data\\", u"C:\\data\\", u"C:\\data"},
-      {"doubled separator", u"C:\\data\\\\", u"C:\\data\\\\", u"C:\\data"},
-      {"drive root keeps it", u"C:\\", u"C:\\", u"C:\\"},
-      {"share root keeps it", u"\\\\srv\\share\\", u"\\\\srv\\share\\", u"\\\\srv\\share\\"},
-      {"share folder", u"\\\\srv\\share\\x\\", u"\\\\srv\\share\\x\\", u"\\\\srv\\share\\x"},
-      {"empty text", u"", u"\\", u""},
-      {"double-byte name", u"C:\\データ\\", u"C:\\データ\\", u"C:\\データ"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.label);
-    EXPECT_EQ(WithFinalSeparator(row.in), row.with);
-    EXPECT_EQ(WithoutFinalSeparator(row.in), row.without);
-  }
-}
-
 TEST(ChooserPaths, AncestorsAndNames) {
   EXPECT_EQ(PathAncestors(u"C:\\a\\b"), (std::vector<Text>{u"C:\\", u"C:\\a", u"C:\\a\\b"}));
   EXPECT_EQ(PathAncestors(u"C:\\"), (std::vector<Text>{u"C:\\"}));
@@ -77,8 +55,6 @@ TEST(ChooserPaths, AncestorsAndNames) {
             (std::vector<Text>{u"\\\\srv\\share\\", u"\\\\srv\\share\\x"}));
   EXPECT_EQ(LastName(u"C:\\a\\b"), u"b");
   EXPECT_EQ(LastName(u"C:\\"), u"C:\\");
-  EXPECT_EQ(JoinPath(u"C:\\", u"a"), u"C:\\a");
-  EXPECT_EQ(JoinPath(u"C:\\a", u"b"), u"C:\\a\\b");
 }
 
 TEST(ChooserPaths, DriveAlone) {
