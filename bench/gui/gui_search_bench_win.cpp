@@ -28,7 +28,7 @@ double PrivateMegabytes() {
   return double(pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage) / (1024.0 * 1024.0);
 }
 
-pd::frmChooseDir* g_chooser = nullptr;
+pd::search::chooser::frmChooseDir* g_chooser = nullptr;
 std::wstring g_folder;
 
 }  // namespace
@@ -36,9 +36,9 @@ std::wstring g_folder;
 int wmain(int argc, wchar_t** argv) {
   pd::SettingsStore store(u"VORLEN\\PindrakeBench");
   store.SetInt(u"REC", u"O-o", 1);
-  pd::frmChooseDir chooser(store);
-  std::atomic<std::int32_t> abortSearch{0};
-  pd::uzr results(pd::HitOpeners{}, [&] { abortSearch = -1; });
+  pd::search::chooser::frmChooseDir chooser(store);
+  pd::search::engine::AbortFlag abortSearch{0};
+  pd::search::results::uzr results(pd::search::results::HitOpeners{}, [&] { abortSearch = -1; });
   LARGE_INTEGER t0, t1;
 
   if (argc == 2 && std::wstring(argv[1]) == L"--million") {
@@ -69,7 +69,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: gui_search_bench TREE TEXT | --million\n");
     return 2;
   }
-  pd::SearchCommands searches(results, chooser, abortSearch, store);
+  pd::search::SearchCommands searches(results, chooser, abortSearch, store);
   g_chooser = &chooser;
   g_folder = argv[1];
   SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
@@ -82,7 +82,11 @@ int wmain(int argc, wchar_t** argv) {
   std::int16_t caseMode = 1, busy = 0;
   QueryPerformanceCounter(&t0);
   searches.Run(0, {nullptr, clip, caseMode, busy, searchText, u"bench"});
-  searches.WaitForEnd();
+  MSG msg;
+  while (searches.Running() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
   QueryPerformanceCounter(&t1);
   std::printf("gui tree search: %zu entries in %.2f s (chooser included), private memory %.0f MB\n",
               results.EntryCount(), Seconds(t0, t1), PrivateMegabytes());
