@@ -1,6 +1,7 @@
 #include "common/clipboard_win.h"
 
 #include <cstring>
+#include <limits>
 
 #include "common/codepage.h"
 #include "common/handle_win.h"
@@ -73,9 +74,9 @@ std::optional<Text> ReadClipboardText(HWND owner) {
 }
 
 bool ReplaceClipboardText(HWND owner, TextView text) {
-  OpenClipboardScope clipboard(owner);
-  if (!clipboard.open()) return false;
-  if (!EmptyClipboard()) return false;
+  // The new text is ready before the clipboard is touched: a text that can't be had
+  // leaves the clipboard as it was.
+  if (text.size() >= (std::numeric_limits<SIZE_T>::max)() / sizeof(char16_t)) return false;
   SIZE_T bytes = (text.size() + 1) * sizeof(char16_t);
   UniqueHglobal mem(GlobalAlloc(GMEM_MOVEABLE, bytes));
   if (!mem) return false;
@@ -85,6 +86,9 @@ bool ReplaceClipboardText(HWND owner, TextView text) {
     std::memcpy(lock.data(), text.data(), text.size() * sizeof(char16_t));
     static_cast<char16_t*>(lock.data())[text.size()] = u'\0';
   }
+  OpenClipboardScope clipboard(owner);
+  if (!clipboard.open()) return false;
+  if (!EmptyClipboard()) return false;
   if (!SetClipboardData(CF_UNICODETEXT, mem.get())) return false;
   mem.release();  // the clipboard owns it now
   return true;

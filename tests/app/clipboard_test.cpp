@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "support/desktop_driver_win.h"
@@ -87,6 +88,15 @@ TEST(Clipboard, ReplaceWaitsOutAShortHold) {
     EXPECT_TRUE(ReplaceClipboardText(ClipboardOwner(), u"new"));
   }
   EXPECT_EQ(ClipboardUnicode(), Text(u"new"));
+}
+
+TEST(Clipboard, ATextThatCannotBeHadLeavesTheClipboardAsItWas) {
+  ASSERT_TRUE(SetClipboardUnicode(u"old"));
+  // A text far larger than any memory: its copy can't be made, so nothing may be emptied.
+  const char16_t unit = u'x';
+  TextView huge(&unit, (std::numeric_limits<std::size_t>::max)() / 8);
+  EXPECT_FALSE(ReplaceClipboardText(ClipboardOwner(), huge));
+  EXPECT_EQ(ClipboardUnicode(), Text(u"old"));
 }
 
 }  // namespace

@@ -12,6 +12,20 @@ namespace pd::search::chooser {
 
 namespace {
 
+// The remote name of a network drive, from mpr.dll. It is no system library that Windows
+// always takes from System32, so it is loaded from there by hand, and only when asked:
+// a copy beside the program (say, in a download folder) is never used.
+bool NetworkConnection(const wchar_t* local, wchar_t* remote, DWORD length) {
+  using WNetGetConnectionFn = DWORD(WINAPI*)(LPCWSTR, LPWSTR, LPDWORD);
+  static const auto getConnection = [] {
+    HMODULE mpr = LoadLibraryExW(L"mpr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return mpr ? reinterpret_cast<WNetGetConnectionFn>(
+                     reinterpret_cast<void*>(GetProcAddress(mpr, "WNetGetConnectionW")))
+               : nullptr;
+  }();
+  return getConnection && getConnection(local, remote, &length) == NO_ERROR;
+}
+
 // The folder's entries, or nothing when it can't be listed. An empty root is listable.
 template <typename Visit>
 bool EnumerateFolder(const std::wstring& folder, Visit visit) {
@@ -83,7 +97,7 @@ std::vector<DriveEntry> ListDrives() {
       if (type == DRIVE_REMOTE) {
         DWORD length = MAX_PATH + 1;
         wchar_t local[] = {root[0], L':', L'\0'};
-        if (WNetGetConnectionW(local, volume, &length) != NO_ERROR) volume[0] = L'\0';
+        if (!NetworkConnection(local, volume, length)) volume[0] = L'\0';
       } else if (!GetVolumeInformationW(root, volume, MAX_PATH + 1, nullptr, nullptr, nullptr,
                                         nullptr, 0)) {
         volume[0] = L'\0';
