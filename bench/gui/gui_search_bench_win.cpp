@@ -28,6 +28,13 @@ double PrivateMegabytes() {
   return double(pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage) / (1024.0 * 1024.0);
 }
 
+// The highest commit charge the process has had.
+double PeakPrivateMegabytes() {
+  PROCESS_MEMORY_COUNTERS pmc{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+  return double(pmc.PeakPagefileUsage) / (1024.0 * 1024.0);
+}
+
 pd::search::chooser::frmChooseDir* g_chooser = nullptr;
 std::wstring g_folder;
 
@@ -45,16 +52,15 @@ int wmain(int argc, wchar_t** argv) {
     results.Show();
     double before = PrivateMegabytes(), worstBatch = 0;
     QueryPerformanceCounter(&t0);
-    std::vector<pd::Text> batch;
+    pd::search::engine::HitBatch batch;
     for (int b = 0; b < 100; ++b) {
       batch.clear();
       for (int i = 0; i < 10000; ++i)
-        batch.push_back(u"C:\\src\\project\\module\\file" + pd::FromUtf8(std::to_string(b)) +
-                        u".cpp //(" + pd::FromUtf8(std::to_string(i)) +
-                        u"):{17}    return value_of_something(needle, other);");
+        batch.Add(1 + i, 17, u"    return value_of_something(needle, other);");
+      pd::Text path = u"C:\\src\\project\\module\\file" + pd::FromUtf8(std::to_string(b)) + u".cpp";
       LARGE_INTEGER a, z;
       QueryPerformanceCounter(&a);
-      results.AddEntries(batch);
+      results.AddHits(path, batch);
       MSG msg;
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
       QueryPerformanceCounter(&z);
@@ -88,8 +94,9 @@ int wmain(int argc, wchar_t** argv) {
     DispatchMessageW(&msg);
   }
   QueryPerformanceCounter(&t1);
-  std::printf("gui tree search: %zu entries in %.2f s (chooser included), private memory %.0f MB\n",
-              results.EntryCount(), Seconds(t0, t1), PrivateMegabytes());
+  std::printf("gui tree search: %zu entries in %.2f s (chooser included), private memory %.0f MB,"
+              " peak %.0f MB\n",
+              results.EntryCount(), Seconds(t0, t1), PrivateMegabytes(), PeakPrivateMegabytes());
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VORLEN\\PindrakeBench");
   return 0;
 }

@@ -16,7 +16,7 @@ constexpr UINT kDrainMessage = WM_APP + 1;
 constexpr UINT kEndMessage = WM_APP + 2;
 constexpr UINT_PTR kTitleTimer = 1;
 constexpr UINT kTitleIntervalMs = 50;  // the title changes at most twenty times a second
-constexpr std::size_t kMaxPendingEntries = 50000;  // the worker waits past this many
+constexpr std::size_t kMaxPendingBytes = 8u << 20;  // the worker waits past this much
 
 }  // namespace
 
@@ -24,7 +24,12 @@ constexpr std::size_t kMaxPendingEntries = 50000;  // the worker waits past this
 struct SearchCommands::Channel {
   std::mutex lock;
   std::condition_variable drained;
-  std::vector<Text> pending;
+  struct FileHits {
+    Text path;
+    engine::HitBatch hits;
+  };
+  std::vector<FileHits> pending;
+  std::size_t pendingBytes = 0;
   Text scanning;
   bool titleDirty = false;
   bool drainPosted = false;
@@ -116,13 +121,14 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, in
       channel->scanning = path;
       channel->titleDirty = true;
     };
-    sink.entries = [&](std::vector<Text>& entries) {
+    sink.hits = [&](const Text& path, engine::HitBatch& hits) {
       std::unique_lock<std::mutex> hold(channel->lock);
       // Back pressure: a slow list makes the scan wait instead of piling up hits.
       channel->drained.wait(hold, [&] {
-        return channel->pending.size() < kMaxPendingEntries || abort_.load() == engine::kAbort;
+        return channel->pendingBytes < kMaxPendingBytes || abort_.load() == engine::kAbort;
       });
-      for (Text& e : entries) channel->pending.push_back(std::move(e));
+      channel->pendingBytes += hits.Bytes();
+      channel->pending.push_back({path, std::move(hits)});
       if (!channel->drainPosted) {
         channel->drainPosted = true;
         PostMessageW(channel->window, kDrainMessage, 0, 0);
@@ -135,11 +141,12 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, in
 
 void SearchCommands::Drain() {
   if (!channel_) return;
-  std::vector<Text> batch;
+  std::vector<Channel::FileHits> batch;
   Text title;
   {
     std::lock_guard<std::mutex> hold(channel_->lock);
     batch.swap(channel_->pending);
+    channel_->pendingBytes = 0;
     channel_->drainPosted = false;
     // The title changes at most once per interval, however fast the hits come.
     bool due = GetTickCount() - lastTitleTick_ >= kTitleIntervalMs;
@@ -150,7 +157,7 @@ void SearchCommands::Drain() {
     }
   }
   channel_->drained.notify_all();
-  if (!batch.empty()) results_.AddEntries(batch);
+  for (const auto& file : batch) results_.AddHits(file.path, file.hits);
   if (!title.empty() && abort_.load() != engine::kAbort) results_.SetTitle(title);
 }
 

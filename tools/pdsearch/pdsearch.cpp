@@ -1,8 +1,10 @@
 // pdsearch: runs one search the way the program does and prints its entries.
-//   pdsearch [--tree | --folder | --file] [--ignore-case] [--threads N]
+//   pdsearch [--tree | --folder | --file] [--ignore-case] [--threads N] [--report-memory]
 //            (--text TEXT | --text-file FILE) PATH
 // Prints every ResultEntry in results-list order, one a line, UTF-8, LF after each.
-// Exit 0 whether or not anything was found, 2 on a usage error.
+// Exit 0 whether or not anything was found, 1 when the search failed before its end (the
+// list is then incomplete; a message says so on stderr), 2 on a usage error.
+// --report-memory prints the process's peak memory on stderr at the end.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,8 +13,12 @@
 #include <vector>
 
 #if defined(_WIN32)
+#include <windows.h>
+#include <psapi.h>
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <sys/resource.h>
 #endif
 
 #include "common/text.h"
@@ -20,10 +26,24 @@
 
 namespace {
 
+// The most memory the process has held, in KB: the peak commit charge on Windows, the
+// peak resident size elsewhere.
+unsigned long long PeakMemoryKb() {
+#if defined(_WIN32)
+  PROCESS_MEMORY_COUNTERS pmc{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+  return pmc.PeakPagefileUsage / 1024;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<unsigned long long>(usage.ru_maxrss);
+#endif
+}
+
 int Usage(const char* why) {
   std::fprintf(stderr,
                "pdsearch: %s\nusage: pdsearch [--tree | --folder | --file] [--ignore-case] "
-               "[--threads N] (--text TEXT | --text-file FILE) PATH\n",
+               "[--threads N] [--report-memory] (--text TEXT | --text-file FILE) PATH\n",
                why);
   return 2;
 }
@@ -34,6 +54,7 @@ int Main(const std::vector<std::string>& args) {
   bool haveText = false;
   std::string path;
   bool havePath = false;
+  bool reportMemory = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -48,6 +69,8 @@ int Main(const std::vector<std::string>& args) {
       req.kind = PlaceKind::Folder;
     } else if (a == "--file") {
       req.kind = PlaceKind::File;
+    } else if (a == "--report-memory") {
+      reportMemory = true;
     } else if (a == "--ignore-case") {
       req.caseMode = 0;
     } else if (a == "--threads") {
@@ -85,16 +108,33 @@ int Main(const std::vector<std::string>& args) {
   AbortFlag abort{0};
   SearchRun run(req, abort);
   SearchSink sink;
-  std::string line;
-  sink.entries = [&line](std::vector<pd::Text>& entries) {
-    for (const auto& e : entries) {
-      line = pd::ToUtf8(e);
-      line.push_back('\n');
-      std::fwrite(line.data(), 1, line.size(), stdout);
+  std::string path8, text8, head;
+  sink.hits = [&](const pd::Text& path, HitBatch& hits) {
+    // The path and each line's text are converted once, however many hits they hold.
+    path8 = pd::ToUtf8(path);
+    for (std::size_t i = 0; i < hits.LineCount(); ++i) {
+      text8 = pd::ToUtf8(hits.LineText(i));
+      text8.push_back('\n');
+      std::string number = std::to_string(hits.LineAt(i).number);
+      for (std::size_t h = hits.LineAt(i).firstHit; h < hits.HitsEnd(i); ++h) {
+        head = path8;
+        head += " //(";
+        head += number;
+        head += "):{";
+        head += std::to_string(hits.Column(h));
+        head += '}';
+        std::fwrite(head.data(), 1, head.size(), stdout);
+        std::fwrite(text8.data(), 1, text8.size(), stdout);
+      }
     }
   };
-  run.Run(sink);
-  std::fflush(stdout);
+  RunEnd end = run.Run(sink);
+  bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (reportMemory) std::fprintf(stderr, "pdsearch: peak memory %llu KB\n", PeakMemoryKb());
+  if (end == RunEnd::Failed || !written) {
+    std::fprintf(stderr, "pdsearch: the search failed before its end; the list above is incomplete\n");
+    return 1;
+  }
   return 0;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Where the line matcher reads a file's bytes from (a file of the platform; tests use memory).
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace pd::search::engine {
 
@@ -9,6 +11,8 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Reads up to n bytes; gives the number read, 0 at the end, or -1 on a read error.
   virtual long long Read(void* buffer, std::size_t n) = 0;
+  // The number of bytes there are to read, when it is known.
+  virtual std::optional<std::uint64_t> Size() const { return std::nullopt; }
 };
 
 }  // namespace pd::search::engine

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "search/engine/file_decoder.h"
-#include "search/engine/result_entry.h"
 
 namespace pd::search::engine {
 
@@ -21,8 +20,7 @@ Text FoldedNeedle(TextView text, int caseMode) {
 // What one scan knows about the window: units_[0, len) is the decoded text not yet done
 // with; position 0 lies on line `lineNo`, `lineColBase` units after that line's start.
 struct LineMatcher::FileState {
-  TextView path;
-  EntrySink* sink = nullptr;
+  HitSink* sink = nullptr;
   std::size_t len = 0;
   std::size_t scanFrom = 0;  // units before this hold no line start
   std::uint64_t lineNo = 1;
@@ -34,27 +32,44 @@ LineMatcher::LineMatcher(TextView searchText, int caseMode, const MatcherLimits&
     : matchesNothing_((caseMode != 0 && caseMode != 1) || HasLineEnd(searchText)),
       foldCase_(caseMode == 0),
       upper_(caseMode == 0 ? &SystemUpperTable() : nullptr),
-      finder_(FoldedNeedle(searchText, caseMode)),
+      finder_(std::make_shared<const NeedleFinder>(FoldedNeedle(searchText, caseMode))),
       blockBytes_(std::max<std::size_t>(limits.blockBytes, 4)),
       sampleBytes_(std::max<std::size_t>(limits.sampleBytes, 1)),
       lineTextUnits_(std::max<std::size_t>(limits.lineTextUnits, 1)),
       // The window holds at least one full line text and two needles.
-      carryMax_(std::max({limits.windowUnits, lineTextUnits_, 2 * searchText.size() + 16})) {}
+      carryMax_(std::max({limits.windowUnits, lineTextUnits_, 2 * searchText.size() + 16})),
+      unitCap_(carryMax_ + 2 * (blockBytes_ + sampleBytes_ + 8) + 16) {}
 
-void LineMatcher::Scan(TextView path, ByteSource& source, const AbortFlag* abort,
-                       EntrySink& sink) {
+LineMatcher::LineMatcher(const LineMatcher& other)
+    : matchesNothing_(other.matchesNothing_),
+      foldCase_(other.foldCase_),
+      upper_(other.upper_),
+      finder_(other.finder_),
+      blockBytes_(other.blockBytes_),
+      sampleBytes_(other.sampleBytes_),
+      lineTextUnits_(other.lineTextUnits_),
+      carryMax_(other.carryMax_),
+      unitCap_(other.unitCap_) {}
+
+void LineMatcher::Reserve(std::size_t units) {
+  if (units_.size() >= units) return;
+  std::size_t size = std::min(unitCap_, std::max(units, 2 * units_.size()));
+  units_.resize(size);
+  if (foldCase_) folded_.resize(size);
+}
+
+void LineMatcher::Scan(ByteSource& source, const AbortFlag* abort, HitSink& sink) {
   if (matchesNothing_) return;
   // The byte buffer also holds what the decoder left unread: a cut character, or an
   // open encoding sample.
+  // A file with fewer bytes than the text has units can't hold it: no byte decodes to
+  // more than one unit.
+  if (auto size = source.Size(); size && *size < finder_->size()) return;
   const std::size_t byteCap = blockBytes_ + sampleBytes_ + 8;
   if (bytes_.size() < byteCap) bytes_.resize(byteCap);
-  const std::size_t unitCap = carryMax_ + 2 * byteCap + 16;
-  if (units_.size() < unitCap) units_.resize(unitCap);
-  if (foldCase_ && folded_.size() < unitCap) folded_.resize(unitCap);
 
   FileDecoder decoder(sampleBytes_);
   FileState st;
-  st.path = path;
   st.sink = &sink;
   std::size_t have = 0;
   bool eof = false;
@@ -67,6 +82,8 @@ void LineMatcher::Scan(TextView path, ByteSource& source, const AbortFlag* abort
       if (r == 0) eof = true;
       have += static_cast<std::size_t>(r);
     }
+    // A block decodes to at most two units a byte.
+    Reserve(st.len + 2 * have + 16);
     auto pr = decoder.Decode(bytes_.data(), have, eof, units_.data() + st.len);
     if (foldCase_) FoldUpper(*upper_, units_.data() + st.len, pr.written, folded_.data() + st.len);
     std::memmove(bytes_.data(), bytes_.data() + pr.read, have - pr.read);
@@ -86,10 +103,6 @@ void LineMatcher::Carry(FileState& st, std::size_t from) {
   st.len = keep;
   // A CR at the very end may still turn out to be the first half of CR LF.
   st.scanFrom = keep && units_[keep - 1] == u'\r' ? keep - 1 : keep;
-}
-
-bool LineMatcher::Emit(FileState& st, std::uint64_t line, std::uint64_t column, TextView text) {
-  return st.sink->Add(ResultEntry(st.path, line, column, text));
 }
 
 bool LineMatcher::ProcessWindow(FileState& st, bool last) {
@@ -124,8 +137,8 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
   std::uint64_t colBase = st.lineColBase;
   bool textReady = false;
   TextView text;
-  const std::size_t m = finder_.size();
-  bool ok = finder_.FindAll(hay, s, [&](std::size_t p) {
+  const std::size_t m = finder_->size();
+  bool ok = finder_->FindAll(hay, s, [&](std::size_t p) {
     std::uint64_t ends = CountLineEnds(u + countedTo, u + p);
     countedTo = p;
     if (ends) {
@@ -146,7 +159,7 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
       }
       textReady = true;
     }
-    return Emit(st, curLine, colBase + (p - cur) + 1, text);
+    return st.sink->Add(curLine, colBase + (p - cur) + 1, text);
   });
   if (!ok) return false;
   if (last) return true;  // no line after the end of the file needs its number
@@ -164,13 +177,13 @@ bool LineMatcher::ProcessLongLine(FileState& st) {
   const char16_t* u = units_.data();
   const char16_t* hay = foldCase_ ? folded_.data() : u;
   const std::size_t len = st.len;
-  const std::size_t m = finder_.size();
+  const std::size_t m = finder_->size();
   std::size_t keep = m ? m - 1 : 0;
   if (u[len - 1] == u'\r') keep = std::max<std::size_t>(keep, 1);
   if (st.lineColBase == 0) st.head.assign(u, std::min(len, lineTextUnits_));
   std::size_t searchLen = len - keep + std::max<std::size_t>(m, 1) - 1;
-  bool ok = finder_.FindAll(hay, searchLen, [&](std::size_t p) {
-    return Emit(st, st.lineNo, st.lineColBase + p + 1, st.head);
+  bool ok = finder_->FindAll(hay, searchLen, [&](std::size_t p) {
+    return st.sink->Add(st.lineNo, st.lineColBase + p + 1, st.head);
   });
   if (!ok) return false;
   st.lineColBase += len - keep;

@@ -1,6 +1,7 @@
 #pragma once
 // The line matcher SSF: finds every place where the search text occurs in the lines of
-// one file and makes one ResultEntry per hit, by line, then by column.
+// one file and reports each hit (its line number, column and line text), by line, then by
+// column.
 //
 // Lines end at CR LF, at CR and at a lone LF. Line numbers and columns count from 1;
 // a column counts UTF-16 units of the decoded line (a double-byte code-page character is
@@ -9,11 +10,12 @@
 //
 // The file is decoded block by block into a bounded window and the whole window is
 // searched at once; line bounds and numbers are worked out only around hits. The line
-// text of an entry is the line's first MatcherLimits::lineTextUnits units: longer lines are reported
-// truncated (their line and column numbers stay exact). Memory per matcher is bounded by
+// text of a hit is the line's first MatcherLimits::lineTextUnits units: longer lines are
+// reported truncated (their line and column numbers stay exact). Memory per matcher is bounded by
 // its buffers (a few MB with the default limits), whatever the size of the file or of its lines.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/text.h"
@@ -35,39 +37,47 @@ struct MatcherLimits {
   std::size_t lineTextUnits = kMaxLineText;  // the longest line text an entry carries
 };
 
-class EntrySink {
+class HitSink {
  public:
-  virtual ~EntrySink() = default;
-  // Takes one entry; false when it can take no more (the scan of the file then ends).
-  virtual bool Add(Text&& entry) = 0;
+  virtual ~HitSink() = default;
+  // Takes one hit: a 1-based column of line `line`, whose text is lineText (valid for the
+  // call only; the hits of one line come one after another). False when it can take no
+  // more (the scan of the file then ends).
+  virtual bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) = 0;
 };
 
 class LineMatcher {
  public:
   LineMatcher(TextView searchText, int caseMode, const MatcherLimits& limits = {});
+  // A matcher for another scanning thread: it shares the search text (which may be as
+  // large as the clipboard's) and has buffers of its own.
+  LineMatcher(const LineMatcher& other);
+  LineMatcher& operator=(const LineMatcher&) = delete;
 
   // True when no file can give a hit (mode other than 0 or 1, or a line end in the text).
   bool MatchesNothing() const { return matchesNothing_; }
 
-  // Scans one file: every hit becomes an entry with `path`, in order. Stops early when
-  // `abort` reads kAbort between blocks, on a read error, or when the sink refuses.
-  void Scan(TextView path, ByteSource& source, const AbortFlag* abort, EntrySink& sink);
+  // Scans one file: every hit goes to the sink, in order. Stops early when `abort` reads
+  // kAbort between blocks, on a read error, or when the sink refuses.
+  void Scan(ByteSource& source, const AbortFlag* abort, HitSink& sink);
 
  private:
   struct FileState;
   bool ProcessWindow(FileState& st, bool last);
   bool ProcessLongLine(FileState& st);
-  bool Emit(FileState& st, std::uint64_t line, std::uint64_t column, TextView text);
   void Carry(FileState& st, std::size_t from);
+  // Makes room for `units` decoded units; the window grows only as far as a line needs.
+  void Reserve(std::size_t units);
 
   bool matchesNothing_ = false;
   bool foldCase_ = false;
   const UpperTable* upper_ = nullptr;
-  NeedleFinder finder_;
+  std::shared_ptr<const NeedleFinder> finder_;
   std::size_t blockBytes_;
   std::size_t sampleBytes_;
   std::size_t lineTextUnits_;
   std::size_t carryMax_;
+  std::size_t unitCap_;
   std::vector<unsigned char> bytes_;
   std::vector<char16_t> units_;
   std::vector<char16_t> folded_;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "search/engine/folder_walk.h"
@@ -17,9 +18,11 @@ namespace {
 // At most this many files are between the walk and the sink: enumerated, being scanned,
 // or scanned and waiting for the files before them.
 constexpr std::uint64_t kWindowFiles = 4096;
-// Entry text held for files that are not next in order, before their scans wait.
+// Hits held for files that are not next in order, before their scans wait.
 constexpr std::size_t kBufferedBytes = 64u << 20;
-// A scanning thread hands its entries over in batches of about this size.
+// Hits of the file next in order that the sink has not taken yet, before its scan waits.
+constexpr std::size_t kHeadBytes = 4u << 20;
+// A scanning thread hands its hits over in batches of about this size.
 constexpr std::size_t kBatchBytes = 64u << 10;
 // The walk hands its files over this many at a time; a scanning thread takes up to
 // kTakeFiles at a time.
@@ -27,8 +30,6 @@ constexpr std::size_t kWalkBatch = 128;
 constexpr std::uint64_t kTakeFiles = 32;
 // How often the waiting parts look again when nobody wakes them.
 constexpr std::chrono::milliseconds kPoll(1);
-
-std::size_t EntryBytes(const Text& t) { return t.size() * sizeof(char16_t) + 32; }
 
 // The state the walk, the scanning threads and the committing thread share. Two locks:
 // one for the files waiting to be scanned (walk and scanning threads), one for the
@@ -39,15 +40,14 @@ class Pipeline {
   struct FileResult {
     std::uint64_t index;
     Text path;
-    std::vector<Text> entries;
-    std::size_t bytes;
-    bool done;
+    HitBatch hits;
+    bool done = false;
   };
   struct Slot {
     bool present = false;  // a scan has reported on this file
     bool done = false;
     Text path;
-    std::vector<Text> entries;
+    std::vector<HitBatch> batches;
     std::size_t bytes = 0;
   };
 
@@ -118,13 +118,17 @@ class Pipeline {
     return true;
   }
 
-  // Hands results over, in file order, under one lock; a result for a file that is not
-  // next in order waits while too much is held. False when the run is stopping.
+  // Hands results over, in file order, under one lock. A result waits while too much is
+  // held: for the file next in order, what the sink has not taken of it yet; for the
+  // others, all that is held. False when the run is stopping.
   bool Hand(std::vector<FileResult>& results) {
     std::unique_lock lock(resultsMu);
     for (auto& r : results) {
+      std::size_t bytes = r.hits.empty() ? 0 : r.hits.Bytes();
       room.wait(lock, [&] {
-        return stop || r.index == head || r.bytes == 0 || buffered < kBufferedBytes;
+        if (stop || bytes == 0) return true;
+        if (r.index == head) return slots.empty() || slots.front().bytes < kHeadBytes;
+        return buffered < kBufferedBytes;
       });
       if (stop) return false;
       std::uint64_t at = r.index - head;
@@ -132,9 +136,9 @@ class Pipeline {
       Slot& s = slots[at];
       if (!s.present) s.path = std::move(r.path);
       s.present = true;
-      for (auto& e : r.entries) s.entries.push_back(std::move(e));
-      s.bytes += r.bytes;
-      buffered += r.bytes;
+      if (bytes) s.batches.push_back(std::move(r.hits));
+      s.bytes += bytes;
+      buffered += bytes;
       s.done = r.done;
     }
     results.clear();
@@ -143,19 +147,18 @@ class Pipeline {
   }
 };
 
-// Collects a scan's entries; hands them over when they grow large.
-class ResultSink : public EntrySink {
+// Collects a scan's hits; hands them over when they grow large.
+class ResultSink : public HitSink {
  public:
   ResultSink(Pipeline& p, std::vector<Pipeline::FileResult>& results)
       : p_(p), results_(results) {}
-  bool Add(Text&& entry) override {
+  bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) override {
     auto& r = results_.back();
-    r.bytes += EntryBytes(entry);
-    r.entries.push_back(std::move(entry));
-    if (r.bytes < kBatchBytes) return true;
+    r.hits.Add(line, column, lineText);
+    if (r.hits.Bytes() < kBatchBytes) return true;
     std::uint64_t index = r.index;
     if (!p_.Hand(results_)) return false;
-    results_.push_back({index, {}, {}, 0, false});
+    results_.push_back({index, {}, {}, false});
     return true;
   }
 
@@ -164,26 +167,26 @@ class ResultSink : public EntrySink {
   std::vector<Pipeline::FileResult>& results_;
 };
 
-void ScanFiles(Pipeline& p, const SearchRequest& req, const AbortFlag& abort, FileSystem& fs,
+void ScanFiles(Pipeline& p, const LineMatcher& shared, const AbortFlag& abort, FileSystem& fs,
                unsigned workers) {
   try {
-    LineMatcher matcher(req.searchText, req.caseMode);
+    LineMatcher matcher(shared);
     std::vector<Pipeline::FileResult> results;
     std::vector<Text> paths;
     std::uint64_t first = 0;
     while (p.Take(workers, first, paths)) {
       for (std::size_t k = 0; k < paths.size(); ++k) {
         std::uint64_t index = first + k;
-        results.push_back({index, paths[k], {}, 0, false});
+        results.push_back({index, paths[k], {}, false});
         // The file that is next in order is reported at once, so that its name shows
         // while it is scanned.
         if (index == p.head && !p.Hand(results)) return;
-        if (results.empty()) results.push_back({index, {}, {}, 0, false});
+        if (results.empty()) results.push_back({index, {}, {}, false});
         ResultSink sink(p, results);
         // A stopped run scans no further file; a file that fails is passed over.
         if (!matcher.MatchesNothing() && abort.load(std::memory_order_relaxed) != kAbort) {
           try {
-            if (auto source = fs.Open(paths[k])) matcher.Scan(paths[k], *source, &abort, sink);
+            if (auto source = fs.Open(paths[k])) matcher.Scan(*source, &abort, sink);
           } catch (...) {
           }
         }
@@ -205,6 +208,7 @@ SearchRun::SearchRun(SearchRequest request, const AbortFlag& abort, FileSystem& 
 
 RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
   Pipeline p;
+  std::optional<LineMatcher> matcher;  // outlives the threads that use it
   std::vector<std::thread> threads;
   RunEnd end = RunEnd::Finished;
   try {
@@ -231,15 +235,17 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
       }
       p.EndWalk(ok);
     });
+    // One search text for all scanning threads, each with its own buffers.
+    matcher.emplace(request_.searchText, request_.caseMode);
     for (unsigned i = 0; i < n; ++i)
-      threads.emplace_back([&, n] { ScanFiles(p, request_, abort_, fs_, n); });
+      threads.emplace_back([&, n] { ScanFiles(p, *matcher, abort_, fs_, n); });
 
     // Commit in order: every file that is done, from `head` on, in one go; then what the
     // next file (still being scanned) has found so far.
     struct Ready {
       bool announce;
       Text path;
-      std::vector<Text> entries;
+      std::vector<HitBatch> batches;
     };
     bool announced = false;  // the file at `head` has been reported as being scanned
     std::vector<Ready> ready;
@@ -251,7 +257,7 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
         p.room.wait_for(lock, kPoll, [&] {
           return p.stop || allDone() ||
                  (!p.slots.empty() && p.slots.front().present &&
-                  (!announced || !p.slots.front().entries.empty() || p.slots.front().done));
+                  (!announced || !p.slots.front().batches.empty() || p.slots.front().done));
         });
         if (p.stop) {
           end = p.failed ? RunEnd::Failed : RunEnd::Stopped;
@@ -260,9 +266,9 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
         std::size_t freed = 0;
         while (!p.slots.empty() && p.slots.front().present) {
           auto& s = p.slots.front();
-          if (!s.done && announced && s.entries.empty()) break;
-          ready.push_back(Ready{!announced, announced ? Text() : std::move(s.path), {}});
-          ready.back().entries.swap(s.entries);
+          if (!s.done && announced && s.batches.empty()) break;
+          ready.push_back(Ready{!announced, s.path, {}});
+          ready.back().batches.swap(s.batches);
           freed += s.bytes;
           s.bytes = 0;
           if (!s.done) {
@@ -286,7 +292,8 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
           break;
         }
         if (r.announce && sink.scanning) sink.scanning(r.path);
-        if (!r.entries.empty() && sink.entries) sink.entries(r.entries);
+        if (sink.hits)
+          for (auto& batch : r.batches) sink.hits(r.path, batch);
       }
       if (!finished && abort_.load(std::memory_order_relaxed) == kAbort) {
         end = RunEnd::Stopped;

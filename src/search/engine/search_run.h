@@ -9,13 +9,14 @@
 //   ... abortSearch = pd::search::kAbort;           // stop at any time; Run returns soon
 //
 // Run never throws; the sink's functions are called on the thread that called Run, one
-// at a time. Entries come in batches; a batch never mixes files out of order.
+// at a time. Hits come in batches of one file each, in order.
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "common/text.h"
 #include "search/engine/file_system.h"
+#include "search/engine/hit_batch.h"
 #include "search/engine/line_matcher.h"
 
 namespace pd::search::engine {
@@ -37,8 +38,9 @@ struct SearchRequest {
 struct SearchSink {
   // The file whose entries come next ("now scanning <path>" for the title).
   std::function<void(const Text& path)> scanning;
-  // The next entries, in results-list order. The sink may take the texts out.
-  std::function<void(std::vector<Text>& entries)> entries;
+  // The next hits of the file `path`, in results-list order; one file's hits may come in
+  // several batches, one after another. The sink may take the batch's contents.
+  std::function<void(const Text& path, HitBatch& hits)> hits;
 };
 
 enum class RunEnd {

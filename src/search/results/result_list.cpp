@@ -1,29 +1,98 @@
 #include "search/results/result_list.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "search/engine/result_entry.h"
+
 namespace pd::search::results {
 
-void ResultList::Add(TextView entry) {
-  std::string bytes = ToUtf8(entry);
-  if (blocks_.empty() || blocks_.back().size() + bytes.size() > blocks_.back().capacity()) {
+namespace {
+// A stored text: its length in units (4 bytes), then its units, one byte each when every
+// unit fits in one (most lines of most files), else two. The record keeps the block, the
+// offset and the width in one number.
+constexpr std::uint64_t kWide = std::uint64_t{1} << 63;
+constexpr unsigned kOffsetBits = 20;  // blocks are 1 MB
+
+bool FitsInBytes(TextView text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t u) { return u < 0x100; });
+}
+}  // namespace
+
+std::uint64_t ResultList::StoreText(TextView text) {
+  const bool wide = !FitsInBytes(text);
+  const std::size_t need = 4 + text.size() * (wide ? 2 : 1);  // a line text is at most 32 KB
+  if (blocks_.empty() || kBlockBytes - blocks_.back().size() < need) {
     blocks_.emplace_back();
-    blocks_.back().reserve(std::max(kBlockBytes, bytes.size()));
+    blocks_.back().reserve(kBlockBytes);
   }
   std::string& block = blocks_.back();
-  spans_.push_back({static_cast<std::uint32_t>(blocks_.size() - 1),
-                    static_cast<std::uint32_t>(block.size()),
-                    static_cast<std::uint32_t>(bytes.size())});
-  block += bytes;
+  std::uint64_t at = (std::uint64_t{blocks_.size() - 1} << kOffsetBits) | block.size();
+  auto units = static_cast<std::uint32_t>(text.size());
+  block.append(reinterpret_cast<const char*>(&units), 4);
+  if (wide) {
+    block.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  } else {
+    for (char16_t u : text) block.push_back(static_cast<char>(u));
+  }
+  return wide ? at | kWide : at;
+}
+
+Text ResultList::LoadText(std::uint64_t text) const {
+  const std::string& block = blocks_[(text & ~kWide) >> kOffsetBits];
+  const char* p = block.data() + (text & ((1u << kOffsetBits) - 1));
+  std::uint32_t units;
+  std::memcpy(&units, p, 4);
+  p += 4;
+  Text out(units, u'\0');
+  if (text & kWide) {
+    std::memcpy(out.data(), p, units * 2);
+  } else {
+    for (std::uint32_t i = 0; i < units; ++i) out[i] = static_cast<unsigned char>(p[i]);
+  }
+  return out;
+}
+
+bool ResultList::Add(TextView path, const engine::HitBatch& hits) {
+  if (hits.empty()) return true;
+  if (columns_.size() + hits.HitCount() > std::numeric_limits<std::uint32_t>::max()) return false;
+  // The hits of one file usually come in several batches: its path is kept once.
+  if (paths_.empty() || paths_.back() != path) paths_.emplace_back(path);
+  const auto file = static_cast<std::uint32_t>(paths_.size() - 1);
+  for (std::size_t i = 0; i < hits.LineCount(); ++i) {
+    lines_.push_back({hits.LineAt(i).number, file, static_cast<std::uint32_t>(columns_.size()),
+                      StoreText(hits.LineText(i))});
+    for (std::size_t h = hits.LineAt(i).firstHit; h < hits.HitsEnd(i); ++h)
+      columns_.push_back(hits.Column(h));
+  }
+  return true;
 }
 
 void ResultList::Clear() {
-  blocks_.clear();
-  spans_.clear();
+  // Given back, not only emptied: a closed window's list holds no memory.
+  std::vector<Text>().swap(paths_);
+  std::vector<LineRecord>().swap(lines_);
+  std::vector<std::uint64_t>().swap(columns_);
+  std::vector<std::string>().swap(blocks_);
 }
 
 Text ResultList::At(std::size_t index) const {
-  if (index >= spans_.size()) return {};
-  const Span& s = spans_[index];
-  return FromUtf8(std::string_view(blocks_[s.block]).substr(s.offset, s.length));
+  if (index >= columns_.size()) return {};
+  // The last line whose first hit is at or before the entry.
+  auto line = std::upper_bound(lines_.begin(), lines_.end(), index,
+                               [](std::size_t i, const LineRecord& r) { return i < r.firstHit; });
+  const LineRecord& r = *(line - 1);
+  return engine::ResultEntry(paths_[r.file], r.number, columns_[index], LoadText(r.text));
+}
+
+std::size_t ResultList::Bytes() const {
+  std::size_t bytes = paths_.capacity() * sizeof(Text) + lines_.capacity() * sizeof(LineRecord) +
+                      columns_.capacity() * sizeof(std::uint64_t) +
+                      blocks_.capacity() * sizeof(std::string);
+  for (const Text& p : paths_) bytes += p.capacity() * sizeof(char16_t);
+  for (const std::string& b : blocks_) bytes += b.capacity();
+  return bytes;
 }
 
 }  // namespace pd::search::results

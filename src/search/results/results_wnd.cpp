@@ -101,15 +101,9 @@ void uzr::ClearList() {
   }
 }
 
-void uzr::AddEntry(TextView entry) {
+void uzr::AddHits(TextView path, const engine::HitBatch& hits) {
   EnsureWindow();
-  entries_.Add(entry);
-  SyncCount();
-}
-
-void uzr::AddEntries(const std::vector<Text>& entries) {
-  EnsureWindow();
-  for (const Text& e : entries) entries_.Add(e);
+  entries_.Add(path, hits);
   SyncCount();
 }
 

@@ -25,8 +25,8 @@ class uzr : public WindowBase {
   ~uzr() override;
 
   void ClearList();
-  void AddEntry(TextView entry);
-  void AddEntries(const std::vector<Text>& entries);
+  // Appends the hits of the file `path` to the list.
+  void AddHits(TextView path, const engine::HitBatch& hits);
   void SetTitle(TextView title);
   void Show();
 

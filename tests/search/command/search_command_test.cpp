@@ -10,6 +10,7 @@
 #include "support/test_store_win.h"
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
+#include "support/result_hits.h"
 #include "support/test_folder.h"
 
 namespace pd::search {
@@ -145,7 +146,7 @@ TEST_F(SearchCommandTest, FileSearchUsesTheCaseChoiceOfTheLastFolderRun) {
 
 TEST_F(SearchCommandTest, CancelLeavesTheWindowShownAndEmpty) {
   MakeExampleTree();
-  results.AddEntry(u"old //(1):{1}old");
+  AddHits(results, {{u"old", 1, 1, u"old"}});
   results.SetTitle(u"before");
   ChooserAnswer answer(chooser, L"", false);
   RunEntry(0, u"needle");
@@ -158,7 +159,7 @@ TEST_F(SearchCommandTest, CancelLeavesTheWindowShownAndEmpty) {
 
 TEST_F(SearchCommandTest, NothingRunsWhileTheChooserIsOpen) {
   MakeExampleTree();
-  results.AddEntry(u"kept //(1):{1}kept");
+  AddHits(results, {{u"kept", 1, 1, u"kept"}});
   chooserBusy = 1;
   for (int entry : {0, 1, 2}) RunEntry(entry, u"needle");
   EXPECT_EQ(Entries(), std::vector<Text>{u"kept //(1):{1}kept"});
@@ -248,7 +249,7 @@ TEST_F(SearchCommandTest, ClosingTheWindowDuringARunSendsLaterHitsToANewHiddenOn
 TEST_F(SearchCommandTest, RecentDocumentsAppendWithoutClearing) {
   MakeExampleTree();
   searches.recentFolder = [&] { return T(); };
-  results.AddEntry(u"earlier //(1):{1}earlier");
+  AddHits(results, {{u"earlier", 1, 1, u"earlier"}});
   RunEntry(3, u"needle");
   EXPECT_EQ(Entries(),
             (std::vector<Text>{u"earlier //(1):{1}earlier", T() + u"t.txt //(1):{1}needle in T"}));

@@ -15,6 +15,7 @@
 #endif
 
 #include "common/codepage.h"
+#include "search/engine/matcher_helpers.h"
 #include "search/engine/search_run.h"
 
 namespace pd::search::engine::test {
@@ -135,9 +136,7 @@ std::vector<std::string> Search(PlaceKind kind, const Text& path, const Text& te
   AbortFlag abort{0};
   std::vector<std::string> out;
   SearchSink sink;
-  sink.entries = [&](std::vector<Text>& batch) {
-    for (auto& e : batch) out.push_back(ToUtf8(e));
-  };
+  sink.hits = [&](const Text& file, HitBatch& hits) { AppendEntries(file, hits, out); };
   SearchRun run({kind, path, text, mode, 3}, abort);
   EXPECT_EQ(run.Run(sink), RunEnd::Finished);
   return out;

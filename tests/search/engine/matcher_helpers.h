@@ -3,18 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "search/engine/hit_batch.h"
 #include "search/engine/line_matcher.h"
 #include "search/engine/memory_byte_source.h"
 #include "search/engine/result_entry.h"
 
 namespace pd::search::engine::test {
 
-class CollectingSink : public EntrySink {
+// Makes each hit's entry text, for the file "f".
+class CollectingSink : public HitSink {
  public:
   explicit CollectingSink(std::size_t limit = ~std::size_t{0}) : limit_(limit) {}
-  bool Add(Text&& entry) override {
+  bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) override {
     if (entries.size() >= limit_) return false;
-    entries.push_back(std::move(entry));
+    entries.push_back(ResultEntry(u"f", line, column, lineText));
     return true;
   }
   std::vector<Text> entries;
@@ -29,7 +31,7 @@ inline std::vector<Text> MatchBytes(std::string_view bytes, TextView text, int m
   LineMatcher m(text, mode, limits);
   MemoryByteSource src(bytes, readStep);
   CollectingSink sink;
-  m.Scan(u"f", src, nullptr, sink);
+  m.Scan(src, nullptr, sink);
   return sink.entries;
 }
 
@@ -63,6 +65,13 @@ inline bool ParseResultEntry(TextView entry, ParsedEntry& out) {
   if (i >= entry.size() || entry[i] != u'}') return false;
   out.lineText = Text(entry.substr(i + 1));
   return true;
+}
+
+// The entry texts of a run's batch of hits, in UTF-8.
+inline void AppendEntries(const Text& path, const HitBatch& hits, std::vector<std::string>& out) {
+  hits.ForEachHit([&](std::uint64_t line, std::uint64_t column, TextView text) {
+    out.push_back(ToUtf8(ResultEntry(path, line, column, text)));
+  });
 }
 
 inline std::vector<std::string> Utf8All(const std::vector<Text>& v) {

@@ -109,7 +109,7 @@ TEST(LineMatcher, TheSinkEndsTheScan) {
   LineMatcher m(u"a", 1);
   MemoryByteSource src("aaaa");
   CollectingSink sink(2);
-  m.Scan(u"f", src, nullptr, sink);
+  m.Scan(src, nullptr, sink);
   EXPECT_EQ(sink.entries.size(), 2u);
 }
 
@@ -118,7 +118,7 @@ TEST(LineMatcher, ARaisedAbortFlagReadsNothing) {
   MemoryByteSource src("aaaa");
   CollectingSink sink;
   AbortFlag abort{kAbort};
-  m.Scan(u"f", src, &abort, sink);
+  m.Scan(src, &abort, sink);
   EXPECT_TRUE(sink.entries.empty());
 }
 

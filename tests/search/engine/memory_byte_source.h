@@ -19,6 +19,7 @@ class MemoryByteSource : public ByteSource {
     pos_ += k;
     return static_cast<long long>(k);
   }
+  std::optional<std::uint64_t> Size() const override { return bytes_.size(); }
 
  private:
   std::string_view bytes_;

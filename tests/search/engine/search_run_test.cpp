@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "common/codepage.h"
+#include "search/engine/folder_walk.h"
+#include "search/engine/matcher_helpers.h"
 #include "search/engine/memory_file_system.h"
 #include "search/engine/reference_ssf.h"
-#include "search/engine/folder_walk.h"
 #include "search/engine/search_run.h"
 
 namespace pd::search::engine::test {
@@ -22,9 +23,7 @@ Collected RunOn(FileSystem& fs, SearchRequest req, const AbortFlag& abort, RunEn
   Collected c;
   SearchSink sink;
   sink.scanning = [&](const Text& p) { c.scanned.push_back(ToUtf8(p)); };
-  sink.entries = [&](std::vector<Text>& batch) {
-    for (auto& e : batch) c.entries.push_back(ToUtf8(e));
-  };
+  sink.hits = [&](const Text& file, HitBatch& hits) { AppendEntries(file, hits, c.entries); };
   SearchRun run(std::move(req), abort, fs);
   RunEnd e = run.Run(sink);
   if (end) *end = e;
@@ -128,7 +127,7 @@ TEST(SearchRun, AStopDuringARunEndsIt) {
       stopped = true;
     }
   };
-  sink.entries = [](std::vector<Text>&) {};
+  sink.hits = [](const Text&, HitBatch&) {};
   SearchRun run({PlaceKind::Folder, u"T", u"x", 1, 4}, abort, fs);
   EXPECT_EQ(run.Run(sink), RunEnd::Stopped);
   EXPECT_EQ(afterStop, 0u);
@@ -139,7 +138,7 @@ TEST(SearchRun, ASinkThatThrowsFailsTheRunWithoutEscaping) {
   fs.AddFile(u"T\\a", "x");
   AbortFlag abort{0};
   SearchSink sink;
-  sink.entries = [](std::vector<Text>&) { throw std::runtime_error("full"); };
+  sink.hits = [](const Text&, HitBatch&) { throw std::runtime_error("full"); };
   SearchRun run({PlaceKind::Folder, u"T", u"x", 1, 2}, abort, fs);
   EXPECT_EQ(run.Run(sink), RunEnd::Failed);
 }

@@ -14,6 +14,7 @@
 #include "common/layout.h"
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
+#include "support/result_hits.h"
 #include "support/dpi_change_win.h"
 #include "search/results/webvisit_binding_win.h"
 #include "support/test_folder.h"
@@ -54,7 +55,7 @@ class ResultsTest : public ::testing::Test {
 
 TEST_F(ResultsTest, MadeHiddenWithItsControlsInPlace) {
   uzr w(Openers(), [&] { ++stops; });
-  w.AddEntry(u"C:\\a.txt //(1):{1}a");
+  AddHits(w, {{u"C:\\a.txt", 1, 1, u"a"}});
   ASSERT_TRUE(w.Exists());
   EXPECT_FALSE(IsWindowVisible(w.hwnd()));
   EXPECT_EQ(WindowText(w.hwnd()), L"けっか");
@@ -104,14 +105,14 @@ TEST_F(ResultsTest, OnAMonitorOfAnotherScaleItIsLaidOutAgain) {
 TEST_F(ResultsTest, ClosingDestroysTheEntriesAndTheNextUseStartsAfresh) {
   uzr w(Openers(), nullptr);
   w.Show();
-  w.AddEntries({u"a //(1):{1}a", u"b //(1):{1}b"});
+  AddHits(w, {{u"a", 1, 1, u"a"}, {u"b", 1, 1, u"b"}});
   w.SetTitle(u"C:\\x内検索中");
   EXPECT_EQ(w.EntryCount(), 2u);
   EXPECT_EQ(ListView_GetItemCount(w.List1()), 2);
   w.SetMode(OpenMode::Folder);
   SendMessageW(w.hwnd(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(w.Exists());
-  w.AddEntry(u"c //(1):{1}c");
+  AddHits(w, {{u"c", 1, 1, u"c"}});
   ASSERT_TRUE(w.Exists());
   EXPECT_FALSE(IsWindowVisible(w.hwnd()));
   EXPECT_EQ(w.EntryCount(), 1u);
@@ -153,7 +154,7 @@ TEST_F(ResultsTest, OpensTheHitInEachModeWithThePathExactly) {
   for (const Text& p : paths) {
     SCOPED_TRACE(ToUtf8(p));
     w.ClearList();
-    w.AddEntry(p + u" //(3):{1}line");
+    AddHits(w, {{p, 3, 1, u"line"}});
     w.SetMode(OpenMode::Notepad);
     EXPECT_EQ(Recorded(dir, [&] { return w.OpenEntry(0); }), std::vector<std::wstring>{ToWide(p)});
     w.SetMode(OpenMode::Folder);
@@ -166,7 +167,7 @@ TEST_F(ResultsTest, OpensTheHitInEachModeWithThePathExactly) {
   }
   // No selection or no path: nothing opens.
   EXPECT_FALSE(w.OpenEntry(5));
-  w.AddEntry(u"no path here");
+  AddHits(w, {{u"", 1, 1, u"no path here"}});
   w.SetMode(OpenMode::Notepad);
   EXPECT_FALSE(w.OpenEntry(1));
 }
@@ -174,7 +175,7 @@ TEST_F(ResultsTest, OpensTheHitInEachModeWithThePathExactly) {
 TEST_F(ResultsTest, CtrlAAndCtrlCCopyTheEntriesOneALine) {
   uzr w(Openers(), nullptr);
   w.Show();
-  w.AddEntries({u"a //(1):{1}a", u"b //(2):{1}b", u"日本 //(3):{2}日本"});
+  AddHits(w, {{u"a", 1, 1, u"a"}, {u"b", 2, 1, u"b"}, {u"日本", 3, 2, u"日本"}});
   SetForegroundWindow(w.hwnd());
   SetFocus(w.List1());
   PumpFor(200);

@@ -1,0 +1,60 @@
+#pragma once
+// The hits of one file, as the line matcher finds them: each line that holds hits once,
+// with its number and its text, and every hit as its column in that line. A hit owns no
+// copy of its line, so many hits on one long line cost a few bytes each. The entry text
+// "path //(line):{column}text" is made only where a text is needed (ResultEntry).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "common/text.h"
+
+namespace pd::search::engine {
+
+class HitBatch {
+ public:
+  struct Line {
+    std::uint64_t number;   // from 1
+    std::size_t textStart;  // in the batch's text
+    std::size_t textLength;
+    std::size_t firstHit;   // the index of its first hit
+  };
+
+  // A hit at a 1-based column of line `line`, whose text is lineText. Hits come in order;
+  // the hits of one line give its text once.
+  void Add(std::uint64_t line, std::uint64_t column, TextView lineText);
+
+  bool empty() const { return columns_.empty(); }
+  std::size_t HitCount() const { return columns_.size(); }
+  std::size_t LineCount() const { return lines_.size(); }
+  const Line& LineAt(std::size_t i) const { return lines_[i]; }
+  TextView LineText(std::size_t i) const {
+    return TextView(text_).substr(lines_[i].textStart, lines_[i].textLength);
+  }
+  // One past the last hit of line i.
+  std::size_t HitsEnd(std::size_t i) const {
+    return i + 1 < lines_.size() ? lines_[i + 1].firstHit : columns_.size();
+  }
+  std::uint64_t Column(std::size_t hit) const { return columns_[hit]; }
+
+  // The memory the batch holds, as the run's bounds count it.
+  std::size_t Bytes() const;
+  void clear();
+
+  // Calls f(lineNumber, column, lineText) for every hit, in order.
+  template <typename F>
+  void ForEachHit(F&& f) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      TextView text = LineText(i);
+      for (std::size_t h = lines_[i].firstHit, e = HitsEnd(i); h < e; ++h)
+        f(lines_[i].number, columns_[h], text);
+    }
+  }
+
+ private:
+  std::vector<Line> lines_;
+  Text text_;
+  std::vector<std::uint64_t> columns_;
+};
+
+}  // namespace pd::search::engine

@@ -1,0 +1,27 @@
+#pragma once
+// Puts hits into a results window as a search run hands them over.
+#include <cstdint>
+#include <initializer_list>
+
+#include "search/engine/hit_batch.h"
+#include "search/results/results_wnd.h"
+
+namespace pd::test {
+
+struct HitRow {
+  Text path;
+  std::uint64_t line;
+  std::uint64_t column;
+  Text lineText;
+};
+
+// Each row's hit, each file's hits as one batch, in the order given.
+inline void AddHits(search::results::uzr& window, std::initializer_list<HitRow> rows) {
+  for (const HitRow& row : rows) {
+    search::engine::HitBatch batch;
+    batch.Add(row.line, row.column, row.lineText);
+    window.AddHits(row.path, batch);
+  }
+}
+
+}  // namespace pd::test
