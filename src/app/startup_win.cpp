@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <ole2.h>
 
 #include <utility>
 
@@ -34,6 +35,11 @@ void RestrictLibrarySearch() {
 
 }  // namespace
 
+bool InitializeUiThread() {
+  // Kept for the life of the thread: never uninitialised.
+  return SUCCEEDED(OleInitialize(nullptr));
+}
+
 int RunPindrake() {
   RestrictLibrarySearch();
   SingleInstance instance;
@@ -41,6 +47,7 @@ int RunPindrake() {
     ShowProgramMessage(nullptr, AsText(kAlreadyRunning));
     return 0;
   }
+  InitializeUiThread();  // a failure shows only where the shell or OLE is needed
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the folder walks and the search run need of the file system, so that the walk
 // order and the run are portable and testable. SystemFileSystem() is the platform's.
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,11 +12,14 @@
 namespace pd::search::engine {
 
 // The identity of a folder: the same folder reached by two paths (through a junction,
-// a symbolic link or a mount point) has the same identity.
+// a symbolic link or a mount point) has the same identity. The file part has 128 bits,
+// as ReFS numbers its files; file systems with 64-bit numbers leave fileHigh 0.
 struct FolderId {
   std::uint64_t volume = 0;
-  std::uint64_t file = 0;
+  std::uint64_t file = 0;      // low 64 bits of the file's number
+  std::uint64_t fileHigh = 0;  // high 64 bits
   friend bool operator==(const FolderId&, const FolderId&) = default;
+  friend auto operator<=>(const FolderId&, const FolderId&) = default;
 };
 
 struct FolderListing {

@@ -1,15 +1,34 @@
-// Windows file system: the W functions on UTF-16 paths, "\\?\" for long ones. Files are
-// opened with full sharing, so a file that another program has open for writing or
-// deleting still reads; one that is locked fails to open and is passed over.
-#include <windows.h>
+// Windows file system: the W functions on UTF-16 paths. Every call takes the "\\?\" form,
+// so names the system would otherwise take for devices ("aux", "com1", "nul.bin") or cut
+// ("name.", "name ") are the files of those names, and no device is ever opened; the walk
+// itself keeps the paths as the user knows them. Files are opened with full sharing, so a
+// file that another program has open for writing or deleting still reads; one that is
+// locked fails to open and is passed over.
+#include "search/engine/file_system_win.h"
 
 #include "common/handle_win.h"
-#include "common/wide_win.h"
-#include "search/engine/file_system.h"
-#include "search/engine/folder_walk.h"
 #include "common/long_path_win.h"
+#include "common/wide_win.h"
+#include "search/engine/folder_walk.h"
 
 namespace pd::search::engine {
+
+bool FolderIdFromFileIdInfo(const FILE_ID_INFO& info, FolderId& out) {
+  static_assert(sizeof info.FileId.Identifier == 16);
+  std::uint64_t low = 0, high = 0;
+  for (int i = 7; i >= 0; --i) low = (low << 8) | info.FileId.Identifier[i];
+  for (int i = 15; i >= 8; --i) high = (high << 8) | info.FileId.Identifier[i];
+  if (low == 0 && high == 0) return false;
+  out = FolderId{info.VolumeSerialNumber, low, high};
+  return true;
+}
+
+bool FolderIdFromHandleInfo(const BY_HANDLE_FILE_INFORMATION& info, FolderId& out) {
+  std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  if (index == 0) return false;
+  out = FolderId{info.dwVolumeSerialNumber, index, 0};
+  return true;
+}
 
 namespace {
 
@@ -36,7 +55,7 @@ class WinFileSystem : public FileSystem {
     out.files.clear();
     Text pattern = JoinPath(folder, u"*", Separator());
     WIN32_FIND_DATAW fd;
-    UniqueFind find(FindFirstFileExW(ExtendedPath(pattern).c_str(), FindExInfoBasic, &fd,
+    UniqueFind find(FindFirstFileExW(VerbatimPath(pattern).c_str(), FindExInfoBasic, &fd,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!find) return false;
     do {
@@ -49,19 +68,23 @@ class WinFileSystem : public FileSystem {
   }
 
   bool Identify(const Text& folder, FolderId& out) override {
-    UniqueFile h(CreateFileW(ExtendedPath(folder).c_str(), FILE_READ_ATTRIBUTES,
+    UniqueFile h(CreateFileW(VerbatimPath(folder).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h) return false;
+    FILE_ID_INFO id;
+    if (GetFileInformationByHandleEx(h.get(), FileIdInfo, &id, sizeof id))
+      return FolderIdFromFileIdInfo(id, out);
+    DWORD error = GetLastError();
+    if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED) return false;
+    // Before Windows 8 and on some file systems: only the 64-bit index.
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h.get(), &info)) return false;
-    out.volume = info.dwVolumeSerialNumber;
-    out.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return true;
+    return FolderIdFromHandleInfo(info, out);
   }
 
   std::unique_ptr<ByteSource> Open(const Text& file) override {
-    UniqueFile h(CreateFileW(ExtendedPath(file).c_str(), GENERIC_READ,
+    UniqueFile h(CreateFileW(VerbatimPath(file).c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!h) return nullptr;

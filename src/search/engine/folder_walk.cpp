@@ -180,13 +180,13 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
   };
   std::unique_ptr<Prefetcher> ahead;
   if (listers) ahead = std::make_unique<Prefetcher>(fs, listers);
-  std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
+  std::set<FolderId> visited;
   std::vector<Frame> stack;
   auto enter = [&](Text path) {
     FolderInfo info = ahead ? ahead->Take(path) : ReadFolder(fs, path);
-    if (info.known && visited.count({info.id.volume, info.id.file})) return;
+    if (info.known && visited.count(info.id)) return;
     if (!info.listed) return;
-    if (info.known) visited.insert({info.id.volume, info.id.file});
+    if (info.known) visited.insert(info.id);
     if (ahead) ahead->Ask(path, info.listing.folders, seps);
     Frame f;
     f.path = std::move(path);

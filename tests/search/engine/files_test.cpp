@@ -2,6 +2,7 @@
 // deep trees, long paths, locked files and names outside the code page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -254,6 +255,44 @@ TEST(SearchFiles, AFileOpenForWritingElsewhereIsStillRead) {
   CloseHandle(h);
   EXPECT_EQ(got, (std::vector<std::string>{"a.txt //(1):{1}hit"}));
 #endif
+}
+
+TEST(SearchFiles, NamesTheSystemTakesForDevicesOrCutsAreFilesLikeAnyOther) {
+  // Each is a plain file (on Windows made by its "\\?\" form); its plain path would open a
+  // device ("com1" would block the run) or a file with the name cut.
+  struct Row {
+    const char* label;
+    Text name;
+    bool inFolderRun;  // directly in the root, so the folder run finds it too
+  };
+  const Row rows[] = {
+      {"aux", u"aux", true},
+      {"con with a type", u"con.txt", true},
+      {"com1", u"com1", true},
+      {"lpt1 with a type", u"lpt1.log", true},
+      {"nul with a type", u"nul.bin", true},
+      {"ends in a dot", u"ends in a dot.", true},
+      {"ends in a blank", u"ends in a blank ", true},
+      {"in a folder named prn.", u"prn./inside.txt", false},
+  };
+  Tree t;
+  for (const Row& row : rows) t.Write(row.name, "hit");
+  const auto tree = Relative(Search(PlaceKind::Tree, t.Root(), u"hit"), t);
+  const auto folder = Relative(Search(PlaceKind::Folder, t.Root(), u"hit"), t);
+  auto has = [](const std::vector<std::string>& entries, const std::string& entry) {
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::string entry = ToUtf8(row.name);  // the path as the user knows it
+    for (auto& c : entry)
+      if (c == '/') c = Sep()[0];
+    entry += " //(1):{1}hit";
+    EXPECT_TRUE(has(tree, entry)) << "tree run";
+    EXPECT_EQ(has(folder, entry), row.inFolderRun) << "folder run";
+  }
+  EXPECT_EQ(tree.size(), std::size(rows));
+  EXPECT_EQ(folder.size(), std::size(rows) - 1);
 }
 
 TEST(SearchFiles, NamesOutsideTheCodePage) {
