@@ -52,8 +52,9 @@ class Fd {
   int fd_ = -1;
 };
 
-// Where a path's last piece lies: relative to `at` (AT_FDCWD for a short path, which is
-// then the whole of `name`), and the descriptor that keeps a long path's folder open.
+// A path as the calls take it: its last piece `Name()` relative to the folder `At()`. A
+// short path is all of it, relative to the working folder; a long one has its folders
+// opened piece by piece, the last of them held open here.
 class PathAt {
  public:
   // False when a folder on the way can't be opened.
@@ -61,12 +62,12 @@ class PathAt {
     name_ = ToFileNameBytes(path);
     at_ = AT_FDCWD;
     if (name_.size() < kPathMax) return true;
-    // The final separators name the same folder.
-    while (name_.size() > 1 && name_.back() == '/') name_.pop_back();
-    std::size_t lastSlash = name_.rfind('/');
+    // The last piece keeps its final separators, so that it means what it meant.
+    std::size_t stem = name_.find_last_not_of('/');
+    std::size_t lastSlash = stem == std::string::npos ? stem : name_.rfind('/', stem);
     if (lastSlash == std::string::npos) return false;  // one name past PATH_MAX: none such
-    // Opens the folders up to the last separator in pieces shorter than PATH_MAX, each cut
-    // at a separator.
+    // The folders up to the last separator, in pieces shorter than PATH_MAX cut at
+    // separators.
     const std::size_t end = lastSlash == 0 ? 1 : lastSlash;
     std::size_t pos = 0;
     while (pos < end) {
@@ -81,7 +82,7 @@ class PathAt {
       folder_.Reset(fd);
       at_ = fd;
       pos = cut;
-      // Every separator after a piece: a piece that began with one would be absolute.
+      // Past every separator: a piece that began with one would start again at the root.
       while (pos < end && name_[pos] == '/') ++pos;
     }
     name_.erase(0, lastSlash + 1);

@@ -252,5 +252,87 @@ TEST(PosixNames, NamesThatAreNotUtf8AndPathsPastPathMaxAreAllFound) {
   for (const auto& [p, n] : hits.byPath) EXPECT_EQ(n, 1) << Show(p);
 }
 
+
+// The file system calls themselves on paths past PATH_MAX, against what the descriptors
+// of the same folders say.
+TEST(PosixNames, LongPathsAreListedIdentifiedAndOpenedAsShortOnes) {
+  ByteTree tree;
+  ASSERT_FALSE(tree.Root().empty()) << "can't make a temporary folder";
+  int root = tree.OpenRoot();
+  ASSERT_GE(root, 0);
+  std::string path = tree.Root();
+  int fd = dup(root);
+  close(root);
+  const std::string step(200, 'n');
+  while (path.size() < kPathMax + 300) {
+    int next = ByteTree::MakeFolder(fd, step);
+    close(fd);
+    fd = next;
+    path += "/" + step;
+    ASSERT_GE(fd, 0) << path.size();
+  }
+  ASSERT_TRUE(tree.WriteFile(fd, path, "f\xFF.txt", "hit"));
+  int sub = ByteTree::MakeFolder(fd, "sub");
+  ASSERT_GE(sub, 0);
+  ASSERT_EQ(mkfifoat(fd, "fifo", 0600), 0);
+  ASSERT_EQ(symlinkat("f\xFF.txt", fd, "link"), 0);
+  struct stat folderStat, subStat;
+  ASSERT_EQ(fstat(fd, &folderStat), 0);
+  ASSERT_EQ(fstat(sub, &subStat), 0);
+  close(sub);
+  close(fd);
+
+  FileSystem& fs = SystemFileSystem();
+  // The same folder written with doubled and final separators.
+  std::string doubled = path;
+  doubled.insert(doubled.rfind('/'), "/");
+  for (const std::string& spelling : {path, path + "/", doubled, path + "//"}) {
+    SCOPED_TRACE(Show(spelling));
+    FolderListing listing;
+    ASSERT_TRUE(fs.List(FromFileNameBytes(spelling), listing));
+    std::set<std::string> folders, files;
+    for (const auto& n : listing.folders) folders.insert(ToFileNameBytes(n));
+    for (const auto& n : listing.files) files.insert(ToFileNameBytes(n));
+    EXPECT_EQ(folders, (std::set<std::string>{"sub"}));
+    EXPECT_EQ(files, (std::set<std::string>{"f\xFF.txt", "fifo", "link"}));
+    FolderId id;
+    ASSERT_TRUE(fs.Identify(FromFileNameBytes(spelling), id));
+    EXPECT_EQ(id.volume, static_cast<std::uint64_t>(folderStat.st_dev));
+    EXPECT_EQ(id.file, static_cast<std::uint64_t>(folderStat.st_ino));
+  }
+  FolderId subId;
+  ASSERT_TRUE(fs.Identify(FromFileNameBytes(path + "/sub"), subId));
+  EXPECT_EQ(subId.file, static_cast<std::uint64_t>(subStat.st_ino));
+  EXPECT_FALSE(fs.Identify(FromFileNameBytes(path + "/none"), subId));
+
+  struct Case {
+    const char* name;
+    std::string path;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"a file", path + "/f\xFF.txt", true},
+      {"a link to a file", path + "/link", true},
+      {"a file after doubled separators", doubled + "/f\xFF.txt", true},
+      {"a file with a final separator", path + "/f\xFF.txt/", false},
+      {"a folder", path + "/sub", false},
+      {"a FIFO", path + "/fifo", false},
+      {"a missing file", path + "/none", false},
+      {"the name with its bytes lost", path + "/f\xEF\xBF\xBD.txt", false},
+      {"a missing folder on the way", tree.Root() + "/none" + path.substr(tree.Root().size()) +
+                                          "/f\xFF.txt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(c.path.size(), kPathMax);
+    std::unique_ptr<ByteSource> source = fs.Open(FromFileNameBytes(c.path));
+    EXPECT_EQ(source != nullptr, c.opens);
+    if (!source) continue;
+    char buffer[8];
+    EXPECT_EQ(source->Read(buffer, sizeof buffer), 3);
+    EXPECT_EQ(std::string(buffer, 3), "hit");
+  }
+}
+
 }  // namespace
 }  // namespace pd::search::engine::test
