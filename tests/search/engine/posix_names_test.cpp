@@ -81,7 +81,7 @@ class ByteTree {
 
   // A descriptor of the root, for MakeFolder and WriteFile.
   int OpenRoot() const { return open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
-  // Makes the folder `name` in the folder `parent` (at `parentPath`) and opens it.
+  // Makes the folder `name` in the folder `parent` and opens it.
   static int MakeFolder(int parent, const std::string& name) {
     if (mkdirat(parent, name.c_str(), 0755) != 0) return -1;
     return openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
