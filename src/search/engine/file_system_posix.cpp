@@ -1,17 +1,101 @@
-// Native file system: POSIX calls on UTF-8 paths. Links are followed; a folder's identity
-// is its st_dev and st_ino. Only regular files are opened (never a FIFO or a device).
+// Native file system: POSIX calls on the names' own bytes, which need not be UTF-8 (see
+// common/file_name_bytes.h). Links are followed; a folder's identity is its st_dev and
+// st_ino. Only regular files are opened (never a FIFO or a device). A path of PATH_MAX
+// bytes or more is opened piece by piece, each piece relative to the folder before it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <string>
+#include <utility>
 
+#include "common/file_name_bytes.h"
 #include "search/engine/file_system.h"
 
 namespace pd::search::engine {
 
 namespace {
+
+#if defined(PATH_MAX)
+constexpr std::size_t kPathMax = PATH_MAX;
+#else
+constexpr std::size_t kPathMax = 4096;
+#endif
+
+#if defined(O_PATH)
+// Enough to open relative to: needs no read right on the folder, as a path would not.
+constexpr int kStepOpen = O_PATH;
+#else
+constexpr int kStepOpen = O_RDONLY;
+#endif
+
+// A descriptor, closed when it goes.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  int Release() { return std::exchange(fd_, -1); }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A path as the calls take it: its last piece `Name()` relative to the folder `At()`. A
+// short path is all of it, relative to the working folder; a long one has its folders
+// opened piece by piece, the last of them held open here.
+class PathAt {
+ public:
+  // False when a folder on the way can't be opened.
+  bool Resolve(const Text& path) {
+    name_ = ToFileNameBytes(path);
+    at_ = AT_FDCWD;
+    if (name_.size() < kPathMax) return true;
+    // The last piece keeps its final separators, so that it means what it meant.
+    std::size_t stem = name_.find_last_not_of('/');
+    std::size_t lastSlash = stem == std::string::npos ? stem : name_.rfind('/', stem);
+    if (lastSlash == std::string::npos) return false;  // one name past PATH_MAX: none such
+    // The folders up to the last separator, in pieces shorter than PATH_MAX cut at
+    // separators.
+    const std::size_t end = lastSlash == 0 ? 1 : lastSlash;
+    std::size_t pos = 0;
+    while (pos < end) {
+      std::size_t cut = end;
+      if (end - pos >= kPathMax) {
+        cut = name_.rfind('/', pos + kPathMax - 1);
+        if (cut == std::string::npos || cut <= pos) return false;
+      }
+      std::string piece = name_.substr(pos, cut - pos);
+      int fd = openat(at_, piece.c_str(), O_DIRECTORY | O_CLOEXEC | kStepOpen);
+      if (fd < 0) return false;
+      folder_.Reset(fd);
+      at_ = fd;
+      pos = cut;
+      // Past every separator: a piece that began with one would start again at the root.
+      while (pos < end && name_[pos] == '/') ++pos;
+    }
+    name_.erase(0, lastSlash + 1);
+    return true;
+  }
+  int At() const { return at_; }
+  const char* Name() const { return name_.c_str(); }
+
+ private:
+  Fd folder_;
+  int at_ = AT_FDCWD;
+  std::string name_;
+};
 
 // Reads the file as long as it was at the open: a file that grows meanwhile is read to
 // its size then, which saves the last read that would find the end.
@@ -45,8 +129,13 @@ class PosixFileSystem : public FileSystem {
   bool List(const Text& folder, FolderListing& out) override {
     out.folders.clear();
     out.files.clear();
-    DIR* dir = opendir(ToUtf8(folder).c_str());
+    PathAt path;
+    if (!path.Resolve(folder)) return false;
+    Fd fd(openat(path.At(), path.Name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid()) return false;
+    DIR* dir = fdopendir(fd.Get());
     if (!dir) return false;
+    fd.Release();  // the stream owns it now
     int dfd = dirfd(dir);
     while (dirent* e = readdir(dir)) {
       const char* name = e->d_name;
@@ -56,30 +145,30 @@ class PosixFileSystem : public FileSystem {
         struct stat st;
         isFolder = fstatat(dfd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
       }
-      (isFolder ? out.folders : out.files).push_back(FromUtf8(name));
+      (isFolder ? out.folders : out.files).push_back(FromFileNameBytes(name));
     }
     closedir(dir);
     return true;
   }
 
   bool Identify(const Text& folder, FolderId& out) override {
+    PathAt path;
     struct stat st;
-    if (stat(ToUtf8(folder).c_str(), &st) != 0) return false;
+    if (!path.Resolve(folder) || fstatat(path.At(), path.Name(), &st, 0) != 0) return false;
     out.volume = static_cast<std::uint64_t>(st.st_dev);
     out.file = static_cast<std::uint64_t>(st.st_ino);
     return true;
   }
 
   std::unique_ptr<ByteSource> Open(const Text& file) override {
-    int fd = open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return nullptr;
+    PathAt path;
+    if (!path.Resolve(file)) return nullptr;
+    Fd fd(openat(path.At(), path.Name(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.Valid()) return nullptr;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      return nullptr;
-    }
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     // O_NONBLOCK kept a FIFO from blocking the open; it does nothing to a regular file.
-    return std::make_unique<FdByteSource>(fd, st.st_size);
+    return std::make_unique<FdByteSource>(fd.Release(), st.st_size);
   }
 };
 
