@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -21,6 +22,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "common/file_name_bytes.h"
 #include "common/text.h"
 #include "search/engine/search_run.h"
 
@@ -101,17 +103,25 @@ int Main(const std::vector<std::string>& args) {
   }
   if (!haveText) return Usage("no search text");
   if (!havePath) return Usage("no path");
+#if defined(_WIN32)
   req.path = pd::FromUtf8(path);
+#else
+  req.path = pd::FromFileNameBytes(path);
+#endif
 
   static char outBuf[1 << 16];
   std::setvbuf(stdout, outBuf, _IOFBF, sizeof outBuf);
   AbortFlag abort{0};
-  SearchRun run(req, abort);
+  SearchRun run(std::move(req), abort);
   SearchSink sink;
   std::string path8, text8, head;
   sink.hits = [&](const pd::Text& path, HitBatch& hits) {
     // The path and each line's text are converted once, however many hits they hold.
+#if defined(_WIN32)
     path8 = pd::ToUtf8(path);
+#else
+    path8 = pd::ToFileNameBytes(path);  // a name's own bytes, valid UTF-8 or not
+#endif
     for (std::size_t i = 0; i < hits.LineCount(); ++i) {
       text8 = pd::ToUtf8(hits.LineText(i));
       text8.push_back('\n');

@@ -101,7 +101,7 @@ class PathAt {
 // its size then, which saves the last read that would find the end.
 class FdByteSource : public ByteSource {
  public:
-  FdByteSource(int fd, off_t size) : fd_(fd), left_(size) {}
+  FdByteSource(int fd, off_t size) : fd_(fd), left_(size), size_(size) {}
   ~FdByteSource() override { close(fd_); }
   FdByteSource(const FdByteSource&) = delete;
   FdByteSource& operator=(const FdByteSource&) = delete;
@@ -116,10 +116,14 @@ class FdByteSource : public ByteSource {
       return r;
     }
   }
+  std::optional<std::uint64_t> Size() const override {
+    return static_cast<std::uint64_t>(size_);
+  }
 
  private:
   int fd_;
   off_t left_;
+  off_t size_;
 };
 
 class PosixFileSystem : public FileSystem {

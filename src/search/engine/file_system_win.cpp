@@ -41,6 +41,11 @@ class FileByteSource : public ByteSource {
     if (!ReadFile(file_.get(), buffer, want, &got, nullptr)) return -1;
     return got;
   }
+  std::optional<std::uint64_t> Size() const override {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file_.get(), &size)) return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
 
  private:
   UniqueFile file_;

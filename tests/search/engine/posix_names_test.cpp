@@ -129,8 +129,12 @@ Hits SearchTree(const std::string& top, const Text& text) {
   AbortFlag abort{0};
   Hits hits;
   SearchSink sink;
-  sink.entries = [&](std::vector<Text>& batch) {
-    for (const auto& e : batch) {
+  sink.hits = [&](const Text& file, HitBatch& batch) {
+    std::vector<Text> entries;
+    batch.ForEachHit([&](std::uint64_t line, std::uint64_t column, TextView lineText) {
+      entries.push_back(ResultEntry(file, line, column, lineText));
+    });
+    for (const auto& e : entries) {
       std::optional<Text> path = HitPath(e);
       if (!path || e.substr(path->size()) != u" //(1):{1}" + text)
         hits.badEntries.push_back(ToFileNameBytes(e));
