@@ -16,7 +16,7 @@ constexpr UINT kDrainMessage = WM_APP + 1;
 constexpr UINT kEndMessage = WM_APP + 2;
 constexpr UINT_PTR kTitleTimer = 1;
 constexpr UINT kTitleIntervalMs = 50;  // the title changes at most twenty times a second
-constexpr std::size_t kMaxPendingBytes = 8u << 20;  // the worker waits past this much
+constexpr std::size_t kMaxPendingBytes = 2u << 20;  // the worker waits past this much
 
 }  // namespace
 
