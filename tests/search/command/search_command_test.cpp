@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/test_store_win.h"
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
@@ -222,6 +224,40 @@ TEST_F(SearchCommandTest, ANewSearchStopsTheRunningOne) {
   EXPECT_EQ(Entries(), std::vector<Text>{ToText(dir.path()) + u"small\\s.txt //(1):{5}one needle"});
   PumpFor(300);
   EXPECT_EQ(results.EntryCount(), 1u);  // nothing of the first run comes later
+}
+
+// A wide tree of empty folders: a walk over it finds no file for a long while. The first
+// folder the walk enters and the top folder (entered last) hold a hit each.
+void MakeEmptyFolderTree(const TestFolder& dir, int wide, int deep) {
+  for (int a = 0; a < wide; ++a) {
+    std::wstring top = L"empty\\a" + std::to_wstring(1000 + a);
+    for (int b = 0; b < deep; ++b) dir.MakeFolder(top + L"\\b" + std::to_wstring(1000 + b));
+  }
+  dir.WriteFile(L"empty\\a" + std::to_wstring(1000 + wide - 1) + L"\\zzz\\first.txt", "needle first\r\n");
+  dir.WriteFile(L"empty\\last.txt", "needle last\r\n");
+}
+
+TEST_F(SearchCommandTest, ANewSearchDuringAWalkOfEmptyFoldersAnswersAtOnce) {
+  constexpr int kWide = 100, kDeep = 100;  // 10,000 empty folders: a walk of seconds
+  MakeEmptyFolderTree(dir, kWide, kDeep);
+  Text file = ToText(dir.WriteFile(L"one.txt", "one needle\r\n"));
+  searches.chooseFile = [&](HWND) { return file; };
+  ChooserAnswer answer(chooser, dir.path() + L"empty");
+  RunEntry(0, u"needle", false);
+  ASSERT_TRUE(searches.Running());
+  PumpFor(50);
+  LARGE_INTEGER freq, t0, t1;
+  QueryPerformanceFrequency(&freq);
+  QueryPerformanceCounter(&t0);
+  RunEntry(2, u"needle", false);
+  QueryPerformanceCounter(&t1);
+  double ms = 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart);
+  std::printf("[ measure ] a new search during a walk of %d empty folders: Run returned in %.1f ms\n",
+              kWide * kDeep, ms);
+  EXPECT_LT(ms, 5000.0);  // generous: the window answers at once, the old walk ends by itself
+  WaitForEnd(searches);
+  PumpFor(500);  // anything the old run still handed over would be listed by now
+  EXPECT_EQ(Entries(), std::vector<Text>{file + u" //(1):{5}one needle"});
 }
 
 TEST_F(SearchCommandTest, ClosingTheWindowDuringARunSendsLaterHitsToANewHiddenOne) {
