@@ -306,6 +306,9 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
   } catch (...) {
     end = RunEnd::Failed;
   }
+  // A walk that the stop ended ends the run as if it had finished: it did not.
+  if (end == RunEnd::Finished && abort_.load(std::memory_order_relaxed) == kAbort)
+    end = RunEnd::Stopped;
   p.Stop();
   for (auto& t : threads)
     if (t.joinable()) t.join();
