@@ -6,6 +6,7 @@
 #include "common/files110_win.h"
 #include "search/chooser/dir_list_wnd.h"
 #include "search/engine/search_run.h"
+#include "search/engine/thread_start.h"
 
 namespace pd::search {
 
@@ -34,6 +35,16 @@ struct SearchCommands::Channel {
   bool titleDirty = false;
   bool drainPosted = false;
   HWND window = nullptr;
+  // This run's own stop: a new run never lowers it. Raised under the lock, so that a
+  // worker waiting for the list can't miss it.
+  engine::AbortFlag stop{0};
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      stop = engine::kAbort;
+    }
+    drained.notify_all();
+  }
 };
 
 SearchCommands::SearchCommands(results::uzr& results, chooser::frmChooseDir& chooser,
@@ -47,22 +58,31 @@ SearchCommands::SearchCommands(results::uzr& results, chooser::frmChooseDir& cho
 }
 
 SearchCommands::~SearchCommands() {
-  abort_ = engine::kAbort;
-  if (channel_) channel_->drained.notify_all();
+  // Every run is stopped, and the walk sees it at its next folder: the joins are short.
+  if (channel_) channel_->Stop();
   if (worker_.joinable()) worker_.join();
+  for (Retired& r : retired_) r.thread.join();
 }
 
 void SearchCommands::StopRunning() {
   if (!worker_.joinable()) return;
-  std::int32_t before = abort_.exchange(engine::kAbort);
-  channel_->drained.notify_all();
-  worker_.join();
-  abort_ = before;
+  channel_->Stop();
+  retired_.reserve(retired_.size() + 1);  // no throw below with the thread in hand
+  // The window thread never waits for a run: the thread is joined when its end comes.
+  retired_.push_back({runCount_, std::move(worker_)});
   channel_.reset();  // its remaining hits belong to the stopped run
   KillTimer(hwnd(), kTitleTimer);
 }
 
 void SearchCommands::Run(int entry, SearchState state) {
+  // A command inside a chooser's or open dialog's message loop would start a run the
+  // waiting command then knows nothing of.
+  if (choosing_) return;
+  struct Choosing {
+    bool& flag;
+    explicit Choosing(bool& f) : flag(f) { flag = true; }
+    ~Choosing() { flag = false; }
+  };
   bool folderEntry = entry == 0 || entry == 1;
   if (entry <= 2) {
     if (state.chooserBusy == 1) return;
@@ -77,12 +97,14 @@ void SearchCommands::Run(int entry, SearchState state) {
   Text place;
   if (folderEntry) {
     state.chooserBusy = 1;
+    Choosing choosing(choosing_);
     chooser_.ChooseDir(state.caption);
     chooser_.Show(state.owner);
     place = chooser_.GetDir();
     state.caseMode = static_cast<std::int16_t>(store_.GetInt(chooser::kRecSection, chooser::kCaseKey, 0));
     state.chooserBusy = 0;
   } else if (entry == 2) {
+    Choosing choosing(choosing_);
     place = chooseFile ? chooseFile(state.owner) : Text();
   } else {
     place = recentFolder ? recentFolder() : Text();
@@ -103,8 +125,11 @@ void SearchCommands::Run(int entry, SearchState state) {
 }
 
 void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, int caseMode) {
+  StopRunning();  // a thread is never assigned over a running one
   auto channel = std::make_shared<Channel>();
   channel->window = hwnd();
+  // A raised flag that no run lowered (entry 3 after the stop button) stops this one too.
+  if (abort_.load() == engine::kAbort) channel->stop = engine::kAbort;
   channel_ = channel;
   engine::SearchRequest request;
   request.kind = kind;
@@ -113,8 +138,9 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, in
   request.caseMode = caseMode;
   SetTimer(hwnd(), kTitleTimer, kTitleIntervalMs, nullptr);
   WPARAM runId = ++runCount_;
-  worker_ = std::thread([channel, runId, request = std::move(request), this]() mutable {
-    engine::SearchRun run(std::move(request), abort_);
+  // The worker uses only what the channel holds: it outlives this object's interest in it.
+  auto scan = [channel, request = std::move(request)]() mutable {
+    engine::SearchRun run(std::move(request), channel->stop);
     engine::SearchSink sink;
     sink.scanning = [&](const Text& path) {
       std::lock_guard<std::mutex> hold(channel->lock);
@@ -125,7 +151,7 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, in
       std::unique_lock<std::mutex> hold(channel->lock);
       // Back pressure: a slow list makes the scan wait instead of piling up hits.
       channel->drained.wait(hold, [&] {
-        return channel->pendingBytes < kMaxPendingBytes || abort_.load() == engine::kAbort;
+        return channel->pendingBytes < kMaxPendingBytes || channel->stop.load() == engine::kAbort;
       });
       channel->pendingBytes += hits.Bytes();
       channel->pending.push_back({path, std::move(hits)});
@@ -134,13 +160,27 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, in
         PostMessageW(channel->window, kDrainMessage, 0, 0);
       }
     };
-    run.Run(sink);
-    PostMessageW(channel->window, kEndMessage, runId, 0);
-  });
+    return run.Run(sink);
+  };
+  auto work = [channel, runId, scan = std::move(scan)]() mutable {
+    engine::RunEnd end = engine::RunEnd::Failed;
+    try {
+      end = scan();
+    } catch (...) {  // no memory for the run itself
+    }
+    PostMessageW(channel->window, kEndMessage, runId, static_cast<LPARAM>(end));
+  };
+  try {
+    worker_ = engine::StartThread(std::move(work));
+  } catch (...) {  // no thread for the scan: the run ends, failed
+    Finish(engine::RunEnd::Failed);
+  }
 }
 
 void SearchCommands::Drain() {
   if (!channel_) return;
+  // The stop button raises the program-wide flag; it is this run's to follow.
+  if (abort_.load() == engine::kAbort && channel_->stop.load() != engine::kAbort) channel_->Stop();
   std::vector<Channel::FileHits> batch;
   Text title;
   {
@@ -161,13 +201,13 @@ void SearchCommands::Drain() {
   if (!title.empty() && abort_.load() != engine::kAbort) results_.SetTitle(title);
 }
 
-void SearchCommands::Finish() {
-  if (!worker_.joinable()) return;
-  worker_.join();
+void SearchCommands::Finish(engine::RunEnd end) {
+  if (worker_.joinable()) worker_.join();  // it has posted its end: the join is short
   Drain();
   KillTimer(hwnd(), kTitleTimer);
   channel_.reset();
   results_.SetTitle(results::kResultsTitle);
+  if (end == engine::RunEnd::Failed) results_.ShowIncomplete();
 }
 
 LRESULT SearchCommands::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -178,9 +218,17 @@ LRESULT SearchCommands::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kTitleTimer) Drain();
       return 0;
-    case kEndMessage:
-      if (wp == runCount_) Finish();  // not the end of an earlier, stopped run
+    case kEndMessage: {
+      // The end of an earlier, stopped run only lets its thread go.
+      for (auto it = retired_.begin(); it != retired_.end(); ++it) {
+        if (it->runId != wp) continue;
+        it->thread.join();
+        retired_.erase(it);
+        return 0;
+      }
+      if (wp == runCount_ && worker_.joinable()) Finish(static_cast<engine::RunEnd>(lp));
       return 0;
+    }
   }
   return WindowBase::OnMessage(msg, wp, lp);
 }

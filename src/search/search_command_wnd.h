@@ -2,8 +2,10 @@
 // The four search commands of the menu: each gets its place (the folder chooser, the open
 // dialog or the recent-documents folder), clears and shows the results window, and scans
 // on a worker thread while the windows stay responsive. Hits reach the list in batches,
-// in order; the title names the file being scanned and reads "けっか" when the run ends.
-// A new search stops a running one first.
+// in order; the title names the file being scanned and reads "けっか" when the run ends,
+// after a box when the run failed before its end. A new search stops a running one
+// without waiting for it: each run has its own stop flag, and a stopped run ends by itself.
+// While a command chooses its place (chooser or open dialog), every search entry is refused.
 #include <windows.h>
 
 #include <atomic>
@@ -53,11 +55,16 @@ class SearchCommands : public WindowBase {
 
  private:
   struct Channel;  // what the worker hands over to the window thread
+  // A stopped run's thread, joined once it has posted its end.
+  struct Retired {
+    WPARAM runId;
+    std::thread thread;
+  };
   void StopRunning();
   void StartScan(engine::PlaceKind kind, Text place, Text text, int caseMode);
   // Moves the waiting hits into the list and, when it is due, names the file being scanned.
   void Drain();
-  void Finish();
+  void Finish(engine::RunEnd end);
 
   results::uzr& results_;
   chooser::frmChooseDir& chooser_;
@@ -66,7 +73,9 @@ class SearchCommands : public WindowBase {
   std::shared_ptr<Channel> channel_;
   WPARAM runCount_ = 0;
   DWORD lastTitleTick_ = 0;
+  bool choosing_ = false;  // a chooser or open dialog of a search is up
   std::thread worker_;
+  std::vector<Retired> retired_;
 };
 
 }  // namespace pd::search

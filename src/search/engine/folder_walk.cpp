@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 
 #include "common/paths.h"
 #include "search/engine/case_table.h"
+#include "search/engine/thread_start.h"
 
 namespace pd::search::engine {
 
@@ -48,7 +50,9 @@ Text WalkTopPath(TextView folder, char16_t separator) {
   return WithoutFinalSeparator(folder, WalkSeparators(separator));
 }
 
-bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit) {
+bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit,
+                  const WalkStop& stop) {
+  if (stop && stop()) return false;
   FolderListing listing;
   if (!fs.List(folder, listing)) return true;
   SortNames(listing.files);
@@ -86,17 +90,16 @@ FolderInfo ReadFolder(FileSystem& fs, const Text& path) {
 // itself. At most kAhead listings are held.
 class Prefetcher {
  public:
-  Prefetcher(FileSystem& fs, unsigned threads) : fs_(fs) {
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
-  }
-  ~Prefetcher() {
-    {
-      std::lock_guard lock(mu_);
-      stop_ = true;
+  Prefetcher(FileSystem& fs, unsigned threads, const WalkStop& walkStop)
+      : fs_(fs), walkStop_(walkStop) {
+    try {
+      for (unsigned i = 0; i < threads; ++i) threads_.push_back(StartThread([this] { Work(); }));
+    } catch (...) {
+      End();  // a joinable thread must not outlive its object
+      throw;
     }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
   }
+  ~Prefetcher() { End(); }
 
   void Ask(const Text& folder, const std::vector<Text>& names, TextView seps) {
     std::lock_guard lock(mu_);
@@ -123,6 +126,7 @@ class Prefetcher {
     std::shared_ptr<Entry> e = it->second;
     done_.wait(lock, [&] { return e->state == State::Ready; });
     entries_.erase(path);
+    if (e->error) std::rethrow_exception(e->error);  // as if the walk had listed it
     return std::move(e->info);
   }
 
@@ -132,13 +136,23 @@ class Prefetcher {
   struct Entry {
     State state = State::Queued;
     FolderInfo info;
+    std::exception_ptr error;
   };
+
+  void End() {
+    {
+      std::lock_guard lock(mu_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
 
   void Work() {
     std::unique_lock lock(mu_);
     for (;;) {
       wake_.wait(lock, [&] { return stop_ || !todo_.empty(); });
-      if (stop_) return;
+      if (stop_ || (walkStop_ && walkStop_())) return;  // a stopped walk takes no more
       Text path = std::move(todo_.back());  // last asked, first read: the walk's order
       todo_.pop_back();
       auto it = entries_.find(path);
@@ -147,19 +161,22 @@ class Prefetcher {
       e->state = State::Running;
       lock.unlock();
       FolderInfo info;
+      std::exception_ptr error;
       try {
         info = ReadFolder(fs_, path);
       } catch (...) {
-        info = FolderInfo{};
+        error = std::current_exception();
       }
       lock.lock();
       e->info = std::move(info);
+      e->error = std::move(error);
       e->state = State::Ready;
       done_.notify_all();
     }
   }
 
   FileSystem& fs_;
+  const WalkStop& walkStop_;
   std::mutex mu_;
   std::condition_variable wake_, done_;
   std::map<Text, std::shared_ptr<Entry>> entries_;
@@ -170,7 +187,8 @@ class Prefetcher {
 
 }  // namespace
 
-bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, unsigned listers) {
+bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, unsigned listers,
+                    const WalkStop& stop) {
   const Text seps = WalkSeparators(fs.Separator());
   struct Frame {
     Text path;
@@ -179,13 +197,15 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     std::size_t next;  // subfolders [0, next) are still to be visited, last first
   };
   std::unique_ptr<Prefetcher> ahead;
-  if (listers) ahead = std::make_unique<Prefetcher>(fs, listers);
+  if (listers) ahead = std::make_unique<Prefetcher>(fs, listers, stop);
   std::set<FolderId> visited;
   std::vector<Frame> stack;
+  // False when the walk is to stop: it looks before every folder it lists.
   auto enter = [&](Text path) {
+    if (stop && stop()) return false;
     FolderInfo info = ahead ? ahead->Take(path) : ReadFolder(fs, path);
-    if (info.known && visited.count(info.id)) return;
-    if (!info.listed) return;
+    if (info.known && visited.count(info.id)) return true;
+    if (!info.listed) return true;
     if (info.known) visited.insert(info.id);
     if (ahead) ahead->Ask(path, info.listing.folders, seps);
     Frame f;
@@ -194,15 +214,17 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     f.files = std::move(info.listing.files);
     f.next = f.subfolders.size();
     stack.push_back(std::move(f));
+    return true;
   };
-  enter(top);
+  if (!enter(top)) return false;
   std::vector<Text> paths;
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next > 0) {
       --f.next;
       Text child = pd::JoinPath(f.path, f.subfolders[f.next], seps);
-      enter(std::move(child));  // may grow the stack: f is not used after this
+      // May grow the stack: f is not used after this.
+      if (!enter(std::move(child))) return false;
       continue;
     }
     OwnFiles(f.path, f.files, seps, paths);

@@ -24,6 +24,10 @@ namespace pd::search::engine {
 
 // Gets each file's path; returns false to end the enumeration.
 using FileVisitor = std::function<bool(const Text& path)>;
+// Asked before each folder is listed, also from the listing threads (so quick and
+// thread-safe); true ends the enumeration. A tree of empty folders gives the visitor
+// nothing to answer, so the walk asks this itself.
+using WalkStop = std::function<bool()>;
 
 // The separators of the walk's paths: the file system's own, and "/" (Windows takes it too).
 Text WalkSeparators(char16_t separator);
@@ -32,12 +36,15 @@ Text JoinPath(TextView folder, TextView name, char16_t separator);
 // The folder as the walk reads it back: without a final separator, except at a root.
 Text WalkTopPath(TextView folder, char16_t separator);
 
-// Both return false when the visitor ended the enumeration.
-bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit);
+// Both return false when the visitor or the stop ended the enumeration. A listing that
+// throws (no memory) is passed on to the caller.
+bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit,
+                  const WalkStop& stop = {});
 // listers: threads that list folders ahead of the walk (0: the walk lists alone). The
-// order is the same either way: the walk only takes listings from them.
+// order is the same either way: the walk only takes listings from them. When a listing
+// thread can't be made, those made are ended and std::system_error is passed on.
 bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit,
-                    unsigned listers = 0);
+                    unsigned listers = 0, const WalkStop& stop = {});
 
 // The listing order above; exposed for the tests.
 void SortNames(std::vector<Text>& names);

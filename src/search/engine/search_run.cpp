@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "search/engine/folder_walk.h"
+#include "search/engine/thread_start.h"
 
 namespace pd::search::engine {
 
@@ -92,6 +93,8 @@ class Pipeline {
   }
 
   void Stop() {
+    // Raised before each lock is taken and notified under it: a waiter that saw it low
+    // under that lock is asleep by then and gets the notify.
     stop = true;
     {
       std::lock_guard lock(jobsMu);
@@ -214,8 +217,13 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
   try {
     unsigned n = request_.threads ? request_.threads : std::thread::hardware_concurrency();
     if (n == 0) n = 1;
-    threads.emplace_back([&, n] {  // n by value: the block may end before the walk reads it
+    threads.reserve(n + 1);  // a started thread is never dropped by a growing vector
+    // n by value: the block may end before the walk reads it.
+    threads.push_back(StartThread([&, n] {
       bool ok = true;
+      // The walk looks at the stop before every folder, so a tree of empty folders ends
+      // at once too.
+      WalkStop stopped = [&] { return p.stop || abort_.load(std::memory_order_relaxed) == kAbort; };
       try {
         std::vector<Text> pending;
         FileVisitor visit = [&](const Text& path) {
@@ -225,8 +233,10 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
         Text top = WalkTopPath(request_.path, fs_.Separator());
         bool more = true;
         switch (request_.kind) {
-          case PlaceKind::Tree: more = WalkFolderTree(fs_, top, visit, std::min(n, 4u)); break;
-          case PlaceKind::Folder: more = SearchFolder(fs_, top, visit); break;
+          case PlaceKind::Tree:
+            more = WalkFolderTree(fs_, top, visit, std::min(n, 4u), stopped);
+            break;
+          case PlaceKind::Folder: more = SearchFolder(fs_, top, visit, stopped); break;
           case PlaceKind::File: more = visit(request_.path); break;
         }
         if (more && !pending.empty()) p.Add(pending);
@@ -234,11 +244,11 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
         ok = false;
       }
       p.EndWalk(ok);
-    });
+    }));
     // One search text for all scanning threads, each with its own buffers.
     matcher.emplace(request_.searchText, request_.caseMode);
     for (unsigned i = 0; i < n; ++i)
-      threads.emplace_back([&, n] { ScanFiles(p, *matcher, abort_, fs_, n); });
+      threads.push_back(StartThread([&, n] { ScanFiles(p, *matcher, abort_, fs_, n); }));
 
     // Commit in order: every file that is done, from `head` on, in one go; then what the
     // next file (still being scanned) has found so far.
@@ -303,6 +313,9 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
   } catch (...) {
     end = RunEnd::Failed;
   }
+  // A walk that the stop ended ends the run as if it had finished: it did not.
+  if (end == RunEnd::Finished && abort_.load(std::memory_order_relaxed) == kAbort)
+    end = RunEnd::Stopped;
   p.Stop();
   for (auto& t : threads)
     if (t.joinable()) t.join();

@@ -14,6 +14,7 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"Pindrake.uzr";
 constexpr wchar_t kStopped[] = L"検索を中止しました";
+constexpr wchar_t kIncomplete[] = L"検索を最後までできませんでした。一覧は一部です。";
 constexpr int kListColumnTwips = 360;  // the column at the left that the list leaves free
 
 enum ControlId { kStopId = 100, kOptionFirstId = 110, kLabelFirstId = 120, kListId = 130 };
@@ -201,6 +202,8 @@ LRESULT uzr::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   }
   return WindowBase::OnMessage(msg, wp, lp);
 }
+
+void uzr::ShowIncomplete() { ShowProgramMessage(hwnd(), AsText(kIncomplete)); }
 
 void uzr::OnDestroyed() {
   // The entries go with the window; the next use starts afresh.

@@ -29,6 +29,8 @@ class uzr : public WindowBase {
   void AddHits(TextView path, const engine::HitBatch& hits);
   void SetTitle(TextView title);
   void Show();
+  // Tells the user, in a box, that the run ended before its end: the list is a part.
+  void ShowIncomplete();
 
   // For the window's users and tests.
   bool Exists() const { return hwnd() != nullptr; }

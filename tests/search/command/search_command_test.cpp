@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
+#include <set>
+
+#include "search/engine/thread_start.h"
 #include "support/test_store_win.h"
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
@@ -225,6 +230,40 @@ TEST_F(SearchCommandTest, ANewSearchStopsTheRunningOne) {
   EXPECT_EQ(results.EntryCount(), 1u);  // nothing of the first run comes later
 }
 
+// A wide tree of empty folders: a walk over it finds no file for a long while. The first
+// folder the walk enters and the top folder (entered last) hold a hit each.
+void MakeEmptyFolderTree(const TestFolder& dir, int wide, int deep) {
+  for (int a = 0; a < wide; ++a) {
+    std::wstring top = L"empty\\a" + std::to_wstring(1000 + a);
+    for (int b = 0; b < deep; ++b) dir.MakeFolder(top + L"\\b" + std::to_wstring(1000 + b));
+  }
+  dir.WriteFile(L"empty\\a" + std::to_wstring(1000 + wide - 1) + L"\\zzz\\first.txt", "needle first\r\n");
+  dir.WriteFile(L"empty\\last.txt", "needle last\r\n");
+}
+
+TEST_F(SearchCommandTest, ANewSearchDuringAWalkOfEmptyFoldersAnswersAtOnce) {
+  constexpr int kWide = 100, kDeep = 100;  // 10,000 empty folders: a walk of seconds
+  MakeEmptyFolderTree(dir, kWide, kDeep);
+  Text file = ToText(dir.WriteFile(L"one.txt", "one needle\r\n"));
+  searches.chooseFile = [&](HWND) { return file; };
+  ChooserAnswer answer(chooser, dir.path() + L"empty");
+  RunEntry(0, u"needle", false);
+  ASSERT_TRUE(searches.Running());
+  PumpFor(50);
+  LARGE_INTEGER freq, t0, t1;
+  QueryPerformanceFrequency(&freq);
+  QueryPerformanceCounter(&t0);
+  RunEntry(2, u"needle", false);
+  QueryPerformanceCounter(&t1);
+  double ms = 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart);
+  std::printf("[ measure ] a new search during a walk of %d empty folders: Run returned in %.1f ms\n",
+              kWide * kDeep, ms);
+  EXPECT_LT(ms, 5000.0);  // generous: the window answers at once, the old walk ends by itself
+  WaitForEnd(searches);
+  PumpFor(500);  // anything the old run still handed over would be listed by now
+  EXPECT_EQ(Entries(), std::vector<Text>{file + u" //(1):{5}one needle"});
+}
+
 TEST_F(SearchCommandTest, ClosingTheWindowDuringARunSendsLaterHitsToANewHiddenOne) {
   const std::size_t total = 20u * 30u * 200u;
   MakeBigTree(dir, 20, 30);
@@ -244,6 +283,104 @@ TEST_F(SearchCommandTest, ClosingTheWindowDuringARunSendsLaterHitsToANewHiddenOn
   EXPECT_GT(before, 0u);
   EXPECT_EQ(results.EntryCount(), total - before);
   EXPECT_EQ(WindowText(results.hwnd()), L"けっか");
+}
+
+TEST_F(SearchCommandTest, EverySearchIsRefusedWhileTheOpenDialogChoosesItsFile) {
+  MakeExampleTree();
+  const Text file = T() + u"t.txt";
+  struct Row {
+    const char* label;
+    int nested;
+  };
+  const Row rows[] = {{"folder tree", 0}, {"folder", 1}, {"file", 2}, {"recent documents", 3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    int recentAsked = 0, fileAsked = 0;
+    searches.recentFolder = [&] {
+      ++recentAsked;
+      return T();
+    };
+    // Were the nested entry let through, its chooser would be answered with the tree.
+    ChooserAnswer answer(chooser, ToWide(T()));
+    searches.chooseFile = [&](HWND) {
+      if (++fileAsked == 1) {
+        // The dialog is up; its message loop serves the tray menu, which runs a search.
+        PumpFor(50);
+        Text nestedClip = u"needle";
+        std::int16_t busy = 0;  // only a folder chooser raises it
+        searches.Run(row.nested, {nullptr, nestedClip, caseMode, busy, searchText, u"nested"});
+        PumpFor(300);
+      }
+      return file;
+    };
+    RunEntry(2, u"needle");
+    EXPECT_FALSE(answer.answered());
+    EXPECT_EQ(recentAsked, 0);
+    EXPECT_EQ(fileAsked, 1);
+    EXPECT_FALSE(searches.Running());
+    EXPECT_EQ(Entries(), std::vector<Text>{file + u" //(1):{1}needle in T"});
+  }
+}
+
+// Closes the program's message boxes as they come up and keeps what they said.
+class BoxAnswer {
+ public:
+  BoxAnswer() {
+    texts_.clear();
+    seen_.clear();
+    timer_ = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+      for (HWND box : WindowsOf(GetCurrentProcessId(), L"#32770", L"P i n d r a k e")) {
+        if (!seen_.insert(box).second) continue;
+        std::wstring text;
+        for (HWND s : ChildrenOf(box, L"Static"))
+          if (!WindowText(s).empty()) text = WindowText(s);
+        texts_.push_back(text);
+        for (HWND b : ChildrenOf(box, L"Button")) PostMessageW(b, BM_CLICK, 0, 0);
+      }
+    });
+  }
+  ~BoxAnswer() { KillTimer(nullptr, timer_); }
+  const std::vector<std::wstring>& texts() const { return texts_; }
+
+ private:
+  static inline std::vector<std::wstring> texts_;
+  static inline std::set<HWND> seen_;
+  UINT_PTR timer_ = 0;
+};
+
+TEST_F(SearchCommandTest, ARunThatFailsSaysTheListIsAPartAndTheTitleStillEnds) {
+  MakeExampleTree();
+  const Text file = T() + u"t.txt";
+  searches.chooseFile = [&](HWND) { return file; };
+  constexpr auto kAll = std::numeric_limits<std::int64_t>::max();
+  struct Row {
+    const char* label;
+    std::int64_t threadStarts;  // threads that can be made
+    bool failed;
+  };
+  const Row rows[] = {
+      {"every thread made", kAll, false},
+      {"no thread for the scan", 0, true},
+      {"no walk thread", 1, true},
+      {"no scanning thread", 2, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    results.SetTitle(u"before");
+    BoxAnswer boxes;
+    engine::threadStartsLeft = row.threadStarts;
+    RunEntry(2, u"needle");
+    engine::threadStartsLeft = kAll;
+    PumpFor(300);
+    EXPECT_FALSE(searches.Running());
+    EXPECT_EQ(WindowText(results.hwnd()), L"けっか");
+    if (row.failed) {
+      EXPECT_EQ(boxes.texts(), std::vector<std::wstring>{L"検索を最後までできませんでした。一覧は一部です。"});
+    } else {
+      EXPECT_TRUE(boxes.texts().empty());
+      EXPECT_EQ(Entries(), std::vector<Text>{file + u" //(1):{1}needle in T"});
+    }
+  }
 }
 
 TEST_F(SearchCommandTest, RecentDocumentsAppendWithoutClearing) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <limits>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "search/engine/memory_file_system.h"
 #include "search/engine/reference_ssf.h"
 #include "search/engine/search_run.h"
+#include "search/engine/thread_start.h"
 
 namespace pd::search::engine::test {
 namespace {
@@ -59,6 +63,89 @@ TEST(SearchRun, OrderIsTheWalksWhateverTheThreads) {
     EXPECT_EQ(end, RunEnd::Finished);
     EXPECT_EQ(got.entries, want);
     EXPECT_EQ(got.scanned.size(), 300u);
+  }
+}
+
+// Runs out of memory when it lists the folder failAt; counts its listings and raises
+// `abort` once it has made stopAfter of them.
+class TroubledFileSystem : public MemoryFileSystem {
+ public:
+  Text failAt;
+  int stopAfter = -1;
+  AbortFlag* abort = nullptr;
+  std::atomic<int> lists{0};
+  bool List(const Text& folder, FolderListing& out) override {
+    if (folder == failAt) throw std::bad_alloc();
+    if (++lists == stopAfter && abort) *abort = kAbort;
+    return MemoryFileSystem::List(folder, out);
+  }
+};
+
+TEST(SearchRun, ARunThatCantGoOnEndsFailed) {
+  constexpr auto kAll = std::numeric_limits<std::int64_t>::max();
+  struct Row {
+    const char* label;
+    PlaceKind kind;
+    Text failAt;
+    unsigned threads;
+    std::int64_t threadStarts;
+    bool sinkThrows;
+    RunEnd want;
+  };
+  const Row rows[] = {
+      {"nothing goes wrong", PlaceKind::Tree, u"", 4, kAll, false, RunEnd::Finished},
+      {"the top folder's listing throws", PlaceKind::Tree, u"T", 4, kAll, false, RunEnd::Failed},
+      {"a subfolder's listing throws", PlaceKind::Tree, u"T\\d5", 4, kAll, false, RunEnd::Failed},
+      {"a deep subfolder's listing throws", PlaceKind::Tree, u"T\\d0\\e", 1, kAll, false, RunEnd::Failed},
+      {"the folder's listing throws", PlaceKind::Folder, u"T", 2, kAll, false, RunEnd::Failed},
+      {"the sink throws", PlaceKind::Tree, u"", 2, kAll, true, RunEnd::Failed},
+      {"no walk thread", PlaceKind::Tree, u"", 2, 0, false, RunEnd::Failed},
+      {"no scanning thread", PlaceKind::Folder, u"", 2, 1, false, RunEnd::Failed},
+      {"no listing or scanning thread", PlaceKind::Tree, u"", 4, 3, false, RunEnd::Failed},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    TroubledFileSystem fs;
+    for (int i = 0; i < 10; ++i) fs.AddFile(FromUtf8("T\\d" + std::to_string(i) + "\\f.txt"), "ab");
+    fs.AddFile(u"T\\d0\\e\\g.txt", "ab");
+    fs.AddFile(u"T\\top.txt", "ab");
+    fs.failAt = row.failAt;
+    AbortFlag abort{0};
+    SearchSink sink;
+    std::size_t got = 0;
+    sink.entries = [&](std::vector<Text>& batch) {
+      if (row.sinkThrows) throw std::bad_alloc();
+      got += batch.size();
+    };
+    SearchRun run({row.kind, u"T", u"ab", 1, row.threads}, abort, fs);
+    threadStartsLeft = row.threadStarts;
+    RunEnd end = run.Run(sink);
+    threadStartsLeft = kAll;
+    EXPECT_EQ(end, row.want);
+    if (row.want == RunEnd::Finished) {
+      EXPECT_EQ(got, 12u);
+    }
+  }
+}
+
+// The stop ends a walk that finds no file, at the next folder.
+TEST(SearchRun, AStopEndsAWalkOfEmptyFolders) {
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    TroubledFileSystem fs;
+    for (int a = 0; a < 40; ++a)
+      for (int b = 0; b < 40; ++b)
+        fs.AddFolder(FromUtf8("T\\a" + std::to_string(a) + "\\b" + std::to_string(b)));
+    fs.AddFile(u"T\\last.txt", "ab");
+    AbortFlag abort{0};
+    fs.abort = &abort;
+    fs.stopAfter = 20;
+    RunEnd end;
+    auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, &end);
+    EXPECT_EQ(end, RunEnd::Stopped);
+    EXPECT_TRUE(got.entries.empty());
+    // Listings already begun may end; the walk takes no further folder.
+    EXPECT_LT(fs.lists.load(), 20 + 8) << "of " << 1 + 40 + 40 * 40;
   }
 }
 

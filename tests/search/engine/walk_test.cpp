@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <limits>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "search/engine/memory_file_system.h"
 #include "search/engine/folder_walk.h"
+#include "search/engine/thread_start.h"
 
 namespace pd::search::engine::test {
 namespace {
@@ -117,6 +121,77 @@ TEST(FolderWalk, AFolderThatCantBeListedGivesNothing) {
   MemoryFileSystem fs;
   EXPECT_TRUE(Walk(fs, u"missing", true).empty());
   EXPECT_TRUE(Walk(fs, u"missing", false).empty());
+}
+
+// Counts its listings, and those begun after the stop was raised.
+class CountingFileSystem : public MemoryFileSystem {
+ public:
+  std::atomic<bool> stopped{false};
+  std::atomic<int> lists{0}, afterStop{0};
+  bool List(const Text& folder, FolderListing& out) override {
+    ++lists;
+    if (stopped) ++afterStop;
+    return MemoryFileSystem::List(folder, out);
+  }
+};
+
+TEST(FolderWalk, AStopEndsTheWalkBeforeTheNextFolder) {
+  struct Row {
+    const char* label;
+    unsigned listers;
+  };
+  for (const Row& row : {Row{"the walk alone", 0}, Row{"four listing threads", 4}}) {
+    SCOPED_TRACE(row.label);
+    CountingFileSystem fs;
+    for (int a = 0; a < 30; ++a)
+      for (int b = 0; b < 30; ++b)
+        fs.AddFolder(FromUtf8("T\\a" + std::to_string(a) + "\\b" + std::to_string(b)));
+    fs.AddFile(u"T\\last.txt", "x");
+    std::vector<Text> files;
+    FileVisitor visit = [&](const Text& p) {
+      files.push_back(p);
+      return true;
+    };
+    WalkStop stop = [&] {
+      if (fs.lists >= 10) fs.stopped = true;
+      return fs.stopped.load();
+    };
+    EXPECT_FALSE(WalkFolderTree(fs, u"T", visit, row.listers, stop));
+    EXPECT_TRUE(files.empty());
+    if (row.listers == 0) {
+      EXPECT_EQ(fs.lists.load(), 10);
+    }
+    // A listing thread may have been past its look at the stop; none begins another.
+    EXPECT_LE(fs.afterStop.load(), static_cast<int>(row.listers) + 1);
+  }
+}
+
+TEST(FolderWalk, AStopEndsTheFolderSearchBeforeItsListing) {
+  CountingFileSystem fs;
+  fs.AddFile(u"T\\a.txt", "x");
+  std::vector<Text> files;
+  FileVisitor visit = [&](const Text& p) {
+    files.push_back(p);
+    return true;
+  };
+  EXPECT_FALSE(SearchFolder(fs, u"T", visit, [] { return true; }));
+  EXPECT_EQ(fs.lists.load(), 0);
+  EXPECT_TRUE(SearchFolder(fs, u"T", visit, [] { return false; }));
+  EXPECT_EQ(files, std::vector<Text>{u"T\\a.txt"});
+}
+
+// Out of threads: the listing threads made are ended, and the walk reports it.
+TEST(FolderWalk, AListingThreadThatCantBeMadeIsReported) {
+  MemoryFileSystem fs;
+  fs.AddFile(u"T\\a\\x.txt", "x");
+  FileVisitor visit = [](const Text&) { return true; };
+  for (std::int64_t made : {0, 1, 3}) {
+    SCOPED_TRACE("threads made " + std::to_string(made));
+    threadStartsLeft = made;
+    EXPECT_THROW(WalkFolderTree(fs, u"T", visit, 4), std::system_error);
+    threadStartsLeft = std::numeric_limits<std::int64_t>::max();
+  }
+  EXPECT_TRUE(WalkFolderTree(fs, u"T", visit, 4));
 }
 
 }  // namespace
