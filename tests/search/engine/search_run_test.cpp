@@ -113,9 +113,9 @@ TEST(SearchRun, ARunThatCantGoOnEndsFailed) {
     AbortFlag abort{0};
     SearchSink sink;
     std::size_t got = 0;
-    sink.entries = [&](std::vector<Text>& batch) {
+    sink.hits = [&](const Text&, HitBatch& batch) {
       if (row.sinkThrows) throw std::bad_alloc();
-      got += batch.size();
+      got += batch.HitCount();
     };
     SearchRun run({row.kind, u"T", u"ab", 1, row.threads}, abort, fs);
     threadStartsLeft = row.threadStarts;
