@@ -1,6 +1,7 @@
 // The real Pindrake.exe under Wine, driven from outside: its tray callback, the real
 // clipboard, real files in its temporary folder, its message box, its exit.
 #include <windows.h>
+#include <psapi.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -228,29 +229,60 @@ TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
                    u"A\\a.txt //(1):{1}needle in A\r\n" + t + u"t.txt //(1):{1}needle in T\r\n"));
 }
 
+// Searches the clipboard's text in one file through the real open dialog of entry 2 and
+// gives the results window once the dialog is gone; null when a step failed.
+HWND SearchFileThroughTheOpenDialog(Pindrake& app, const std::wstring& file, TextView text) {
+  if (!SetClipboardUnicode(text) || !app.SnapshotThenChoose(kTargetFirst + 2)) return nullptr;
+  std::vector<HWND> dialogs;
+  if (!WaitUntil([&] { return !(dialogs = WindowsOf(app.pid(), L"#32770", L"開く")).empty(); }))
+    return nullptr;
+  // The file name box of the dialog takes the full path; its OK button has the id IDOK.
+  HWND nameBox = GetDlgItem(dialogs[0], 0x47C);  // cmb13: the file name combo box
+  HWND edit = nameBox ? FindWindowExW(nameBox, nullptr, L"Edit", nullptr) : nullptr;
+  if (!edit && !nameBox) return nullptr;
+  SendMessageW(edit ? edit : nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
+  PostMessageW(dialogs[0], WM_COMMAND, IDOK, 0);
+  std::vector<HWND> results;
+  if (!WaitUntil([&] { return !(results = WindowsOf(app.pid(), L"Pindrake.uzr")).empty(); }) ||
+      !WaitUntil([&] { return WindowsOf(app.pid(), L"#32770", L"開く").empty(); }))
+    return nullptr;
+  return results[0];
+}
+
 TEST_F(PindrakeTest, FileSearchThroughTheRealOpenDialog) {
   FreshSettings settings;
   std::wstring file = temp.WriteFile(L"one, two & three.txt", "a NEEDLE\r\nneedle\r\n");
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
-  ASSERT_TRUE(SetClipboardUnicode(u"needle"));
-  ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 2));
-  std::vector<HWND> dialogs;
-  ASSERT_TRUE(WaitUntil([&] { return !(dialogs = WindowsOf(app.pid(), L"#32770", L"開く")).empty(); }));
-  // The file name box of the dialog takes the full path; its OK button has the id IDOK.
-  HWND nameBox = GetDlgItem(dialogs[0], 0x47C);  // cmb13: the file name combo box
-  HWND edit = nameBox ? FindWindowExW(nameBox, nullptr, L"Edit", nullptr) : nullptr;
-  ASSERT_TRUE(edit || nameBox);
-  SendMessageW(edit ? edit : nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
-  PostMessageW(dialogs[0], WM_COMMAND, IDOK, 0);
-  std::vector<HWND> results;
-  ASSERT_TRUE(WaitUntil([&] { return !(results = WindowsOf(app.pid(), L"Pindrake.uzr")).empty(); }));
-  ASSERT_TRUE(WaitUntil([&] { return WindowsOf(app.pid(), L"#32770", L"開く").empty(); }));
+  HWND results = SearchFileThroughTheOpenDialog(app, file, u"needle");
+  ASSERT_TRUE(results);
   ASSERT_TRUE(app.Settle());
-  EXPECT_EQ(WindowText(results[0]), L"けっか");
-  HWND list = ChildrenOf(results[0], L"SysListView32").at(0);
+  EXPECT_EQ(WindowText(results), L"けっか");
+  HWND list = ChildrenOf(results, L"SysListView32").at(0);
   // Before any folder run the case is ignored: both lines are hits.
   EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+}
+
+TEST_F(PindrakeTest, AMinifiedScriptsManyHitsOnOneLineStaySmall) {
+  // One line of 1 MB with 40,329 hits: each hit once held its own copy of the line.
+  std::string line;
+  const std::string piece = "function a(b){return b+1};";
+  while (line.size() + piece.size() <= (1u << 20)) line += piece;
+  FreshSettings settings;
+  std::wstring file = temp.WriteFile(L"app.min.js", line);
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  HWND results = SearchFileThroughTheOpenDialog(app, file, u"function");
+  ASSERT_TRUE(results);
+  HWND list = ChildrenOf(results, L"SysListView32").at(0);
+  const auto hits = static_cast<LRESULT>(line.size() / piece.size());
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == hits; }, 60000));
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(results) == L"けっか"; }));
+  PROCESS_MEMORY_COUNTERS memory{};
+  ASSERT_TRUE(GetProcessMemoryInfo(app.process(), &memory, sizeof memory));
+  const double peakMb = double(memory.PeakPagefileUsage) / (1 << 20);
+  std::printf("[ measure ] Pindrake's peak commit while listing them: %.0f MB\n", peakMb);
+  EXPECT_LT(peakMb, 100.0);
 }
 
 TEST_F(PindrakeTest, ExitRemovesTheIconAndEndsTheProcess) {
