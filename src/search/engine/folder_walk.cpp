@@ -1,9 +1,9 @@
 #include "search/engine/folder_walk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -65,33 +65,69 @@ bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit,
 
 namespace {
 
-// One folder's listing and identity, as the walk needs them.
-struct FolderInfo {
-  bool listed = false;
+// One folder of the tree walk. Whoever takes the node (a listing thread, or the walk
+// when it gets there first) lists it and then sets `state` to kReady; the walk waits on
+// `state` only when the listing is late. The fields below `state` are the taker's until
+// then, and the walk's after.
+struct Node {
+  enum : int { kOpen, kTaken, kReady };
+  Node(Text n, Text p, std::weak_ptr<Node> up)
+      : name(std::move(n)), path(std::move(p)), parent(std::move(up)) {}
+  ~Node();
+
+  Text name;
+  Text path;                    // kept until the folder is listed and its subfolders made
+  std::weak_ptr<Node> parent;   // gone: the walk has passed this folder by
+  std::atomic<int> state{kOpen};
   bool known = false;
+  bool listed = false;
+  bool expanded = false;        // `children` made from `folders`
   FolderId id;
-  FolderListing listing;
+  std::vector<Text> folders;
+  std::vector<Text> files;
+  std::vector<std::shared_ptr<Node>> children;
+  std::exception_ptr error;
+  std::size_t held = 0;         // names counted against the listing threads' budget
+  class Listers* owner = nullptr;
 };
 
-FolderInfo ReadFolder(FileSystem& fs, const Text& path) {
-  FolderInfo info;
-  info.known = fs.Identify(path, info.id);
-  info.listed = fs.List(path, info.listing);
-  if (info.listed) {
-    SortNames(info.listing.folders);
-    SortNames(info.listing.files);
+void ReadNode(FileSystem& fs, Node& node) {
+  FolderListing listing;
+  node.known = fs.Identify(node.path, node.id);
+  node.listed = fs.List(node.path, listing);
+  if (node.listed) {
+    SortNames(listing.folders);
+    SortNames(listing.files);
+    node.folders = std::move(listing.folders);
+    node.files = std::move(listing.files);
   }
-  return info;
 }
 
-// Lists folders ahead of the walk on a few threads. The walk asks for the subfolders of
-// each folder it enters to be read ahead (the last one first, as the walk goes), and
-// takes each listing when it gets there; a listing that no thread has begun yet it reads
-// itself. At most kAhead listings are held.
-class Prefetcher {
+std::vector<std::shared_ptr<Node>> MakeChildren(const std::shared_ptr<Node>& node,
+                                                const Text& path, TextView seps) {
+  std::vector<std::shared_ptr<Node>> out;
+  out.reserve(node->folders.size());
+  for (auto& name : node->folders) {
+    Text childPath = pd::JoinPath(path, name, seps);
+    out.push_back(std::make_shared<Node>(std::move(name), std::move(childPath), node));
+  }
+  return out;
+}
+
+// Lists folders ahead of the walk on a few threads. Folders to list are taken last in,
+// first out, and a folder's subfolders go in first to last, so the listing threads go
+// the walk's way and stay ahead of it. They pause while more than kBudget names are
+// listed and not yet taken by the walk, and go on below kResume. Which folders are
+// walked is the walk's decision; a listing thread only leaves a folder whose identity
+// it has already seen unexpanded (that cuts link loops short), for the walk to expand
+// if it walks it.
+class Listers {
  public:
-  Prefetcher(FileSystem& fs, unsigned threads, const WalkStop& walkStop)
-      : fs_(fs), walkStop_(walkStop) {
+  static constexpr std::size_t kBudget = std::size_t{1} << 16;
+  static constexpr std::size_t kResume = kBudget / 4 * 3;
+
+  Listers(FileSystem& fs, unsigned threads, const WalkStop& stop, TextView seps)
+      : fs_(fs), stop_(stop), seps_(seps) {
     try {
       for (unsigned i = 0; i < threads; ++i) threads_.push_back(StartThread([this] { Work(); }));
     } catch (...) {
@@ -99,91 +135,150 @@ class Prefetcher {
       throw;
     }
   }
-  ~Prefetcher() { End(); }
+  ~Listers() { End(); }
 
-  void Ask(const Text& folder, const std::vector<Text>& names, TextView seps) {
+  // The walk made these subfolders itself.
+  void Push(const std::vector<std::shared_ptr<Node>>& children) {
+    if (children.empty()) return;
     std::lock_guard lock(mu_);
-    for (const auto& name : names) {
-      if (entries_.size() >= kAhead) break;
-      Text path = pd::JoinPath(folder, name, seps);
-      auto [it, added] = entries_.try_emplace(path);
-      if (added) {
-        it->second = std::make_shared<Entry>();
-        todo_.push_back(path);
-      }
-    }
-    wake_.notify_all();
+    todo_.reserve(todo_.size() + children.size());
+    todo_.insert(todo_.end(), children.begin(), children.end());
+    if (waiting_) wake_.notify_all();
   }
 
-  FolderInfo Take(const Text& path) {
-    std::unique_lock lock(mu_);
-    auto it = entries_.find(path);
-    if (it == entries_.end() || it->second->state == State::Queued) {
-      if (it != entries_.end()) entries_.erase(it);  // its queued task finds it gone
-      lock.unlock();
-      return ReadFolder(fs_, path);
+  // The walk took the node's listing.
+  void Taken(Node& node) {
+    std::size_t n = std::exchange(node.held, 0);
+    if (n) Release(n);
+  }
+
+  void Release(std::size_t n) {
+    std::size_t before = held_.fetch_sub(n);
+    if (before >= kResume && before - n < kResume) {
+      std::lock_guard lock(mu_);
+      if (waiting_) wake_.notify_all();
     }
-    std::shared_ptr<Entry> e = it->second;
-    done_.wait(lock, [&] { return e->state == State::Ready; });
-    entries_.erase(path);
-    if (e->error) std::rethrow_exception(e->error);  // as if the walk had listed it
-    return std::move(e->info);
   }
 
  private:
-  static constexpr std::size_t kAhead = 512;
-  enum class State { Queued, Running, Ready };
-  struct Entry {
-    State state = State::Queued;
-    FolderInfo info;
-    std::exception_ptr error;
-  };
-
   void End() {
     {
       std::lock_guard lock(mu_);
-      stop_ = true;
+      end_ = true;
     }
     wake_.notify_all();
     for (auto& t : threads_) t.join();
   }
 
-  void Work() {
+  // The next folder to list; null when the walk has ended. No node is dropped while mu_
+  // is held (a node's end may take mu_).
+  std::shared_ptr<Node> Next() {
     std::unique_lock lock(mu_);
     for (;;) {
-      wake_.wait(lock, [&] { return stop_ || !todo_.empty(); });
-      if (stop_ || (walkStop_ && walkStop_())) return;  // a stopped walk takes no more
-      Text path = std::move(todo_.back());  // last asked, first read: the walk's order
-      todo_.pop_back();
-      auto it = entries_.find(path);
-      if (it == entries_.end() || it->second->state != State::Queued) continue;
-      std::shared_ptr<Entry> e = it->second;
-      e->state = State::Running;
-      lock.unlock();
-      FolderInfo info;
-      std::exception_ptr error;
-      try {
-        info = ReadFolder(fs_, path);
-      } catch (...) {
-        error = std::current_exception();
+      if (end_) return nullptr;
+      if (!todo_.empty()) {
+        std::size_t h = held_.load();
+        if (paused_ && h < kResume) paused_ = false;
+        if (!paused_ && h >= kBudget) paused_ = true;
+        if (!paused_) break;
       }
-      lock.lock();
-      e->info = std::move(info);
-      e->error = std::move(error);
-      e->state = State::Ready;
-      done_.notify_all();
+      ++waiting_;
+      wake_.wait(lock);
+      --waiting_;
+    }
+    std::shared_ptr<Node> node = std::move(todo_.back());
+    todo_.pop_back();
+    return node;
+  }
+
+  void Work() {
+    for (;;) {
+      std::shared_ptr<Node> node = Next();
+      if (!node) return;
+      if (node->parent.expired()) continue;  // the walk will not come here
+      if (stop_ && stop_()) return;          // a stopped walk takes no more
+      int open = Node::kOpen;
+      if (!node->state.compare_exchange_strong(open, Node::kTaken)) continue;  // the walk has it
+      std::vector<std::shared_ptr<Node>> children;
+      try {
+        ReadNode(fs_, *node);
+        if (node->listed) {
+          node->held = node->folders.size() + node->files.size();
+          node->owner = this;
+          held_ += node->held;
+          bool fresh = true;
+          if (node->known) {
+            std::lock_guard lock(mu_);
+            fresh = seen_.insert(node->id).second;
+          }
+          if (fresh) {
+            children = MakeChildren(node, node->path, seps_);
+            node->children = children;
+            node->folders.clear();
+            node->expanded = true;
+          }
+          node->path = Text();  // the children have their own paths
+        }
+      } catch (...) {
+        node->error = std::current_exception();
+        node->children.clear();
+        node->expanded = false;
+        children.clear();
+      }
+      node->state.store(Node::kReady);
+      node->state.notify_all();
+      // Dropped before its subfolders go out, so that a folder the walk has passed by
+      // ends here without taking a listed subtree with it.
+      node.reset();
+      try {
+        Push(children);
+      } catch (...) {
+        // Out of memory: the walk lists these itself when it gets there.
+      }
+      children.clear();
     }
   }
 
   FileSystem& fs_;
-  const WalkStop& walkStop_;
+  const WalkStop& stop_;
+  TextView seps_;
   std::mutex mu_;
-  std::condition_variable wake_, done_;
-  std::map<Text, std::shared_ptr<Entry>> entries_;
-  std::vector<Text> todo_;
-  bool stop_ = false;
+  std::condition_variable wake_;
+  std::atomic<std::size_t> held_{0};
+  bool end_ = false;
+  bool paused_ = false;
+  unsigned waiting_ = 0;
+  std::set<FolderId> seen_;
+  std::vector<std::shared_ptr<Node>> todo_;  // after what its nodes' ends use
   std::vector<std::thread> threads_;
 };
+
+Node::~Node() {
+  if (held) owner->Release(held);
+}
+
+// Lets go of a folder the walk passes by, and of what was listed below it, without
+// recursion: a subtree listed ahead may be deep. A node not yet ready has no children;
+// whoever is listing it holds it and drops it before its children go out.
+void Discard(std::shared_ptr<Node> node) {
+  std::vector<std::shared_ptr<Node>> pending;
+  pending.push_back(std::move(node));
+  while (!pending.empty()) {
+    std::shared_ptr<Node> n = std::move(pending.back());
+    pending.pop_back();
+    // Children the walk has entered are gone from the vector already.
+    if (!n || n->state.load() != Node::kReady) continue;
+    for (auto& c : n->children) pending.push_back(std::move(c));
+    n->children.clear();
+  }
+}
+
+// The current folder's path, grown and cut back as the walk goes down and up, so that
+// a deep tree costs one path, not one per level.
+void Descend(Text& path, const Text& name, TextView seps) {
+  if (!EndsInSeparator(path, seps)) path += seps.front();
+  path += name;
+}
 
 }  // namespace
 
@@ -191,43 +286,72 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
                     const WalkStop& stop) {
   const Text seps = WalkSeparators(fs.Separator());
   struct Frame {
-    Text path;
-    std::vector<Text> subfolders;
-    std::vector<Text> files;
-    std::size_t next;  // subfolders [0, next) are still to be visited, last first
+    std::shared_ptr<Node> node;
+    std::size_t next;  // children [0, next) are still to be visited, last first
+    std::size_t pathSize;
   };
-  std::unique_ptr<Prefetcher> ahead;
-  if (listers) ahead = std::make_unique<Prefetcher>(fs, listers, stop);
+  std::unique_ptr<Listers> ahead;
+  if (listers) ahead = std::make_unique<Listers>(fs, listers, stop, seps);
   std::set<FolderId> visited;
   std::vector<Frame> stack;
-  // False when the walk is to stop: it looks before every folder it lists.
-  auto enter = [&](Text path) {
+  // Ends before the listing threads do (declared after them), and lets go of the tree
+  // without recursion.
+  struct Unwind {
+    std::vector<Frame>& stack;
+    ~Unwind() {
+      while (!stack.empty()) {
+        Discard(std::move(stack.back().node));
+        stack.pop_back();
+      }
+    }
+  } unwind{stack};
+  Text path = top;
+  // False when the walk is to stop: it looks before every folder it enters. `path` is
+  // the node's path.
+  auto enter = [&](std::shared_ptr<Node> node, std::size_t parentSize) {
     if (stop && stop()) return false;
-    FolderInfo info = ahead ? ahead->Take(path) : ReadFolder(fs, path);
-    if (info.known && visited.count(info.id)) return true;
-    if (!info.listed) return true;
-    if (info.known) visited.insert(info.id);
-    if (ahead) ahead->Ask(path, info.listing.folders, seps);
-    Frame f;
-    f.path = std::move(path);
-    f.subfolders = std::move(info.listing.folders);
-    f.files = std::move(info.listing.files);
-    f.next = f.subfolders.size();
-    stack.push_back(std::move(f));
+    int open = Node::kOpen;
+    if (node->state.compare_exchange_strong(open, Node::kTaken)) {
+      ReadNode(fs, *node);  // no listing thread has it: list it here
+      node->path = Text();
+      node->state.store(Node::kReady);
+    } else {
+      for (int s; (s = node->state.load()) != Node::kReady;) node->state.wait(s);
+    }
+    if (node->error) std::rethrow_exception(node->error);  // as if the walk had listed it
+    if (ahead) ahead->Taken(*node);
+    if (!node->listed || (node->known && visited.count(node->id))) {
+      Discard(std::move(node));
+      path.resize(parentSize);
+      return true;
+    }
+    if (node->known) visited.insert(node->id);
+    if (!node->expanded) {
+      node->children = MakeChildren(node, path, seps);
+      node->folders.clear();
+      node->expanded = true;
+      if (ahead) ahead->Push(node->children);
+    }
+    std::size_t n = node->children.size();
+    stack.push_back(Frame{std::move(node), n, parentSize});
     return true;
   };
-  if (!enter(top)) return false;
+  auto root = std::make_shared<Node>(Text(), top, std::weak_ptr<Node>());
+  if (!enter(std::move(root), 0)) return false;
   std::vector<Text> paths;
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next > 0) {
       --f.next;
-      Text child = pd::JoinPath(f.path, f.subfolders[f.next], seps);
+      std::shared_ptr<Node> child = std::move(f.node->children[f.next]);
+      std::size_t size = path.size();
+      Descend(path, child->name, seps);
       // May grow the stack: f is not used after this.
-      if (!enter(std::move(child))) return false;
+      if (!enter(std::move(child), size)) return false;
       continue;
     }
-    OwnFiles(f.path, f.files, seps, paths);
+    OwnFiles(path, f.node->files, seps, paths);
+    path.resize(f.pathSize);
     stack.pop_back();
     for (const auto& p : paths)
       if (!visit(p)) return false;
