@@ -217,7 +217,7 @@ class Listers {
             node->folders.clear();
             node->expanded = true;
           }
-          node->path = Text();  // the children have their own paths
+          Text().swap(node->path);  // the children have their own paths (assigning keeps the buffer)
         }
       } catch (...) {
         node->error = std::current_exception();
@@ -313,7 +313,7 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     int open = Node::kOpen;
     if (node->state.compare_exchange_strong(open, Node::kTaken)) {
       ReadNode(fs, *node);  // no listing thread has it: list it here
-      node->path = Text();
+      Text().swap(node->path);
       node->state.store(Node::kReady);
     } else {
       for (int s; (s = node->state.load()) != Node::kReady;) node->state.wait(s);

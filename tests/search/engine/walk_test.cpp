@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
+#include <new>
+#include <random>
+#include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "search/engine/memory_file_system.h"
@@ -68,6 +73,190 @@ TEST(FolderWalk, ListingAheadKeepsTheOrder) {
   }
 }
 
+// The walk as the rules say it, recursively (the trees given to it are shallow).
+void ReferenceWalk(FileSystem& fs, const Text& path, std::set<FolderId>& visited,
+                   std::vector<std::string>& out) {
+  FolderId id;
+  bool known = fs.Identify(path, id);
+  FolderListing l;
+  bool listed = fs.List(path, l);
+  if (known && visited.count(id)) return;
+  if (!listed) return;
+  if (known) visited.insert(id);
+  SortNames(l.folders);
+  SortNames(l.files);
+  for (std::size_t i = l.folders.size(); i-- > 0;)
+    ReferenceWalk(fs, JoinPath(path, l.folders[i], u'\\'), visited, out);
+  for (const auto& f : l.files)
+    if (f[0] != u'.') out.push_back(ToUtf8(JoinPath(path, f, u'\\')));
+}
+
+// Random trees: bushy and wide folders, names that differ in case only, dot names, links
+// back up (loops), across (the same folder twice) and to nowhere (a folder that can't be
+// listed). Every number of listing threads gives the order of the rules.
+TEST(FolderWalk, RandomTreesWalkInTheOneOrderWhateverTheListers) {
+  const char* names[] = {"a", "B", "b", "c", ".d", "e0", "E0", "f", "G", "z"};
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    MemoryFileSystem fs;
+    std::vector<Text> folders{u"T"};
+    const std::size_t size = seed % 10 == 0 ? 3000 : 20 + pick(300);
+    const bool wide = seed % 7 == 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      const Text& at = folders[wide ? 0 : pick(folders.size())];
+      Text name = FromUtf8(names[pick(std::size(names))] + std::to_string(pick(wide ? 500 : 5)));
+      switch (pick(10)) {
+        case 0: case 1: case 2:
+          folders.push_back(at + u"\\" + name);
+          fs.AddFolder(folders.back());
+          break;
+        case 3:
+          if (pick(3) == 0) fs.AddLink(at + u"\\l" + name, folders[pick(folders.size())]);
+          else if (pick(2) == 0) fs.AddLink(at + u"\\m" + name, u"missing\\" + name);
+          break;
+        default:
+          fs.AddFile(at + u"\\" + name + u".txt", "");
+      }
+    }
+    std::set<FolderId> visited;
+    std::vector<std::string> want;
+    ReferenceWalk(fs, u"T", visited, want);
+    for (unsigned listers = 0; listers <= 8; ++listers) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", listers " + std::to_string(listers));
+      ASSERT_EQ(Walk(fs, u"T", true, listers), want);
+    }
+  }
+}
+
+// A chain of folders, one level a "\d": the depth is in the length of the path, so that
+// a tree far deeper than the thread's stack costs the file system nothing to hold.
+class ChainFileSystem : public FileSystem {
+ public:
+  explicit ChainFileSystem(std::size_t depth) : depth_(depth) {}
+  char16_t Separator() const override { return u'\\'; }
+  bool List(const Text& folder, FolderListing& out) override {
+    out = {};
+    std::size_t level = (folder.size() - 1) / 2;
+    if (level < depth_) out.folders.push_back(u"d");
+    if (level == depth_) out.files.push_back(u"leaf");
+    if (level == 0) out.files.push_back(u"top");
+    return true;
+  }
+  bool Identify(const Text& folder, FolderId& out) override {
+    out = FolderId{1, folder.size()};
+    return true;
+  }
+  std::unique_ptr<ByteSource> Open(const Text&) override { return nullptr; }
+
+ private:
+  std::size_t depth_;
+};
+
+TEST(FolderWalk, AHundredThousandLevelsDeepWithListersAhead) {
+  const std::size_t depth = 100000;
+  ChainFileSystem fs(depth);
+  // Building the paths costs the square of the depth: one run (the walk alone is the
+  // same traversal, and ADeepTreeDoesNotExhaustTheStack has it).
+  for (unsigned listers : {4u}) {
+    SCOPED_TRACE("listers " + std::to_string(listers));
+    std::vector<Text> got;
+    FileVisitor v = [&](const Text& p) {
+      got.push_back(p);
+      return true;
+    };
+    ASSERT_TRUE(WalkFolderTree(fs, u"T", v, listers));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].size(), 1 + 2 * depth + 5);
+    EXPECT_EQ(got[0].substr(got[0].size() - 7), u"\\d\\leaf");
+    EXPECT_EQ(got[1], u"T\\top");
+  }
+}
+
+// T holds 1,000 folders of 1,000 files each. Records, at every listing, how many listed
+// file names the walk has not given out yet.
+class WideFileSystem : public FileSystem {
+ public:
+  static constexpr int kFolders = 1000, kFiles = 1000;
+  std::atomic<long> listedFiles{0}, visitedFiles{0}, mostAhead{0};
+  char16_t Separator() const override { return u'\\'; }
+  bool List(const Text& folder, FolderListing& out) override {
+    out = {};
+    if (folder == u"T") {
+      for (int i = 0; i < kFolders; ++i) out.folders.push_back(FromUtf8("a" + std::to_string(i)));
+    } else {
+      for (int i = 0; i < kFiles; ++i) out.files.push_back(FromUtf8("f" + std::to_string(i)));
+      long ahead = (listedFiles += kFiles) - visitedFiles.load();
+      for (long m = mostAhead.load(); ahead > m && !mostAhead.compare_exchange_weak(m, ahead);) {
+      }
+    }
+    return true;
+  }
+  bool Identify(const Text& folder, FolderId& out) override {
+    out = FolderId{1, std::hash<Text>{}(folder)};
+    return true;
+  }
+  std::unique_ptr<ByteSource> Open(const Text&) override { return nullptr; }
+};
+
+// Listing ahead holds a bounded number of names, however far the listing threads could
+// go: the walk here is slow (it yields at every file) and the tree has a million names.
+TEST(FolderWalk, ListingAheadHoldsABoundedNumberOfNames) {
+  for (unsigned listers : {1u, 4u}) {
+    SCOPED_TRACE("listers " + std::to_string(listers));
+    WideFileSystem fs;
+    FileVisitor v = [&](const Text&) {
+      ++fs.visitedFiles;
+      std::this_thread::yield();
+      return true;
+    };
+    ASSERT_TRUE(WalkFolderTree(fs, u"T", v, listers));
+    const long total = long{WideFileSystem::kFolders} * WideFileSystem::kFiles;
+    EXPECT_EQ(fs.visitedFiles.load(), total);
+    EXPECT_EQ(fs.listedFiles.load(), total) << "every folder listed once";
+    EXPECT_LE(fs.mostAhead.load(), total / 8);
+  }
+}
+
+// A listing that throws (no memory) reaches the caller, whoever listed the folder.
+class ThrowingFileSystem : public MemoryFileSystem {
+ public:
+  bool List(const Text& folder, FolderListing& out) override {
+    if (folder.size() >= 4 && folder.substr(folder.size() - 4) == u"boom") throw std::bad_alloc();
+    return MemoryFileSystem::List(folder, out);
+  }
+};
+
+TEST(FolderWalk, AListingThatThrowsIsPassedOnWhateverTheListers) {
+  ThrowingFileSystem fs;
+  for (int i = 0; i < 50; ++i) fs.AddFile(FromUtf8("T\\a" + std::to_string(i) + "\\x.txt"), "");
+  fs.AddFile(u"T\\a7\\boom\\y.txt", "");
+  for (unsigned listers = 0; listers <= 8; ++listers) {
+    SCOPED_TRACE("listers " + std::to_string(listers));
+    std::vector<std::string> out;
+    FileVisitor v = [&](const Text& p) {
+      out.push_back(ToUtf8(p));
+      return true;
+    };
+    EXPECT_THROW(WalkFolderTree(fs, u"T", v, listers), std::bad_alloc);
+    // The files walked before the folder are given out, in order; none after it.
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "T\\a8\\x.txt");
+  }
+}
+
+// A listing that fails passes the folder over, whoever listed it.
+TEST(FolderWalk, AFolderThatCantBeListedIsPassedOverWhateverTheListers) {
+  MemoryFileSystem fs;
+  fs.AddFile(u"T\\a\\x.txt", "");
+  fs.AddLink(u"T\\b", u"gone");
+  fs.AddFile(u"T\\c\\y.txt", "");
+  for (unsigned listers = 0; listers <= 8; ++listers) {
+    SCOPED_TRACE("listers " + std::to_string(listers));
+    EXPECT_EQ(Walk(fs, u"T", true, listers), (std::vector<std::string>{"T\\c\\y.txt", "T\\a\\x.txt"}));
+  }
+}
+
 TEST(FolderWalk, SearchFolderTakesOnlyTheFoldersOwnFiles) {
   MemoryFileSystem fs;
   fs.AddFile(u"T\\A\\a.txt", "");
@@ -92,10 +281,13 @@ TEST(FolderWalk, ADeepTreeDoesNotExhaustTheStack) {
   for (int i = 0; i < depth; ++i) path += u"\\d";
   fs.AddFile(path + u"\\leaf", "");
   fs.AddFile(u"T\\top", "");
-  auto got = Walk(fs, u"T", true);
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].size(), 1 + 2 * depth + 5u);
-  EXPECT_EQ(got[1], "T\\top");
+  for (unsigned listers : {0u, 3u}) {
+    SCOPED_TRACE("listers " + std::to_string(listers));
+    auto got = Walk(fs, u"T", true, listers);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].size(), 1 + 2 * depth + 5u);
+    EXPECT_EQ(got[1], "T\\top");
+  }
 }
 
 TEST(FolderWalk, PathsAsTheWalkBuildsThem) {
@@ -140,7 +332,8 @@ TEST(FolderWalk, AStopEndsTheWalkBeforeTheNextFolder) {
     const char* label;
     unsigned listers;
   };
-  for (const Row& row : {Row{"the walk alone", 0}, Row{"four listing threads", 4}}) {
+  for (const Row& row : {Row{"the walk alone", 0}, Row{"one listing thread", 1},
+                         Row{"four listing threads", 4}, Row{"eight listing threads", 8}}) {
     SCOPED_TRACE(row.label);
     CountingFileSystem fs;
     for (int a = 0; a < 30; ++a)
