@@ -103,12 +103,28 @@ void ReadNode(FileSystem& fs, Node& node) {
   }
 }
 
-std::vector<std::shared_ptr<Node>> MakeChildren(const std::shared_ptr<Node>& node,
-                                                const Text& path, TextView seps) {
+// The current folder's path, grown and cut back as the walk goes down and up, so that
+// a deep tree costs one path, not one per level.
+void Descend(Text& path, const Text& name, TextView seps) {
+  if (!EndsInSeparator(path, seps)) path += seps.front();
+  path += name;
+}
+
+// The node's subfolders, from its path. The last one takes the path's own buffer, so a
+// chain of folders does not copy its ever longer path at every level.
+std::vector<std::shared_ptr<Node>> MakeChildren(const std::shared_ptr<Node>& node, Text path,
+                                                TextView seps) {
   std::vector<std::shared_ptr<Node>> out;
   out.reserve(node->folders.size());
-  for (auto& name : node->folders) {
-    Text childPath = pd::JoinPath(path, name, seps);
+  for (std::size_t i = 0; i < node->folders.size(); ++i) {
+    Text& name = node->folders[i];
+    Text childPath;
+    if (i + 1 < node->folders.size()) {
+      childPath = pd::JoinPath(path, name, seps);
+    } else {
+      childPath = std::move(path);
+      Descend(childPath, name, seps);
+    }
     out.push_back(std::make_shared<Node>(std::move(name), std::move(childPath), node));
   }
   return out;
@@ -212,7 +228,7 @@ class Listers {
             fresh = seen_.insert(node->id).second;
           }
           if (fresh) {
-            children = MakeChildren(node, node->path, seps_);
+            children = MakeChildren(node, std::move(node->path), seps_);
             node->children = children;
             node->folders.clear();
             node->expanded = true;
@@ -273,13 +289,6 @@ void Discard(std::shared_ptr<Node> node) {
   }
 }
 
-// The current folder's path, grown and cut back as the walk goes down and up, so that
-// a deep tree costs one path, not one per level.
-void Descend(Text& path, const Text& name, TextView seps) {
-  if (!EndsInSeparator(path, seps)) path += seps.front();
-  path += name;
-}
-
 }  // namespace
 
 bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, unsigned listers,
@@ -313,7 +322,6 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     int open = Node::kOpen;
     if (node->state.compare_exchange_strong(open, Node::kTaken)) {
       ReadNode(fs, *node);  // no listing thread has it: list it here
-      Text().swap(node->path);
       node->state.store(Node::kReady);
     } else {
       for (int s; (s = node->state.load()) != Node::kReady;) node->state.wait(s);
@@ -327,7 +335,8 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     }
     if (node->known) visited.insert(node->id);
     if (!node->expanded) {
-      node->children = MakeChildren(node, path, seps);
+      // The path is still the node's when the walk listed it itself.
+      node->children = MakeChildren(node, node->path.empty() ? path : std::move(node->path), seps);
       node->folders.clear();
       node->expanded = true;
       if (ahead) ahead->Push(node->children);

@@ -41,8 +41,10 @@ Text WalkTopPath(TextView folder, char16_t separator);
 bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit,
                   const WalkStop& stop = {});
 // listers: threads that list folders ahead of the walk (0: the walk lists alone). The
-// order is the same either way: the walk only takes listings from them. When a listing
-// thread can't be made, those made are ended and std::system_error is passed on.
+// order is the same either way: the walk only takes listings from them, and decides
+// itself, in its own order, which folders it walks. They go as far ahead as a bounded
+// number of listed names not yet walked allows. When a listing thread can't be made,
+// those made are ended and std::system_error is passed on.
 bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit,
                     unsigned listers = 0, const WalkStop& stop = {});
 

@@ -156,9 +156,7 @@ class ChainFileSystem : public FileSystem {
 TEST(FolderWalk, AHundredThousandLevelsDeepWithListersAhead) {
   const std::size_t depth = 100000;
   ChainFileSystem fs(depth);
-  // Building the paths costs the square of the depth: one run (the walk alone is the
-  // same traversal, and ADeepTreeDoesNotExhaustTheStack has it).
-  for (unsigned listers : {4u}) {
+  for (unsigned listers : {0u, 4u}) {
     SCOPED_TRACE("listers " + std::to_string(listers));
     std::vector<Text> got;
     FileVisitor v = [&](const Text& p) {
