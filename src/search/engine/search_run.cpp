@@ -47,10 +47,15 @@ class alignas(64) Bell {
   // Returns once ready() holds (it is looked at again after every wake-up).
   template <class Ready>
   void Wait(const Ready& ready) {
+    spinners_.fetch_add(1, std::memory_order_relaxed);
     for (int k = 0; k < kSpins; ++k) {
-      if (ready()) return;
+      if (ready()) {
+        spinners_.fetch_sub(1, std::memory_order_relaxed);
+        return;
+      }
       Relax();
     }
+    spinners_.fetch_sub(1, std::memory_order_relaxed);
     for (;;) {
       std::uint32_t seen = seq_.load(std::memory_order_acquire);
       sleepers_.fetch_add(1, std::memory_order_relaxed);
@@ -66,6 +71,8 @@ class alignas(64) Bell {
   void RingAll() { Ring(true); }
   // True when someone may be asleep; the caller has fenced after its change.
   bool Sleeping() const { return sleepers_.load(std::memory_order_relaxed) != 0; }
+  // Those still looking before they sleep; they see a change without a ring.
+  std::uint32_t Spinning() const { return spinners_.load(std::memory_order_relaxed); }
   void RingFenced(bool all) {
     seq_.fetch_add(1, std::memory_order_seq_cst);
     Wake(all);
@@ -99,11 +106,15 @@ class alignas(64) Bell {
 #endif
   std::atomic<std::uint32_t> seq_{0};
   std::atomic<std::uint32_t> sleepers_{0};
+  std::atomic<std::uint32_t> spinners_{0};
 };
 
-// A part of a file's hits handed over: the batch, or the sink's rendering of it.
+// A part of a file's hits handed over: the batch, or the sink's rendering of it. The
+// committer gives it back to the scanning thread that made it, so that its memory is
+// used again there (a free on another thread would take that thread's heap lock).
 struct Chunk {
   Chunk* next = nullptr;
+  std::atomic<Chunk*>* home = nullptr;
   std::size_t bytes = 0;  // as the bounds count it
   HitBatch hits;
   std::string text;
@@ -127,6 +138,18 @@ void FreeChunks(Chunk* c) {
   while (c) delete std::exchange(c, c->next);
 }
 
+void PushChunk(std::atomic<Chunk*>& list, Chunk* c) {
+  c->next = list.load(std::memory_order_relaxed);
+  while (!list.compare_exchange_weak(c->next, c, std::memory_order_release,
+                                     std::memory_order_relaxed)) {
+  }
+}
+
+// Where the committer gives a scanning thread's chunks back.
+struct alignas(64) ChunkHome {
+  std::atomic<Chunk*> chunks{nullptr};
+};
+
 // The state the walk, the scanning threads and the committer share; nobody locks.
 //   walk:      waits on walkBell for a free slot (head + kRunFiles > n), writes the path,
 //              publishes produced = n + 1, rings jobBell (one sleeper).
@@ -142,10 +165,13 @@ void FreeChunks(Chunk* c) {
 //   looks at the stop.
 class Pipeline {
  public:
-  Pipeline() : slots_(new Slot[kRunFiles]) {}
+  explicit Pipeline(unsigned workers)
+      : slots_(new Slot[kRunFiles]), workers_(workers), homes_(new ChunkHome[workers]) {}
   ~Pipeline() {
     for (std::uint64_t i = 0; i < kRunFiles; ++i) FreeChunks(slots_[i].chunks.load());
+    for (unsigned i = 0; i < workers_; ++i) FreeChunks(homes_[i].chunks.load());
   }
+  ChunkHome& Home(unsigned worker) { return homes_[worker]; }
   Slot& At(std::uint64_t n) { return slots_[n & (kRunFiles - 1)]; }
 
   // Adds the walk's next file; false once the run stops.
@@ -156,7 +182,10 @@ class Pipeline {
     if (stop.load(std::memory_order_relaxed)) return false;
     At(n).path = path;
     produced.store(n + 1, std::memory_order_release);
-    jobBell.RingOne();
+    // A scanning thread still looking takes the file without a ring.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (jobBell.Sleeping() && n + 1 - next.load(std::memory_order_relaxed) > jobBell.Spinning())
+      jobBell.RingFenced(false);
     return true;
   }
 
@@ -223,10 +252,7 @@ class Pipeline {
     if (c) {
       s.bytes.fetch_add(c->bytes, std::memory_order_relaxed);
       buffered.fetch_add(c->bytes, std::memory_order_relaxed);
-      c->next = s.chunks.load(std::memory_order_relaxed);
-      while (!s.chunks.compare_exchange_weak(c->next, c, std::memory_order_release,
-                                             std::memory_order_relaxed)) {
-      }
+      PushChunk(s.chunks, c);
     }
     if (done) s.state.store(kStarted | kDone, std::memory_order_release);
     Changed(n);
@@ -257,13 +283,19 @@ class Pipeline {
   }
 
   std::unique_ptr<Slot[]> slots_;
+  unsigned workers_ = 0;
+  std::unique_ptr<ChunkHome[]> homes_;
 };
 
 // Collects one file's hits at a time and hands them over in chunks of about
 // kRunBatchBytes, made into the sink's own form when it has one.
 class FileHits : public HitSink {
  public:
-  FileHits(Pipeline& p, const SearchSink& sink) : p_(p), sink_(sink) {}
+  FileHits(Pipeline& p, const SearchSink& sink, ChunkHome& home)
+      : p_(p), sink_(sink), home_(home) {}
+  ~FileHits() {
+    for (Chunk* c : spare_) delete c;
+  }
 
   void Begin(std::uint64_t n, const Text& path) {
     n_ = n;
@@ -288,13 +320,42 @@ class FileHits : public HitSink {
   bool failed = false;
 
  private:
+  // Kept for use again, with buffers up to kSpareBytes; the others are let go.
+  static constexpr std::size_t kSpareChunks = 32;
+  static constexpr std::size_t kSpareBytes = 16u << 10;
+
+  Chunk* NewChunk() {
+    if (spare_.empty()) {
+      for (Chunk* c = home_.chunks.exchange(nullptr, std::memory_order_acquire); c;) {
+        Chunk* next = c->next;
+        if (spare_.size() < kSpareChunks && c->text.capacity() <= kSpareBytes) spare_.push_back(c);
+        else delete c;
+        c = next;
+      }
+    }
+    if (spare_.empty()) {
+      auto c = std::make_unique<Chunk>();
+      c->home = &home_.chunks;
+      spare_.reserve(kSpareChunks);
+      return c.release();
+    }
+    Chunk* c = spare_.back();
+    spare_.pop_back();
+    c->next = nullptr;
+    return c;
+  }
+
   bool Hand(bool done) {
     try {
       std::unique_ptr<Chunk> c;
       if (!batch_.empty()) {
-        c = std::make_unique<Chunk>();
+        c.reset(NewChunk());
         if (sink_.render) {
+          c->text.clear();
           sink_.render(*path_, batch_, c->text);
+          // What the bounds count is what is held: a used buffer much larger than its
+          // text is made to fit.
+          if (c->text.capacity() > 2 * c->text.size() + 256) c->text.shrink_to_fit();
           c->bytes = sizeof(Chunk) + c->text.capacity();
           batch_.clear();  // keeps its buffers for the next chunk
         } else {
@@ -316,6 +377,8 @@ class FileHits : public HitSink {
 
   Pipeline& p_;
   const SearchSink& sink_;
+  ChunkHome& home_;
+  std::vector<Chunk*> spare_;
   std::uint64_t n_ = 0;
   const Text* path_ = nullptr;
   HitBatch batch_;
@@ -323,10 +386,10 @@ class FileHits : public HitSink {
 };
 
 void ScanFiles(Pipeline& p, const LineMatcher& shared, const AbortFlag& abort, FileSystem& fs,
-               const SearchSink& sink) {
+               const SearchSink& sink, unsigned worker) {
   try {
     LineMatcher matcher(shared);
-    FileHits hits(p, sink);
+    FileHits hits(p, sink, p.Home(worker));
     std::uint64_t n = 0;
     while (p.Claim(n)) {
       const Text& path = p.At(n).path;  // stays until the committer has passed the file on
@@ -359,10 +422,10 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
   RunEnd end = RunEnd::Finished;
   try {
     // The threads hold the pipeline by pointer: they outlive this block.
-    Pipeline* pp = &pipeline.emplace();
-    Pipeline& p = *pp;
     unsigned n = request_.threads ? request_.threads : std::thread::hardware_concurrency();
     if (n == 0) n = 1;
+    Pipeline* pp = &pipeline.emplace(n);
+    Pipeline& p = *pp;
     threads.reserve(n + 1);  // a started thread is never dropped by a growing vector
     // n by value: the block may end before the walk reads it.
     threads.push_back(StartThread([&, pp, n] {
@@ -387,12 +450,19 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
     // One search text for all scanning threads, each with its own buffers.
     matcher.emplace(request_.searchText, request_.caseMode);
     for (unsigned i = 0; i < n; ++i)
-      threads.push_back(StartThread([&, pp] { ScanFiles(*pp, *matcher, abort_, fs_, sink); }));
+      threads.push_back(StartThread([&, pp, i] { ScanFiles(*pp, *matcher, abort_, fs_, sink, i); }));
 
     // Commit in order: the head file's name once its scan has begun, its chunks as they
     // come, and on to the next file once it is done.
     auto aborted = [&] { return abort_.load(std::memory_order_relaxed) == kAbort; };
-    std::vector<std::unique_ptr<Chunk>> taken;
+    // Chunks taken and not yet given back; freed here if the sink throws.
+    std::vector<Chunk*> taken;
+    struct FreeTaken {
+      std::vector<Chunk*>& chunks;
+      ~FreeTaken() {
+        for (Chunk* c : chunks) delete c;
+      }
+    } freeTaken{taken};
     bool announced = false;  // the head file has been reported as being scanned
     for (std::uint64_t h = 0;;) {
       Slot& s = p.At(h);
@@ -427,22 +497,22 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
         if (sink.scanning) sink.scanning(s.path);
       }
       // The chunks come newest first.
-      taken.clear();
       for (Chunk* c = s.chunks.exchange(nullptr, std::memory_order_acquire); c;)
-        taken.emplace_back(std::exchange(c, c->next));
+        taken.push_back(std::exchange(c, c->next));
       std::size_t freed = 0;
-      for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
-        if (aborted()) break;
-        Chunk& c = **it;
+      while (!taken.empty() && !aborted()) {
+        Chunk& c = *taken.back();
         if (sink.render) {
           if (sink.write) sink.write(s.path, c.text);
         } else if (sink.hits) {
           sink.hits(s.path, c.hits);
         }
         freed += c.bytes;
+        if (!sink.render) c.hits = HitBatch();  // what the sink did not take
+        taken.pop_back();
+        PushChunk(*c.home, &c);
       }
       if (aborted()) break;
-      taken.clear();
       s.bytes.fetch_sub(freed, std::memory_order_relaxed);
       p.buffered.fetch_sub(freed, std::memory_order_relaxed);
       if (st & kDone) {
