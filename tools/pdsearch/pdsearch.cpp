@@ -114,29 +114,31 @@ int Main(const std::vector<std::string>& args) {
   AbortFlag abort{0};
   SearchRun run(std::move(req), abort);
   SearchSink sink;
-  std::string path8, text8, head;
-  sink.hits = [&](const pd::Text& path, HitBatch& hits) {
+  // The entries are made on the scanning threads; this thread only writes them out.
+  sink.render = [](const pd::Text& path, const HitBatch& hits, std::string& out) {
     // The path and each line's text are converted once, however many hits they hold.
 #if defined(_WIN32)
-    path8 = pd::ToUtf8(path);
+    std::string path8 = pd::ToUtf8(path);
 #else
-    path8 = pd::ToFileNameBytes(path);  // a name's own bytes, valid UTF-8 or not
+    std::string path8 = pd::ToFileNameBytes(path);  // a name's own bytes, valid UTF-8 or not
 #endif
+    path8 += " //(";
     for (std::size_t i = 0; i < hits.LineCount(); ++i) {
-      text8 = pd::ToUtf8(hits.LineText(i));
+      std::string text8 = pd::ToUtf8(hits.LineText(i));
       text8.push_back('\n');
       std::string number = std::to_string(hits.LineAt(i).number);
       for (std::size_t h = hits.LineAt(i).firstHit; h < hits.HitsEnd(i); ++h) {
-        head = path8;
-        head += " //(";
-        head += number;
-        head += "):{";
-        head += std::to_string(hits.Column(h));
-        head += '}';
-        std::fwrite(head.data(), 1, head.size(), stdout);
-        std::fwrite(text8.data(), 1, text8.size(), stdout);
+        out += path8;
+        out += number;
+        out += "):{";
+        out += std::to_string(hits.Column(h));
+        out += '}';
+        out += text8;
       }
     }
+  };
+  sink.write = [](const pd::Text&, std::string& bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   };
   RunEnd end = run.Run(sink);
   bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
+
+#if defined(_WIN32)
+#include <condition_variable>
+#include <mutex>
+#endif
 
 #include "search/engine/folder_walk.h"
 #include "search/engine/thread_start.h"
@@ -16,191 +19,394 @@ namespace pd::search::engine {
 
 namespace {
 
-// At most this many files are between the walk and the sink: enumerated, being scanned,
-// or scanned and waiting for the files before them.
-constexpr std::uint64_t kWindowFiles = 4096;
-// Hits held for files that are not next in order, before their scans wait.
-constexpr std::size_t kBufferedBytes = 64u << 20;
-// Hits of the file next in order that the sink has not taken yet, before its scan waits.
-constexpr std::size_t kHeadBytes = 4u << 20;
-// A scanning thread hands its hits over in batches of about this size.
-constexpr std::size_t kBatchBytes = 64u << 10;
-// The walk hands its files over this many at a time; a scanning thread takes up to
-// kTakeFiles at a time.
-constexpr std::size_t kWalkBatch = 128;
-constexpr std::uint64_t kTakeFiles = 32;
-// How often the waiting parts look again when nobody wakes them.
-constexpr std::chrono::milliseconds kPoll(1);
+static_assert((kRunFiles & (kRunFiles - 1)) == 0, "the ring is indexed by a mask");
 
-// The state the walk, the scanning threads and the committing thread share. Two locks:
-// one for the files waiting to be scanned (walk and scanning threads), one for the
-// results (scanning threads and the committer), so neither side holds up the other.
+// Rounds of looking again before a waiting thread goes to sleep: most waits (for the
+// next file of the walk, for the file next in order) end within a few microseconds, and
+// a sleep costs two system calls.
+constexpr int kSpins = 2000;
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Where threads sleep when they have nothing to do. The protocol, for every wait:
+//   sleeper: reads seq, counts itself in sleepers, fence, looks at its condition, and
+//            sleeps on seq only if the condition still fails;
+//   waker:   changes what the condition reads, fence, and rings (bumps seq, wakes) only
+//            if it sees a sleeper.
+// The two fences order the two sides: either the sleeper sees the change, or the waker
+// sees the sleeper; a ring between the sleeper's reading of seq and its sleep changes seq,
+// so the sleep does not begin. With nobody asleep a waker pays a fence, no system call.
+class alignas(64) Bell {
+ public:
+  // Returns once ready() holds (it is looked at again after every wake-up).
+  template <class Ready>
+  void Wait(const Ready& ready) {
+    spinners_.fetch_add(1, std::memory_order_relaxed);
+    for (int k = 0; k < kSpins; ++k) {
+      if (ready()) {
+        spinners_.fetch_sub(1, std::memory_order_relaxed);
+        return;
+      }
+      Relax();
+    }
+    spinners_.fetch_sub(1, std::memory_order_relaxed);
+    for (;;) {
+      std::uint32_t seen = seq_.load(std::memory_order_acquire);
+      sleepers_.fetch_add(1, std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      bool go = ready();
+      if (!go) Sleep(seen);
+      sleepers_.fetch_sub(1, std::memory_order_relaxed);
+      if (go || ready()) return;
+    }
+  }
+  // After a change a sleeper may wait for: wakes one sleeper, or all of them.
+  void RingOne() { Ring(false); }
+  void RingAll() { Ring(true); }
+  // True when someone may be asleep; the caller has fenced after its change.
+  bool Sleeping() const { return sleepers_.load(std::memory_order_relaxed) != 0; }
+  // Those still looking before they sleep; they see a change without a ring.
+  std::uint32_t Spinning() const { return spinners_.load(std::memory_order_relaxed); }
+  void RingFenced(bool all) {
+    seq_.fetch_add(1, std::memory_order_seq_cst);
+    Wake(all);
+  }
+
+ private:
+  void Ring(bool all) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (Sleeping()) RingFenced(all);
+  }
+#if defined(_WIN32)
+  // mingw's std::atomic::wait checks the value outside the lock its notify takes, and so
+  // can miss a notify; a condition variable whose waker takes the lock does not.
+  void Sleep(std::uint32_t seen) {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return seq_.load(std::memory_order_acquire) != seen; });
+  }
+  void Wake(bool all) {
+    { std::lock_guard lock(mu_); }  // a sleeper between its check and its wait is asleep now
+    if (all) cv_.notify_all();
+    else cv_.notify_one();
+  }
+  std::mutex mu_;
+  std::condition_variable cv_;
+#else
+  void Sleep(std::uint32_t seen) { seq_.wait(seen, std::memory_order_acquire); }
+  void Wake(bool all) {
+    if (all) seq_.notify_all();
+    else seq_.notify_one();
+  }
+#endif
+  std::atomic<std::uint32_t> seq_{0};
+  std::atomic<std::uint32_t> sleepers_{0};
+  std::atomic<std::uint32_t> spinners_{0};
+};
+
+// A part of a file's hits handed over: the batch, or the sink's rendering of it. The
+// committer gives it back to the scanning thread that made it, so that its memory is
+// used again there (a free on another thread would take that thread's heap lock).
+struct Chunk {
+  Chunk* next = nullptr;
+  std::atomic<Chunk*>* home = nullptr;
+  std::size_t bytes = 0;  // as the bounds count it
+  HitBatch hits;
+  std::string text;
+};
+
+constexpr std::uint32_t kStarted = 1;  // a scanning thread has begun the file
+constexpr std::uint32_t kDone = 2;     // and handed over all of it
+
+// File n of the walk, in the ring at n mod kRunFiles. The walk writes the path before it
+// publishes n; the file's scanning thread pushes chunks and raises the state; the
+// committer takes the chunks and, once the file is done, frees the slot for file
+// n + kRunFiles by moving the head on.
+struct alignas(64) Slot {
+  Text path;
+  std::atomic<Chunk*> chunks{nullptr};  // newest first
+  std::atomic<std::uint32_t> state{0};
+  std::atomic<std::size_t> bytes{0};    // held in chunks
+};
+
+void FreeChunks(Chunk* c) {
+  while (c) delete std::exchange(c, c->next);
+}
+
+void PushChunk(std::atomic<Chunk*>& list, Chunk* c) {
+  c->next = list.load(std::memory_order_relaxed);
+  while (!list.compare_exchange_weak(c->next, c, std::memory_order_release,
+                                     std::memory_order_relaxed)) {
+  }
+}
+
+// Where the committer gives a scanning thread's chunks back.
+struct alignas(64) ChunkHome {
+  std::atomic<Chunk*> chunks{nullptr};
+};
+
+// The state the walk, the scanning threads and the committer share; nobody locks.
+//   walk:      waits on walkBell for a free slot (head + kRunFiles > n), writes the path,
+//              publishes produced = n + 1, rings jobBell (one sleeper).
+//   scanning:  claims the next published file by compare-and-swap on `next`, sleeping on
+//              jobBell when none is published; raises kStarted; before handing over a
+//              chunk waits on roomBell while the bytes bound holds it; pushes chunks and
+//              raises kDone; after each change rings commitBell if the committer sleeps
+//              for that very file.
+//   committer: waits on commitBell for the head slot (kStarted not yet announced, a
+//              chunk, kDone, or the end of the walk); passes chunks on; lowers the byte
+//              counts and moves the head on, then rings roomBell and walkBell.
+//   stop and the end of the walk ring every bell that has a sleeper; every condition
+//   looks at the stop.
 class Pipeline {
  public:
-  // What a scanning thread found in one file: all of it (done), or a part so far.
-  struct FileResult {
-    std::uint64_t index;
-    Text path;
-    HitBatch hits;
-    bool done = false;
-  };
-  struct Slot {
-    bool present = false;  // a scan has reported on this file
-    bool done = false;
-    Text path;
-    std::vector<HitBatch> batches;
-    std::size_t bytes = 0;
-  };
+  explicit Pipeline(unsigned workers)
+      : slots_(new Slot[kRunFiles]), workers_(workers), homes_(new ChunkHome[workers]) {}
+  ~Pipeline() {
+    for (std::uint64_t i = 0; i < kRunFiles; ++i) FreeChunks(slots_[i].chunks.load());
+    for (unsigned i = 0; i < workers_; ++i) FreeChunks(homes_[i].chunks.load());
+  }
+  ChunkHome& Home(unsigned worker) { return homes_[worker]; }
+  Slot& At(std::uint64_t n) { return slots_[n & (kRunFiles - 1)]; }
 
-  // Files waiting for a scanning thread: jobs[i] is file jobsBase + i.
-  std::mutex jobsMu;
-  std::condition_variable jobReady;
-  std::deque<Text> jobs;
-  std::uint64_t jobsBase = 0;
-  std::atomic<std::uint64_t> produced{0};
-  std::atomic<bool> walkDone{false};
-
-  // Results: slots[i - head] is file i.
-  std::mutex resultsMu;
-  std::condition_variable room;  // held-back scans wait here
-  std::deque<Slot> slots;
-  std::atomic<std::uint64_t> head{0};
-  std::size_t buffered = 0;
-
-  std::atomic<bool> stop{false};
-  std::atomic<bool> failed{false};
-
-  // Takes the walk's files in batches; false once the run stops.
-  bool Add(std::vector<Text>& paths) {
-    std::unique_lock lock(jobsMu);
-    for (auto& path : paths) {
-      while (!stop && produced - head >= kWindowFiles) jobReady.wait_for(lock, kPoll);
-      if (stop) return false;
-      jobs.push_back(std::move(path));
-      ++produced;
-    }
-    paths.clear();
-    // One thread wakes; it wakes the next if it leaves files behind (no thundering herd).
-    jobReady.notify_one();
+  // Adds the walk's next file; false once the run stops.
+  bool Add(const Text& path) {
+    std::uint64_t n = produced.load(std::memory_order_relaxed);  // only the walk moves it
+    auto room = [&] { return stop.load() || n - head.load(std::memory_order_acquire) < kRunFiles; };
+    if (!room()) walkBell.Wait(room);
+    if (stop.load(std::memory_order_relaxed)) return false;
+    At(n).path = path;
+    produced.store(n + 1, std::memory_order_release);
+    // A scanning thread still looking takes the file without a ring.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (jobBell.Sleeping() && n + 1 - next.load(std::memory_order_relaxed) > jobBell.Spinning())
+      jobBell.RingFenced(false);
     return true;
   }
 
   void EndWalk(bool ok) {
     if (!ok) failed = true;
-    std::lock_guard lock(jobsMu);
-    walkDone = true;
-    jobReady.notify_all();
+    walkDone.store(true);
+    jobBell.RingAll();
+    commitBell.RingAll();
   }
 
   void Stop() {
-    // Raised before each lock is taken and notified under it: a waiter that saw it low
-    // under that lock is asleep by then and gets the notify.
-    stop = true;
-    {
-      std::lock_guard lock(jobsMu);
-      jobReady.notify_all();
-    }
-    std::lock_guard lock(resultsMu);
-    room.notify_all();
+    stop.store(true);
+    jobBell.RingAll();
+    walkBell.RingAll();
+    roomBell.RingAll();
+    commitBell.RingAll();
   }
 
-  // Takes the next few files; false when there are none left (or the run stops).
-  bool Take(unsigned workers, std::uint64_t& first, std::vector<Text>& paths) {
-    std::unique_lock lock(jobsMu);
-    jobReady.wait(lock, [&] { return stop || !jobs.empty() || walkDone; });
-    if (stop || jobs.empty()) return false;
-    std::uint64_t take = std::clamp<std::uint64_t>(jobs.size() / workers, 1, kTakeFiles);
-    first = jobsBase;
-    paths.clear();
-    for (std::uint64_t i = 0; i < take; ++i) {
-      paths.push_back(std::move(jobs.front()));
-      jobs.pop_front();
-    }
-    jobsBase += take;
-    if (!jobs.empty()) jobReady.notify_one();
-    return true;
+  void Fail() {
+    failed = true;
+    Stop();
   }
 
-  // Hands results over, in file order, under one lock. A result waits while too much is
-  // held: for the file next in order, what the sink has not taken of it yet; for the
-  // others, all that is held. False when the run is stopping.
-  bool Hand(std::vector<FileResult>& results) {
-    std::unique_lock lock(resultsMu);
-    for (auto& r : results) {
-      std::size_t bytes = r.hits.empty() ? 0 : r.hits.Bytes();
-      room.wait(lock, [&] {
-        if (stop || bytes == 0) return true;
-        if (r.index == head) return slots.empty() || slots.front().bytes < kHeadBytes;
-        return buffered < kBufferedBytes;
-      });
-      if (stop) return false;
-      std::uint64_t at = r.index - head;
-      if (slots.size() <= at) slots.resize(at + 1);
-      Slot& s = slots[at];
-      if (!s.present) s.path = std::move(r.path);
-      s.present = true;
-      if (bytes) s.batches.push_back(std::move(r.hits));
-      s.bytes += bytes;
-      buffered += bytes;
-      s.done = r.done;
+  // Claims the next file; false when there is none left (or the run stops).
+  bool Claim(std::uint64_t& n) {
+    auto ready = [&] {
+      return stop.load(std::memory_order_relaxed) || walkDone.load(std::memory_order_acquire) ||
+             next.load(std::memory_order_relaxed) < produced.load(std::memory_order_acquire);
+    };
+    for (;;) {
+      if (stop.load(std::memory_order_relaxed)) return false;
+      bool ended = walkDone.load(std::memory_order_acquire);  // before `produced`: final then
+      std::uint64_t at = next.load(std::memory_order_relaxed);
+      if (at < produced.load(std::memory_order_acquire)) {
+        if (next.compare_exchange_weak(at, at + 1, std::memory_order_relaxed)) {
+          n = at;
+          return true;
+        }
+        continue;
+      }
+      if (ended) return false;
+      jobBell.Wait(ready);
     }
-    results.clear();
-    // The committer looks in every millisecond; a wake-up per file would cost more.
-    return true;
   }
-};
 
-// Collects a scan's hits; hands them over when they grow large.
-class ResultSink : public HitSink {
- public:
-  ResultSink(Pipeline& p, std::vector<Pipeline::FileResult>& results)
-      : p_(p), results_(results) {}
-  bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) override {
-    auto& r = results_.back();
-    r.hits.Add(line, column, lineText);
-    if (r.hits.Bytes() < kBatchBytes) return true;
-    std::uint64_t index = r.index;
-    if (!p_.Hand(results_)) return false;
-    results_.push_back({index, {}, {}, false});
-    return true;
+  // Waits until file n may hand over more: while it is the file next in order, until its
+  // untaken bytes are under kRunHeadBytes; before that, until all held bytes are under
+  // kRunHeldBytes. False when the run stops.
+  bool WaitForRoom(std::uint64_t n) {
+    Slot& s = At(n);
+    auto ready = [&] {
+      if (stop.load(std::memory_order_relaxed)) return true;
+      if (n == head.load(std::memory_order_acquire))
+        return s.bytes.load(std::memory_order_relaxed) < kRunHeadBytes;
+      return buffered.load(std::memory_order_relaxed) < kRunHeldBytes;
+    };
+    if (!ready()) roomBell.Wait(ready);
+    return !stop.load();
   }
+
+  // Hands a chunk (or none) of file n over; `done` when it is the last.
+  void Hand(std::uint64_t n, Chunk* c, bool done) {
+    Slot& s = At(n);
+    if (c) {
+      s.bytes.fetch_add(c->bytes, std::memory_order_relaxed);
+      buffered.fetch_add(c->bytes, std::memory_order_relaxed);
+      PushChunk(s.chunks, c);
+    }
+    if (done) s.state.store(kStarted | kDone, std::memory_order_release);
+    Changed(n);
+  }
+
+  void Start(std::uint64_t n) {
+    At(n).state.store(kStarted, std::memory_order_release);
+    Changed(n);
+  }
+
+  // The walk's files, in order; `produced` of them are in the ring.
+  alignas(64) std::atomic<std::uint64_t> produced{0};
+  std::atomic<bool> walkDone{false};
+  alignas(64) std::atomic<std::uint64_t> next{0};  // the next file to claim
+  alignas(64) std::atomic<std::uint64_t> head{0};  // the file next in order; only the committer moves it
+  std::atomic<std::uint64_t> commitWaitsFor{0};   // file + 1 the committer sleeps for
+  alignas(64) std::atomic<std::size_t> buffered{0};  // bytes held in all chunks
+  alignas(64) std::atomic<bool> stop{false};
+  std::atomic<bool> failed{false};
+  Bell walkBell, jobBell, roomBell, commitBell;
 
  private:
+  // Wakes the committer if it sleeps for file n.
+  void Changed(std::uint64_t n) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (commitBell.Sleeping() && commitWaitsFor.load(std::memory_order_relaxed) == n + 1)
+      commitBell.RingFenced(true);
+  }
+
+  std::unique_ptr<Slot[]> slots_;
+  unsigned workers_ = 0;
+  std::unique_ptr<ChunkHome[]> homes_;
+};
+
+// Collects one file's hits at a time and hands them over in chunks of about
+// kRunBatchBytes, made into the sink's own form when it has one.
+class FileHits : public HitSink {
+ public:
+  FileHits(Pipeline& p, const SearchSink& sink, ChunkHome& home)
+      : p_(p), sink_(sink), home_(home) {}
+  ~FileHits() {
+    for (Chunk* c : spare_) delete c;
+  }
+
+  void Begin(std::uint64_t n, const Text& path) {
+    n_ = n;
+    path_ = &path;
+    batch_.clear();
+    estimate_ = 0;
+  }
+
+  bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) override {
+    batch_.Add(line, column, lineText);
+    // A rendering repeats the path and the line text for every hit: a long line with many
+    // hits makes far more bytes than its batch holds.
+    if (sink_.render) estimate_ += 2 * (path_->size() + lineText.size() + 24);
+    if (batch_.Bytes() < kRunBatchBytes && estimate_ < kRunBatchBytes) return true;
+    return Hand(false);
+  }
+
+  // Hands what is left over and marks the file done. False when the run stops.
+  bool End() { return Hand(true); }
+
+  // The sink's rendering or the handing over failed: the run has been stopped.
+  bool failed = false;
+
+ private:
+  // Kept for use again, with buffers up to kSpareBytes; the others are let go.
+  static constexpr std::size_t kSpareChunks = 32;
+  static constexpr std::size_t kSpareBytes = 16u << 10;
+
+  Chunk* NewChunk() {
+    if (spare_.empty()) {
+      for (Chunk* c = home_.chunks.exchange(nullptr, std::memory_order_acquire); c;) {
+        Chunk* next = c->next;
+        if (spare_.size() < kSpareChunks && c->text.capacity() <= kSpareBytes) spare_.push_back(c);
+        else delete c;
+        c = next;
+      }
+    }
+    if (spare_.empty()) {
+      auto c = std::make_unique<Chunk>();
+      c->home = &home_.chunks;
+      spare_.reserve(kSpareChunks);
+      return c.release();
+    }
+    Chunk* c = spare_.back();
+    spare_.pop_back();
+    c->next = nullptr;
+    return c;
+  }
+
+  bool Hand(bool done) {
+    try {
+      std::unique_ptr<Chunk> c;
+      if (!batch_.empty()) {
+        c.reset(NewChunk());
+        if (sink_.render) {
+          c->text.clear();
+          sink_.render(*path_, batch_, c->text);
+          // What the bounds count is what is held: a used buffer much larger than its
+          // text is made to fit.
+          if (c->text.capacity() > 2 * c->text.size() + 256) c->text.shrink_to_fit();
+          c->bytes = sizeof(Chunk) + c->text.capacity();
+          batch_.clear();  // keeps its buffers for the next chunk
+        } else {
+          c->hits = std::move(batch_);
+          batch_ = HitBatch();
+          c->bytes = sizeof(Chunk) + c->hits.Bytes();
+        }
+        estimate_ = 0;
+        if (!p_.WaitForRoom(n_)) return false;
+      }
+      p_.Hand(n_, c.release(), done);
+      return true;
+    } catch (...) {
+      failed = true;
+      p_.Fail();
+      return false;
+    }
+  }
+
   Pipeline& p_;
-  std::vector<Pipeline::FileResult>& results_;
+  const SearchSink& sink_;
+  ChunkHome& home_;
+  std::vector<Chunk*> spare_;
+  std::uint64_t n_ = 0;
+  const Text* path_ = nullptr;
+  HitBatch batch_;
+  std::size_t estimate_ = 0;
 };
 
 void ScanFiles(Pipeline& p, const LineMatcher& shared, const AbortFlag& abort, FileSystem& fs,
-               unsigned workers) {
+               const SearchSink& sink, unsigned worker) {
   try {
     LineMatcher matcher(shared);
-    std::vector<Pipeline::FileResult> results;
-    std::vector<Text> paths;
-    std::uint64_t first = 0;
-    while (p.Take(workers, first, paths)) {
-      for (std::size_t k = 0; k < paths.size(); ++k) {
-        std::uint64_t index = first + k;
-        results.push_back({index, paths[k], {}, false});
-        // The file that is next in order is reported at once, so that its name shows
-        // while it is scanned.
-        if (index == p.head && !p.Hand(results)) return;
-        if (results.empty()) results.push_back({index, {}, {}, false});
-        ResultSink sink(p, results);
-        // A stopped run scans no further file; a file that fails is passed over.
-        if (!matcher.MatchesNothing() && abort.load(std::memory_order_relaxed) != kAbort) {
-          try {
-            if (auto source = fs.Open(paths[k])) matcher.Scan(*source, &abort, sink);
-          } catch (...) {
-          }
+    FileHits hits(p, sink, p.Home(worker));
+    std::uint64_t n = 0;
+    while (p.Claim(n)) {
+      const Text& path = p.At(n).path;  // stays until the committer has passed the file on
+      // Raised at once, so that the file next in order shows its name while it is scanned.
+      p.Start(n);
+      hits.Begin(n, path);
+      // A stopped run scans no further file; a file that fails is passed over.
+      if (!matcher.MatchesNothing() && abort.load(std::memory_order_relaxed) != kAbort) {
+        try {
+          if (auto source = fs.Open(path)) matcher.Scan(*source, &abort, hits);
+        } catch (...) {
         }
-        if (results.empty()) return;  // the run stopped while the sink handed entries over
-        results.back().done = true;
       }
-      if (!p.Hand(results)) return;
+      if (hits.failed || !hits.End()) return;
     }
   } catch (...) {
-    p.failed = true;
-    p.Stop();
+    p.Fail();
   }
 }
 
@@ -210,36 +416,32 @@ SearchRun::SearchRun(SearchRequest request, const AbortFlag& abort, FileSystem& 
     : request_(std::move(request)), abort_(abort), fs_(fs) {}
 
 RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
-  Pipeline p;
+  std::optional<Pipeline> pipeline;
   std::optional<LineMatcher> matcher;  // outlives the threads that use it
   std::vector<std::thread> threads;
   RunEnd end = RunEnd::Finished;
   try {
+    // The threads hold the pipeline by pointer: they outlive this block.
     unsigned n = request_.threads ? request_.threads : std::thread::hardware_concurrency();
     if (n == 0) n = 1;
+    Pipeline* pp = &pipeline.emplace(n);
+    Pipeline& p = *pp;
     threads.reserve(n + 1);  // a started thread is never dropped by a growing vector
     // n by value: the block may end before the walk reads it.
-    threads.push_back(StartThread([&, n] {
+    threads.push_back(StartThread([&, pp, n] {
+      Pipeline& p = *pp;
       bool ok = true;
       // The walk looks at the stop before every folder, so a tree of empty folders ends
       // at once too.
       WalkStop stopped = [&] { return p.stop || abort_.load(std::memory_order_relaxed) == kAbort; };
       try {
-        std::vector<Text> pending;
-        FileVisitor visit = [&](const Text& path) {
-          pending.push_back(path);
-          return pending.size() < kWalkBatch || p.Add(pending);
-        };
+        FileVisitor visit = [&](const Text& path) { return p.Add(path); };
         Text top = WalkTopPath(request_.path, fs_.Separator());
-        bool more = true;
         switch (request_.kind) {
-          case PlaceKind::Tree:
-            more = WalkFolderTree(fs_, top, visit, std::min(n, 4u), stopped);
-            break;
-          case PlaceKind::Folder: more = SearchFolder(fs_, top, visit, stopped); break;
-          case PlaceKind::File: more = visit(request_.path); break;
+          case PlaceKind::Tree: WalkFolderTree(fs_, top, visit, std::min(n, 4u), stopped); break;
+          case PlaceKind::Folder: SearchFolder(fs_, top, visit, stopped); break;
+          case PlaceKind::File: visit(request_.path); break;
         }
-        if (more && !pending.empty()) p.Add(pending);
       } catch (...) {
         ok = false;
       }
@@ -248,67 +450,78 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
     // One search text for all scanning threads, each with its own buffers.
     matcher.emplace(request_.searchText, request_.caseMode);
     for (unsigned i = 0; i < n; ++i)
-      threads.push_back(StartThread([&, n] { ScanFiles(p, *matcher, abort_, fs_, n); }));
+      threads.push_back(StartThread([&, pp, i] { ScanFiles(*pp, *matcher, abort_, fs_, sink, i); }));
 
-    // Commit in order: every file that is done, from `head` on, in one go; then what the
-    // next file (still being scanned) has found so far.
-    struct Ready {
-      bool announce;
-      Text path;
-      std::vector<HitBatch> batches;
-    };
-    bool announced = false;  // the file at `head` has been reported as being scanned
-    std::vector<Ready> ready;
-    for (bool finished = false; !finished;) {
-      ready.clear();
-      {
-        std::unique_lock lock(p.resultsMu);
-        auto allDone = [&] { return p.walkDone && p.head == p.produced; };
-        p.room.wait_for(lock, kPoll, [&] {
-          return p.stop || allDone() ||
-                 (!p.slots.empty() && p.slots.front().present &&
-                  (!announced || !p.slots.front().batches.empty() || p.slots.front().done));
-        });
-        if (p.stop) {
-          end = p.failed ? RunEnd::Failed : RunEnd::Stopped;
-          break;
-        }
-        std::size_t freed = 0;
-        while (!p.slots.empty() && p.slots.front().present) {
-          auto& s = p.slots.front();
-          if (!s.done && announced && s.batches.empty()) break;
-          ready.push_back(Ready{!announced, s.path, {}});
-          ready.back().batches.swap(s.batches);
-          freed += s.bytes;
-          s.bytes = 0;
-          if (!s.done) {
-            announced = true;
-            break;
-          }
-          p.slots.pop_front();
-          ++p.head;
-          announced = false;
-        }
-        p.buffered -= freed;
-        if (!ready.empty()) p.room.notify_all();
-        finished = allDone();
-        if (finished && p.failed) end = RunEnd::Failed;
+    // Commit in order: the head file's name once its scan has begun, its chunks as they
+    // come, and on to the next file once it is done.
+    auto aborted = [&] { return abort_.load(std::memory_order_relaxed) == kAbort; };
+    // Chunks taken and not yet given back; freed here if the sink throws.
+    std::vector<Chunk*> taken;
+    struct FreeTaken {
+      std::vector<Chunk*>& chunks;
+      ~FreeTaken() {
+        for (Chunk* c : chunks) delete c;
       }
-      for (auto& r : ready) {
-        // A stopped run hands over nothing more, not even what was already scanned.
-        if (abort_.load(std::memory_order_relaxed) == kAbort) {
-          end = RunEnd::Stopped;
-          finished = true;
-          break;
-        }
-        if (r.announce && sink.scanning) sink.scanning(r.path);
-        if (sink.hits)
-          for (auto& batch : r.batches) sink.hits(r.path, batch);
+    } freeTaken{taken};
+    bool announced = false;  // the head file has been reported as being scanned
+    for (std::uint64_t h = 0;;) {
+      Slot& s = p.At(h);
+      auto ready = [&] {
+        if (p.stop.load(std::memory_order_relaxed)) return true;
+        std::uint32_t st = s.state.load(std::memory_order_acquire);
+        if ((st & kDone) || (st && !announced) || s.chunks.load(std::memory_order_relaxed))
+          return true;
+        return p.walkDone.load(std::memory_order_acquire) &&
+               p.produced.load(std::memory_order_acquire) == h;
+      };
+      if (!ready()) {
+        p.commitWaitsFor.store(h + 1);
+        p.commitBell.Wait(ready);
       }
-      if (!finished && abort_.load(std::memory_order_relaxed) == kAbort) {
-        end = RunEnd::Stopped;
+      if (p.stop.load()) {
+        end = p.failed ? RunEnd::Failed : RunEnd::Stopped;
         break;
       }
+      std::uint32_t st = s.state.load(std::memory_order_acquire);  // before the chunks
+      if (!st) {
+        if (p.walkDone.load(std::memory_order_acquire) && p.produced.load() == h) {
+          if (p.failed) end = RunEnd::Failed;
+          break;
+        }
+        continue;
+      }
+      // A stopped run hands over nothing more, not even what was already scanned.
+      if (aborted()) break;
+      if (!announced) {
+        announced = true;
+        if (sink.scanning) sink.scanning(s.path);
+      }
+      // The chunks come newest first.
+      for (Chunk* c = s.chunks.exchange(nullptr, std::memory_order_acquire); c;)
+        taken.push_back(std::exchange(c, c->next));
+      std::size_t freed = 0;
+      while (!taken.empty() && !aborted()) {
+        Chunk& c = *taken.back();
+        if (sink.render) {
+          if (sink.write) sink.write(s.path, c.text);
+        } else if (sink.hits) {
+          sink.hits(s.path, c.hits);
+        }
+        freed += c.bytes;
+        if (!sink.render) c.hits = HitBatch();  // what the sink did not take
+        taken.pop_back();
+        PushChunk(*c.home, &c);
+      }
+      if (aborted()) break;
+      s.bytes.fetch_sub(freed, std::memory_order_relaxed);
+      p.buffered.fetch_sub(freed, std::memory_order_relaxed);
+      if (st & kDone) {
+        s.state.store(0, std::memory_order_relaxed);
+        announced = false;
+        p.head.store(++h, std::memory_order_release);
+        p.walkBell.RingOne();
+      }
+      p.roomBell.RingAll();
     }
   } catch (...) {
     end = RunEnd::Failed;
@@ -316,7 +529,7 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
   // A walk that the stop ended ends the run as if it had finished: it did not.
   if (end == RunEnd::Finished && abort_.load(std::memory_order_relaxed) == kAbort)
     end = RunEnd::Stopped;
-  p.Stop();
+  if (pipeline) pipeline->Stop();
   for (auto& t : threads)
     if (t.joinable()) t.join();
   return end;

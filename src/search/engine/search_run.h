@@ -9,9 +9,12 @@
 //   ... abortSearch = pd::search::kAbort;           // stop at any time; Run returns soon
 //
 // Run never throws; the sink's functions are called on the thread that called Run, one
-// at a time. Hits come in batches of one file each, in order.
+// at a time (but `render`, on the scanning threads). Hits come in batches of one file
+// each, in order.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/text.h"
@@ -41,7 +44,21 @@ struct SearchSink {
   // The next hits of the file `path`, in results-list order; one file's hits may come in
   // several batches, one after another. The sink may take the batch's contents.
   std::function<void(const Text& path, HitBatch& hits)> hits;
+  // Optional: turns the next hits of `path` into the sink's own bytes (appended to out) on
+  // the scanning thread that found them, so that the committing thread only passes them
+  // on. When it is set, `write` gets those bytes in order instead of `hits` getting the
+  // batches. It runs on several threads at once: it must touch nothing they share.
+  std::function<void(const Text& path, const HitBatch& hits, std::string& out)> render;
+  std::function<void(const Text& path, std::string& bytes)> write;
 };
+
+// What a run holds at most between the walk and the sink: files in flight, the bytes of
+// hits held for files after the one being passed on, of hits of that file not yet taken,
+// and the size of the batches a scan hands over (each thread may hold one more).
+constexpr std::uint64_t kRunFiles = 1u << 16;
+constexpr std::size_t kRunHeldBytes = 64u << 20;
+constexpr std::size_t kRunHeadBytes = 4u << 20;
+constexpr std::size_t kRunBatchBytes = 64u << 10;
 
 enum class RunEnd {
   Finished,  // every file was scanned

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +15,7 @@
 #include "common/codepage.h"
 #include "search/engine/folder_walk.h"
 #include "search/engine/matcher_helpers.h"
+#include "search/engine/memory_byte_source.h"
 #include "search/engine/memory_file_system.h"
 #include "search/engine/reference_ssf.h"
 #include "search/engine/search_run.h"
@@ -63,6 +69,297 @@ TEST(SearchRun, OrderIsTheWalksWhateverTheThreads) {
     EXPECT_EQ(end, RunEnd::Finished);
     EXPECT_EQ(got.entries, want);
     EXPECT_EQ(got.scanned.size(), 300u);
+  }
+}
+
+// What a one-file-at-a-time loop over the walk gives: the entries, and the files in order.
+struct Expected {
+  std::vector<std::string> entries;
+  std::vector<std::string> files;
+};
+
+Expected OneAtATime(MemoryFileSystem& fs, const Text& top, TextView text, int mode) {
+  Expected want;
+  FileVisitor v = [&](const Text& p) {
+    want.files.push_back(ToUtf8(p));
+    auto src = fs.Open(p);
+    if (!src) return true;
+    std::string bytes;
+    char buf[4096];
+    for (long long r; (r = src->Read(buf, sizeof buf)) > 0;) bytes.append(buf, r);
+    for (auto& e : ReferenceSsf(p, ReferenceDecode(bytes, 65536), text, mode, kMaxLineText))
+      want.entries.push_back(ToUtf8(e));
+    return true;
+  };
+  WalkFolderTree(fs, top, v);
+  return want;
+}
+
+// The sink's own form made on the scanning threads: each entry as a UTF-8 line.
+void RenderEntries(const Text& path, const HitBatch& hits, std::string& out) {
+  std::vector<std::string> entries;
+  AppendEntries(path, hits, entries);
+  for (auto& e : entries) out += e + "\n";
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(text.substr(at, nl - at));
+  return lines;
+}
+
+// A random tree: folders in folders, files small and large, some with many hits on one
+// line, some that can't be opened.
+void AddRandomTree(MemoryFileSystem& fs, std::mt19937& rng) {
+  std::uniform_int_distribution<int> pick(0, 99);
+  std::vector<std::string> folders{"T"};
+  int files = 50 + pick(rng) * 3;
+  for (int i = 0; i < files; ++i) {
+    if (pick(rng) < 15) folders.push_back(folders[pick(rng) % folders.size()] + "\\d" + std::to_string(i));
+    std::string path = folders[pick(rng) % folders.size()] + "\\f" + std::to_string(i);
+    std::string body;
+    int kind = pick(rng);
+    if (kind < 5) {
+      body = std::string(200000 + pick(rng) * 1000, 'a') + "ab\n";  // large, one hit at its end
+    } else if (kind < 10) {
+      for (int k = 0; k < 300; ++k) body += "ab ";  // a long line of hits
+    } else if (kind < 12) {
+      for (int k = 0; k < 5000; ++k) body += "xx ab\r\n";  // many lines with a hit
+    } else {
+      for (int k = pick(rng) % 20; k > 0; --k) body += pick(rng) < 50 ? "x ab y\n" : "none\n";
+    }
+    fs.AddFile(FromUtf8(path), body);
+    if (pick(rng) < 3) fs.Lock(FromUtf8(path));
+  }
+}
+
+// Whatever the tree and the thread count, the run gives the one-file-at-a-time order, in
+// batches and in the sink's own form alike.
+TEST(SearchRun, RandomTreesGiveTheOrderOfOneFileAtATime) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    MemoryFileSystem fs;
+    std::mt19937 rng(seed);
+    AddRandomTree(fs, rng);
+    Expected want = OneAtATime(fs, u"T", u"ab", 1);
+    for (unsigned threads = 1; threads <= 16; ++threads) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", threads " + std::to_string(threads));
+      AbortFlag abort{0};
+      RunEnd end;
+      auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, &end);
+      EXPECT_EQ(end, RunEnd::Finished);
+      EXPECT_EQ(got.entries, want.entries);
+      EXPECT_EQ(got.scanned, want.files);
+
+      SearchSink sink;
+      std::vector<std::string> scanned;
+      std::string written;
+      sink.scanning = [&](const Text& p) { scanned.push_back(ToUtf8(p)); };
+      sink.hits = [](const Text&, HitBatch&) { ADD_FAILURE() << "batches with a render hook"; };
+      sink.render = RenderEntries;
+      sink.write = [&](const Text&, std::string& bytes) { written += bytes; };
+      SearchRun run({PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, fs);
+      EXPECT_EQ(run.Run(sink), RunEnd::Finished);
+      EXPECT_EQ(SplitLines(written), want.entries);
+      EXPECT_EQ(scanned, want.files);
+    }
+  }
+}
+
+// A file system whose file `slow` gives no byte until `release()` says so (or, so that a
+// broken run fails instead of hanging, a long while has passed).
+class HeldFileSystem : public MemoryFileSystem {
+ public:
+  Text slow;
+  std::function<bool()> release;
+  std::atomic<int> opened{0};
+  std::atomic<int> openedWhileHeld{-1};
+  std::atomic<bool> gaveUp{false};
+  std::mutex mu;
+  std::condition_variable changed;
+
+  // Called when `release` may have become true.
+  void Poke() {
+    std::lock_guard lock(mu);
+    changed.notify_all();
+  }
+
+  std::unique_ptr<ByteSource> Open(const Text& file) override {
+    auto inner = MemoryFileSystem::Open(file);
+    if (file != slow) {
+      ++opened;
+      Poke();
+      return inner;
+    }
+    struct Held : ByteSource {
+      HeldFileSystem& fs;
+      std::unique_ptr<ByteSource> inner;
+      bool first = true;
+      Held(HeldFileSystem& f, std::unique_ptr<ByteSource> i) : fs(f), inner(std::move(i)) {}
+      long long Read(void* buffer, std::size_t n) override {
+        if (first) {
+          first = false;
+          std::unique_lock lock(fs.mu);
+          if (!fs.changed.wait_for(lock, std::chrono::seconds(60), [&] { return fs.release(); }))
+            fs.gaveUp = true;
+          fs.openedWhileHeld = fs.opened.load();
+        }
+        return inner->Read(buffer, n);
+      }
+      std::optional<std::uint64_t> Size() const override { return inner->Size(); }
+    };
+    return std::make_unique<Held>(*this, std::move(inner));
+  }
+};
+
+// A big file first in order does not hold up the files behind it: far more of them than
+// a window of a few thousand are scanned while it is, and the order is kept.
+TEST(SearchRun, AHeadFileThatTakesLongDoesNotStallTheRest) {
+  constexpr int kFiles = 20000;
+  HeldFileSystem fs;
+  fs.AddFile(u"T\\z\\big", std::string(3u << 20, 'a') + "ab\n" + std::string(1000, 'x') + "ab");
+  for (int i = 0; i < kFiles; ++i)
+    fs.AddFile(FromUtf8("T\\b" + std::to_string(i % 50) + "\\f" + std::to_string(i)), "ab");
+  Expected want = OneAtATime(fs, u"T", u"ab", 1);
+  ASSERT_EQ(want.files.front(), "T\\z\\big");
+  fs.slow = u"T\\z\\big";
+  fs.release = [&] { return fs.opened.load() == kFiles; };
+  for (unsigned threads : {2u, 8u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    fs.opened = 0;
+    fs.gaveUp = false;
+    AbortFlag abort{0};
+    RunEnd end;
+    auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, &end);
+    EXPECT_EQ(end, RunEnd::Finished);
+    EXPECT_FALSE(fs.gaveUp) << "only " << fs.openedWhileHeld.load() << " files were scanned ahead";
+    EXPECT_EQ(fs.openedWhileHeld.load(), kFiles);
+    EXPECT_EQ(got.entries, want.entries);
+    EXPECT_EQ(got.scanned, want.files);
+  }
+}
+
+// While the file next in order is held up, the files behind it fill the memory bound and
+// then wait: what is held never goes far past kRunHeldBytes, and nothing is lost.
+TEST(SearchRun, FilesBehindAHeldHeadStopAtTheMemoryBound) {
+  constexpr int kFiles = 200;
+  HeldFileSystem fs;
+  fs.AddFile(u"T\\z\\big", "ab");
+  std::string line;
+  for (int k = 0; k < 500; ++k) line += "ab ";  // every hit's entry repeats the whole line
+  for (int i = 0; i < kFiles; ++i) fs.AddFile(FromUtf8("T\\b\\f" + std::to_string(i)), line);
+  std::mutex mu;
+  std::size_t held = 0, most = 0, perFile = 0;
+  fs.release = [&] {
+    std::lock_guard lock(mu);
+    return held >= kRunHeldBytes / 4 || fs.opened.load() == kFiles;
+  };
+  Expected want = OneAtATime(fs, u"T", u"ab", 1);
+  ASSERT_EQ(want.files.front(), "T\\z\\big");
+  fs.slow = u"T\\z\\big";
+  unsigned threads = 6;
+  fs.opened = 0;
+  AbortFlag abort{0};
+  SearchSink sink;
+  std::string written;
+  std::size_t writtenBytes = 0;
+  sink.render = [&](const Text& p, const HitBatch& hits, std::string& out) {
+    RenderEntries(p, hits, out);
+    {
+      std::lock_guard lock(mu);
+      held += out.size();
+      most = std::max(most, held);
+      perFile = std::max(perFile, out.size());
+    }
+    fs.Poke();
+  };
+  sink.write = [&](const Text&, std::string& bytes) {
+    written += bytes;
+    std::lock_guard lock(mu);
+    held -= bytes.size();
+    writtenBytes += bytes.size();
+  };
+  SearchRun run({PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, fs);
+  EXPECT_EQ(run.Run(sink), RunEnd::Finished);
+  EXPECT_FALSE(fs.gaveUp);
+  ASSERT_GT(writtenBytes, 2 * kRunHeldBytes) << "the files behind must be able to pass the bound";
+  // Each thread may hold one chunk more than the bound lets through.
+  EXPECT_LE(most, kRunHeldBytes + threads * (perFile + kRunBatchBytes));
+  EXPECT_LT(fs.openedWhileHeld.load(), kFiles);
+  EXPECT_EQ(SplitLines(written), want.entries);
+}
+
+// A stop at any moment: the run ends Stopped, and what the sink got is the start of the
+// full list, never an entry out of order.
+TEST(SearchRun, AStopAtARandomMomentLeavesAPrefix) {
+  MemoryFileSystem fs;
+  std::mt19937 rng(7);
+  AddRandomTree(fs, rng);
+  Expected want = OneAtATime(fs, u"T", u"ab", 1);
+  ASSERT_GT(want.entries.size(), 100u);
+  std::uniform_int_distribution<std::size_t> at(0, want.entries.size() - 1);
+  for (int round = 0; round < 40; ++round) {
+    unsigned threads = 1 + round % 16;
+    std::size_t stopAt = at(rng);
+    bool fromScan = round % 2;  // raised on a scanning thread, or by the sink
+    SCOPED_TRACE("round " + std::to_string(round) + ", threads " + std::to_string(threads) +
+                 ", stop after " + std::to_string(stopAt));
+    AbortFlag abort{0};
+    std::atomic<std::size_t> rendered{0};
+    std::vector<std::string> got;
+    SearchSink sink;
+    sink.render = [&](const Text& p, const HitBatch& hits, std::string& out) {
+      RenderEntries(p, hits, out);
+      if (fromScan && (rendered += hits.HitCount()) >= stopAt) abort = kAbort;
+    };
+    sink.write = [&](const Text&, std::string& bytes) {
+      for (auto& e : SplitLines(bytes)) got.push_back(e);
+      if (!fromScan && got.size() >= stopAt) abort = kAbort;
+    };
+    SearchRun run({PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, fs);
+    EXPECT_EQ(run.Run(sink), RunEnd::Stopped);
+    ASSERT_LE(got.size(), want.entries.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), want.entries.begin()));
+    if (!fromScan) EXPECT_LT(got.size(), want.entries.size());
+  }
+}
+
+// A render hook that throws, on the first call or a later one, fails the run; what was
+// written is the start of the list.
+TEST(SearchRun, ARenderHookThatThrowsFailsTheRun) {
+  MemoryFileSystem fs;
+  for (int i = 0; i < 300; ++i)
+    fs.AddFile(FromUtf8("T\\d" + std::to_string(i % 7) + "\\f" + std::to_string(i)), "ab ab\nab\n");
+  Expected want = OneAtATime(fs, u"T", u"ab", 1);
+  struct Row {
+    const char* label;
+    int throwAt;
+    unsigned threads;
+  };
+  const Row rows[] = {
+      {"the first call, one thread", 1, 1},
+      {"the first call, many threads", 1, 8},
+      {"a later call, one thread", 150, 1},
+      {"a later call, many threads", 150, 8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    AbortFlag abort{0};
+    std::atomic<int> calls{0};
+    std::vector<std::string> got;
+    SearchSink sink;
+    sink.render = [&](const Text& p, const HitBatch& hits, std::string& out) {
+      if (++calls == row.throwAt) throw std::bad_alloc();
+      RenderEntries(p, hits, out);
+    };
+    sink.write = [&](const Text&, std::string& bytes) {
+      for (auto& e : SplitLines(bytes)) got.push_back(e);
+    };
+    SearchRun run({PlaceKind::Tree, u"T", u"ab", 1, row.threads}, abort, fs);
+    EXPECT_EQ(run.Run(sink), RunEnd::Failed);
+    ASSERT_LT(got.size(), want.entries.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), want.entries.begin()));
   }
 }
 
