@@ -128,7 +128,8 @@ LineMatcher::LineMatcher(TextView searchText, int caseMode, const MatcherLimits&
       unitCap_(carryMax_ + 2 * (blockBytes_ + sampleBytes_ + 8) + 16),
       raw_(matchesNothing_ ? nullptr : RawPlan::Make(searchText, caseMode)),
       rawCap_(std::max<std::size_t>(limits.rawBytes, 16)),
-      rawLineMax_((unitCap_ - 32) / 2) {}
+      rawLineMax_((unitCap_ - 32) / 2),
+      checkLeadLineEnds_(raw_ && (limits.rawCheckLeadLineEnds || !CodePageLeadsKeepLineEnds())) {}
 
 LineMatcher::LineMatcher(const LineMatcher& other)
     : matchesNothing_(other.matchesNothing_),
@@ -142,7 +143,8 @@ LineMatcher::LineMatcher(const LineMatcher& other)
       unitCap_(other.unitCap_),
       raw_(other.raw_),
       rawCap_(other.rawCap_),
-      rawLineMax_(other.rawLineMax_) {}
+      rawLineMax_(other.rawLineMax_),
+      checkLeadLineEnds_(other.checkLeadLineEnds_) {}
 
 void LineMatcher::EnsureBytes(std::size_t n) {
   if (bytesCap_ >= n) return;
@@ -269,6 +271,18 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
       if (atEnd) return;
       return handOver(pos, false);  // a line longer than the buffer
     }
+    // Where a lead byte takes a line end, the lines from there on are decoded.
+    bool handOverAtCut = false;
+    if (checkLeadLineEnds_ && enc == Encoding::CodePage && !DecodesAsUtf8(enc)) {
+      std::size_t doubt = FindDoubtfulLineEnd(b, pos, cut);
+      if (doubt < cut) {
+        std::size_t ls = doubt;
+        while (ls > pos && !IsLineEndByte(b[ls - 1])) --ls;
+        if (ls == pos) return handOver(pos, false);
+        cut = ls;
+        handOverAtCut = true;
+      }
+    }
 
     candidates_.clear();
     for (const RawFilter& f : *filters) f.Collect(b + pos, cut - pos, pos, candidates_);
@@ -304,6 +318,7 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
     }
     lineNo += CountLineEndBytes(b + counted, b + cut);
     pos = cut;
+    if (handOverAtCut) return handOver(pos, false);
     if (atEnd) return;
   }
 }

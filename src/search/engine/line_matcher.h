@@ -47,6 +47,9 @@ struct MatcherLimits {
   std::size_t windowUnits = 1 << 20;         // decoded units held for one line at most
   std::size_t lineTextUnits = kMaxLineText;  // the longest line text an entry carries
   std::size_t rawBytes = 1 << 20;            // raw bytes held at a time (most files whole)
+  // Tests: check each CR or LF after a lead byte, as if the code page's lead bytes
+  // could take them (what the live table decides otherwise).
+  bool rawCheckLeadLineEnds = false;
 };
 
 class HitSink {
@@ -98,7 +101,8 @@ class LineMatcher {
   std::size_t unitCap_;
   std::shared_ptr<const RawPlan> raw_;  // null when the raw bytes are never searched
   std::size_t rawCap_;
-  std::size_t rawLineMax_;  // the longest line (in bytes) the raw scan decodes itself
+  std::size_t rawLineMax_;
+  bool checkLeadLineEnds_;  // a CR or LF after a lead byte may be no line end  // the longest line (in bytes) the raw scan decodes itself
   // The file's bytes: reused from file to file, never cleared.
   std::unique_ptr<unsigned char[]> bytes_;
   std::size_t bytesCap_ = 0;

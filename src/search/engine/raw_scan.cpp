@@ -268,12 +268,80 @@ bool CodePageKeepsAscii() {
         }
         if (!AllNonAscii(TextView(u).substr(0, u.size() - 1))) return false;
         if (u.back() < 0x80 && (u.back() != trail || u.size() < 2)) return false;
-        if (IsLineEndByte(trail) && u.back() != trail) return false;
       }
     }
     return true;
   }();
   return keeps;
+}
+
+bool CodePageLeadsKeepLineEnds() {
+  static const bool keeps = [] {
+    if (codepage::DecodeTable::System().IsUtf8()) return true;
+    for (int b = 0x80; b < 256; ++b) {
+      auto lead = static_cast<unsigned char>(b);
+      if (!IsCodePageLead(lead)) continue;
+      for (unsigned char t : {static_cast<unsigned char>('\r'), static_cast<unsigned char>('\n')}) {
+        Text u = DecodeCp({lead, t}, true);
+        if (u.empty() || u.back() != t) return false;
+      }
+    }
+    return true;
+  }();
+  return keeps;
+}
+
+bool IsCodePageLead(unsigned char b) {
+  static const std::vector<bool> leads = [] {
+    std::vector<bool> v(256, false);
+    if (codepage::DecodeTable::System().IsUtf8()) return v;
+    for (int c = 0x80; c < 256; ++c) {
+      std::size_t read = 1;
+      DecodeCp({static_cast<unsigned char>(c)}, false, &read);
+      v[c] = read == 0;
+    }
+    return v;
+  }();
+  return leads[b];
+}
+
+namespace {
+// Whether the CR or LF byte at i, after a lead byte, still ends a line: the characters are
+// decoded from the last byte before it that is no lead (a character ends there) or from
+// `from` (a line start).
+bool LineEndHolds(const unsigned char* b, std::size_t from, std::size_t i) {
+  std::size_t s = i;
+  while (s > from && i - s < 64 && IsCodePageLead(b[s - 1])) --s;
+  if (s > from && IsCodePageLead(b[s - 1])) return false;  // a long run of lead bytes
+  char16_t out[2 * 64 + 8];
+  auto r = codepage::DecodeTable::System().Decode(b + s, i - s, false, out);
+  if (r.read == i - s) return true;  // the CR or LF starts a character
+  Text pair = DecodeCp({b[i - 1], b[i]}, true);
+  return !pair.empty() && pair.back() == b[i];
+}
+}  // namespace
+
+std::size_t FindDoubtfulLineEnd(const unsigned char* b, std::size_t from, std::size_t to) {
+  std::size_t i = std::max<std::size_t>(from, 1);
+#if defined(PD_RAW_X86)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  while (i + 16 <= to) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i - 1));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))) &
+        _mm_movemask_epi8(w));
+    while (mask) {
+      std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      if (IsCodePageLead(b[k - 1]) && !LineEndHolds(b, from, k)) return k;
+    }
+    i += 16;
+  }
+#endif
+  for (; i < to; ++i)
+    if (IsLineEndByte(b[i]) && IsCodePageLead(b[i - 1]) && !LineEndHolds(b, from, i)) return i;
+  return to;
 }
 
 bool CodePageForms(char16_t unit, std::size_t most, std::vector<std::string>& forms) {

@@ -41,10 +41,18 @@ class RawFilter {
 
 // Whether decoding the system code page keeps the bytes' ASCII as it is: no non-ASCII
 // byte sequence decodes to an ASCII unit (except a trail byte that the converter gives
-// back as itself, after a unit of its own), and no lead byte takes a CR or an LF with
-// it. Then a line's bytes start after a CR or LF byte, and ASCII units stand where their
-// bytes stand. Worked out once, from the live table.
+// back as itself, after a unit of its own). Then ASCII units stand where their bytes
+// stand. Worked out once, from the live table, as are the two below.
 bool CodePageKeepsAscii();
+// Whether no lead byte takes a CR or an LF after it into its character (some converters
+// make one default character of a lead byte and any byte after it). When it does, a CR
+// or LF byte after a lead byte may be no line end.
+bool CodePageLeadsKeepLineEnds();
+bool IsCodePageLead(unsigned char b);
+// The first CR or LF byte in [from, to) that may end no line (it comes after a byte that
+// acts as a lead byte and takes it), or `to`; `from` is a line start. Every CR or LF byte
+// before it ends a line.
+std::size_t FindDoubtfulLineEnd(const unsigned char* b, std::size_t from, std::size_t to);
 
 // The byte strings of the system code page (single bytes, lead and trail pairs) whose
 // decoding holds `unit`. A lead byte that gives the unit with many trails is given as

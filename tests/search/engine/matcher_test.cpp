@@ -138,6 +138,7 @@ TEST(LineMatcher, RawBytesGiveWhatTheDecodedTextGives) {
         lim.sampleBytes = block == 3 ? 5 : 64 * 1024;
         lim.windowUnits = block == 3 ? 24 : 1 << 20;
         lim.lineTextUnits = block == 3 ? 10 : kMaxLineText;
+        lim.rawCheckLeadLineEnds = block == 3;
         auto want = ReferenceSsf(u"f", ReferenceDecode(c.bytes, lim.sampleBytes), text, c.mode,
                                  lim.lineTextUnits);
         for (std::size_t step : {1, 5, 1000}) {
@@ -238,6 +239,7 @@ TEST(LineMatcher, AgreesWithTheReferenceOnRandomInput) {
     lim.windowUnits = 16 + rng() % 40;
     lim.lineTextUnits = 1 + rng() % lim.windowUnits;
     lim.rawBytes = round % 3 ? 1 + rng() % 80 : std::size_t{1} << 20;
+    lim.rawCheckLeadLineEnds = round % 2;
     Text decoded = ReferenceDecode(bytes, lim.sampleBytes);
     Text text;
     if (!decoded.empty() && rng() % 4) {

@@ -134,3 +134,33 @@ TEST(RawScan, UnitsFoldingToAsciiAreThoseOfTheTable) {
 
 }  // namespace
 }  // namespace pd::search::engine::test
+
+namespace pd::search::engine::test {
+namespace {
+
+// Every CR and LF byte before the first doubtful one gives a line end in the decoded
+// text, whatever the code page's lead bytes do with them.
+TEST(RawScan, LineEndsBeforeTheFirstDoubtfulOneAreLineEnds) {
+  if (codepage::DecodeTable::System().IsUtf8()) GTEST_SKIP() << "the code page is UTF-8";
+  std::mt19937 rng(13);
+  const char alphabet[] = {'\x81', '\x82', '\xA0', '\xFA', 'a', '\n', '\r', '@'};
+  for (int round = 0; round < 3000; ++round) {
+    std::string t;
+    std::size_t len = rng() % 40;
+    for (std::size_t i = 0; i < len; ++i) t.push_back(alphabet[rng() % 8]);
+    std::size_t d = FindDoubtfulLineEnd(U(t), 0, t.size());
+    ASSERT_LE(d, t.size());
+    std::vector<char16_t> out(2 * d + 2);
+    auto r = codepage::DecodeTable::System().Decode(U(t), d, true, out.data());
+    std::size_t byteEnds = 0, unitEnds = 0;
+    for (std::size_t i = 0; i < d; ++i) byteEnds += IsLineEndByte(U(t)[i]);
+    for (std::size_t i = 0; i < r.written; ++i) unitEnds += out[i] == u'\r' || out[i] == u'\n';
+    ASSERT_EQ(unitEnds, byteEnds) << "round " << round;
+    if (CodePageLeadsKeepLineEnds()) {
+      ASSERT_EQ(d, t.size()) << "round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pd::search::engine::test
