@@ -30,6 +30,15 @@ SampleVerdict JudgeSample(const unsigned char* p, std::size_t n, bool last, std:
 
 }  // namespace
 
+bool SampleIsUtf8(const unsigned char* p, std::size_t n) {
+  return JudgeSample(p, n, true, n) == SampleVerdict::Utf8;
+}
+
+void FileDecoder::Resume(Encoding encoding) {
+  sawBomCheck_ = true;
+  encoding_ = encoding;
+}
+
 FileDecoder::FileDecoder(std::size_t sampleBytes)
     : codePageIsUtf8_(codepage::DecodeTable::System().IsUtf8()),
       codePageAsciiSame_(codepage::DecodeTable::System().AsciiSame()),

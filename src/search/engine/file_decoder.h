@@ -15,6 +15,10 @@ namespace pd::search::engine {
 
 enum class Encoding { Undecided, CodePage, Utf8, Utf16Le, Utf16Be };
 
+// The verdict on a sample: the bytes from the first non-ASCII byte on, at most
+// sampleBytes of them, all there are when the file ends sooner. True for UTF-8.
+bool SampleIsUtf8(const unsigned char* p, std::size_t n);
+
 class FileDecoder {
  public:
   static constexpr std::size_t kSampleBytes = 64 * 1024;
@@ -32,6 +36,10 @@ class FileDecoder {
   Progress Decode(const unsigned char* p, std::size_t n, bool last, char16_t* out);
 
   Encoding encoding() const { return encoding_; }
+
+  // Goes on with a file whose start was read elsewhere: its encoding is known (or still
+  // open after plain ASCII), and the byte-order mark is behind.
+  void Resume(Encoding encoding);
 
  private:
   Encoding encoding_ = Encoding::Undecided;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/codepage_table.h"
+#include "common/utf8.h"
 #include "search/engine/file_decoder.h"
+#include "search/engine/raw_scan.h"
 
 namespace pd::search::engine {
 
@@ -15,7 +18,91 @@ Text FoldedNeedle(TextView text, int caseMode) {
   if (caseMode == 0) FoldUpper(SystemUpperTable(), t.data(), t.size(), t.data());
   return t;
 }
+bool IsAscii(TextView t) {
+  return std::all_of(t.begin(), t.end(), [](char16_t u) { return u < 0x80; });
+}
+
+// The code page is decoded as UTF-8 when it is UTF-8 itself.
+bool DecodesAsUtf8(Encoding enc) {
+  return enc == Encoding::Utf8 ||
+         (enc == Encoding::CodePage && codepage::DecodeTable::System().IsUtf8());
+}
+
+// Decodes one line's bytes (its line end included, or up to the end of the file).
+std::size_t DecodeLine(const unsigned char* p, std::size_t n, Encoding enc, char16_t* out) {
+  if (enc == Encoding::Undecided) return WidenAscii(p, n, out);  // plain ASCII so far
+  if (DecodesAsUtf8(enc)) return DecodeUtf8(p, n, true, out).written;
+  return codepage::DecodeTable::System().Decode(p, n, true, out).written;
+}
+
+// After the last line end in [from, limit) that is sure to be one whole (a CR at the end
+// of what was read may be the first half of CR LF), or `from`.
+std::size_t LastLineCut(const unsigned char* b, std::size_t from, std::size_t limit,
+                        std::size_t have) {
+  for (std::size_t i = limit; i > from; --i) {
+    unsigned char c = b[i - 1];
+    if (c == '\n' || (c == '\r' && i < have)) return i;
+  }
+  return from;
+}
+
+constexpr std::size_t kMostForms = 8;
+
 }  // namespace
+
+// The byte strings the raw scan looks for, by what is known of the file's encoding.
+struct LineMatcher::RawPlan {
+  std::vector<RawFilter> ascii;  // while the bytes are all ASCII
+  std::vector<RawFilter> utf8;
+  std::vector<RawFilter> codePage;
+  bool utf8Ok = true;
+  bool codePageOk = true;
+
+  const std::vector<RawFilter>* For(Encoding enc) const {
+    if (enc == Encoding::Undecided) return &ascii;
+    if (DecodesAsUtf8(enc)) return utf8Ok ? &utf8 : nullptr;
+    return codePageOk ? &codePage : nullptr;
+  }
+
+  static std::shared_ptr<const RawPlan> Make(TextView text, int caseMode) {
+    if (text.empty() || !CodePageKeepsAscii()) return nullptr;
+    auto plan = std::make_shared<RawPlan>();
+    std::string form;
+    std::vector<std::string> forms;
+    if (IsAscii(text)) {
+      bool fold = caseMode == 0;
+      if (fold && !SystemUpperTable().asciiPlain) return nullptr;
+      PlainUtf8(text, form);
+      for (auto* list : {&plan->ascii, &plan->utf8, &plan->codePage}) list->emplace_back(form, fold);
+      if (fold) {
+        const UpperTable& up = SystemUpperTable();
+        Text folded = FoldedNeedle(text, 0);
+        for (char16_t u : UnitsFoldingToAscii()) {
+          if (folded.find(up.upper[u]) == Text::npos) continue;
+          if (PlainUtf8(TextView(&u, 1), form)) plan->utf8.emplace_back(form, false);
+          else plan->utf8Ok = false;
+          if (CodePageForms(u, kMostForms, forms)) {
+            for (auto& f : forms) plan->codePage.emplace_back(f, false);
+          } else {
+            plan->codePageOk = false;
+          }
+        }
+      }
+      return plan;
+    }
+    // A text with a non-ASCII unit: plain ASCII bytes never hold it.
+    if (caseMode != 1) return nullptr;
+    if (PlainUtf8(text, form)) plan->utf8.emplace_back(form, false);
+    else plan->utf8Ok = false;
+    char16_t probe = *std::find_if(text.begin(), text.end(), [](char16_t u) { return u >= 0x80; });
+    if (CodePageForms(probe, kMostForms, forms)) {
+      for (auto& f : forms) plan->codePage.emplace_back(f, false);
+    } else {
+      plan->codePageOk = false;
+    }
+    return plan;
+  }
+};
 
 // What one scan knows about the window: units_[0, len) is the decoded text not yet done
 // with; position 0 lies on line `lineNo`, `lineColBase` units after that line's start.
@@ -38,7 +125,11 @@ LineMatcher::LineMatcher(TextView searchText, int caseMode, const MatcherLimits&
       lineTextUnits_(std::max<std::size_t>(limits.lineTextUnits, 1)),
       // The window holds at least one full line text and two needles.
       carryMax_(std::max({limits.windowUnits, lineTextUnits_, 2 * searchText.size() + 16})),
-      unitCap_(carryMax_ + 2 * (blockBytes_ + sampleBytes_ + 8) + 16) {}
+      unitCap_(carryMax_ + 2 * (blockBytes_ + sampleBytes_ + 8) + 16),
+      raw_(matchesNothing_ ? nullptr : RawPlan::Make(searchText, caseMode)),
+      rawCap_(std::max<std::size_t>(limits.rawBytes, 16)),
+      rawLineMax_((unitCap_ - 32) / 2),
+      checkLeadLineEnds_(raw_ && (limits.rawCheckLeadLineEnds || !CodePageLeadsKeepLineEnds())) {}
 
 LineMatcher::LineMatcher(const LineMatcher& other)
     : matchesNothing_(other.matchesNothing_),
@@ -49,7 +140,17 @@ LineMatcher::LineMatcher(const LineMatcher& other)
       sampleBytes_(other.sampleBytes_),
       lineTextUnits_(other.lineTextUnits_),
       carryMax_(other.carryMax_),
-      unitCap_(other.unitCap_) {}
+      unitCap_(other.unitCap_),
+      raw_(other.raw_),
+      rawCap_(other.rawCap_),
+      rawLineMax_(other.rawLineMax_),
+      checkLeadLineEnds_(other.checkLeadLineEnds_) {}
+
+void LineMatcher::EnsureBytes(std::size_t n) {
+  if (bytesCap_ >= n) return;
+  bytes_.reset(new unsigned char[n]);  // left uninitialised: only bytes read are looked at
+  bytesCap_ = n;
+}
 
 void LineMatcher::Reserve(std::size_t units) {
   if (units_.size() >= units) return;
@@ -60,37 +161,165 @@ void LineMatcher::Reserve(std::size_t units) {
 
 void LineMatcher::Scan(ByteSource& source, const AbortFlag* abort, HitSink& sink) {
   if (matchesNothing_) return;
-  // The byte buffer also holds what the decoder left unread: a cut character, or an
-  // open encoding sample.
   // A file with fewer bytes than the text has units can't hold it: no byte decodes to
   // more than one unit.
   if (auto size = source.Size(); size && *size < finder_->size()) return;
-  const std::size_t byteCap = blockBytes_ + sampleBytes_ + 8;
-  if (bytes_.size() < byteCap) bytes_.resize(byteCap);
-
+  if (raw_) return ScanRaw(source, abort, sink);
   FileDecoder decoder(sampleBytes_);
   FileState st;
   st.sink = &sink;
-  std::size_t have = 0;
-  bool eof = false;
+  DecodeFrom(source, abort, decoder, st, 0, false);
+}
+
+void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDecoder& decoder,
+                             FileState& st, std::size_t have, bool eof) {
+  // The byte buffer also holds what the decoder left unread: a cut character, or an
+  // open encoding sample.
+  const std::size_t byteCap = blockBytes_ + sampleBytes_ + 8;
+  EnsureBytes(std::max(byteCap, have));
   for (;;) {
     if (abort && abort->load(std::memory_order_relaxed) == kAbort) return;
     std::size_t want = std::min(byteCap, have + blockBytes_);
     while (have < want && !eof) {
-      long long r = source.Read(bytes_.data() + have, want - have);
+      long long r = source.Read(bytes_.get() + have, want - have);
       if (r < 0) return;
       if (r == 0) eof = true;
       have += static_cast<std::size_t>(r);
     }
+    // Bytes handed over by the raw scan may be more than a block: they go in pieces.
+    std::size_t n = std::min(have, byteCap);
+    bool last = eof && n == have;
     // A block decodes to at most two units a byte.
-    Reserve(st.len + 2 * have + 16);
-    auto pr = decoder.Decode(bytes_.data(), have, eof, units_.data() + st.len);
+    Reserve(st.len + 2 * n + 16);
+    auto pr = decoder.Decode(bytes_.get(), n, last, units_.data() + st.len);
     if (foldCase_) FoldUpper(*upper_, units_.data() + st.len, pr.written, folded_.data() + st.len);
-    std::memmove(bytes_.data(), bytes_.data() + pr.read, have - pr.read);
+    std::memmove(bytes_.get(), bytes_.get() + pr.read, have - pr.read);
     have -= pr.read;
     st.len += pr.written;
-    if (!ProcessWindow(st, eof)) return;
-    if (eof) return;
+    if (!ProcessWindow(st, last)) return;
+    if (last) return;
+  }
+}
+
+// The raw scan: the file's bytes are read a buffer at a time (a small file whole); the
+// encoding is decided on them as the decoder decides it. Each buffer's complete lines are
+// searched by the plan's byte strings, and only the lines with a candidate are decoded.
+void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& sink) {
+  const RawPlan& plan = *raw_;
+  EnsureBytes(std::max(rawCap_, blockBytes_ + sampleBytes_ + 8));
+  unsigned char* b = bytes_.get();
+  std::size_t have = 0, pos = 0, asciiTo = 0;
+  bool eof = false, started = false;
+  Encoding enc = Encoding::Undecided;
+  const std::vector<RawFilter>* filters = &plan.ascii;
+  std::uint64_t lineNo = 1;
+  // The rest of the file, from the line start `from` on, goes through the decoding.
+  auto handOver = [&](std::size_t from, bool fresh) {
+    std::memmove(b, b + from, have - from);
+    FileDecoder decoder(sampleBytes_);
+    if (!fresh) decoder.Resume(enc);
+    FileState st;
+    st.sink = &sink;
+    st.lineNo = lineNo;
+    DecodeFrom(source, abort, decoder, st, have - from, eof);
+  };
+  for (;;) {
+    if (abort && abort->load(std::memory_order_relaxed) == kAbort) return;
+    if (pos) {
+      std::memmove(b, b + pos, have - pos);
+      have -= pos;
+      asciiTo = asciiTo > pos ? asciiTo - pos : 0;
+      pos = 0;
+    }
+    while (have < rawCap_ && !eof) {
+      long long r = source.Read(b + have, rawCap_ - have);
+      if (r < 0) return;
+      if (r == 0) eof = true;
+      have += static_cast<std::size_t>(r);
+    }
+    if (!started) {
+      started = true;
+      if (have >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
+        return handOver(0, true);
+      if (have >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        enc = Encoding::Utf8;
+        pos = 3;
+        filters = plan.For(enc);
+        if (!filters) return handOver(pos, false);
+      }
+    }
+    std::size_t limit = have;
+    bool atEnd = eof;
+    if (enc == Encoding::Undecided) {
+      std::size_t f = static_cast<std::size_t>(FindNonAscii(b + std::max(asciiTo, pos), b + have) - b);
+      if (f < have) {
+        if (have - f >= sampleBytes_ || eof) {
+          enc = SampleIsUtf8(b + f, std::min(have - f, sampleBytes_)) ? Encoding::Utf8
+                                                                      : Encoding::CodePage;
+          filters = plan.For(enc);
+          if (!filters) return handOver(pos, false);
+        } else {
+          // The sample is not all here: the lines before it first.
+          limit = f;
+          atEnd = false;
+        }
+      }
+      asciiTo = f;
+    }
+    std::size_t cut = atEnd ? limit : LastLineCut(b, pos, limit, have);
+    if (cut == pos) {
+      if (atEnd) return;
+      return handOver(pos, false);  // a line longer than the buffer
+    }
+    // Where a lead byte takes a line end, the lines from there on are decoded.
+    bool handOverAtCut = false;
+    if (checkLeadLineEnds_ && enc == Encoding::CodePage && !DecodesAsUtf8(enc)) {
+      std::size_t doubt = FindDoubtfulLineEnd(b, pos, cut);
+      if (doubt < cut) {
+        std::size_t ls = doubt;
+        while (ls > pos && !IsLineEndByte(b[ls - 1])) --ls;
+        if (ls == pos) return handOver(pos, false);
+        cut = ls;
+        handOverAtCut = true;
+      }
+    }
+
+    candidates_.clear();
+    for (const RawFilter& f : *filters) f.Collect(b + pos, cut - pos, pos, candidates_);
+    if (filters->size() > 1) {
+      std::sort(candidates_.begin(), candidates_.end());
+      candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+    }
+    std::size_t counted = pos, next = pos;  // next: the first line not yet searched
+    for (std::size_t c : candidates_) {
+      if (c < next) continue;
+      lineNo += CountLineEndBytes(b + counted, b + c);
+      std::size_t ls = c;
+      while (ls > next && !IsLineEndByte(b[ls - 1])) --ls;
+      std::size_t le = static_cast<std::size_t>(FindLineEndByte(b + c, b + cut) - b);
+      if (le - ls > rawLineMax_) return handOver(ls, false);
+      std::size_t end = le < cut ? le + 1 : cut;
+      Reserve(2 * (end - ls) + 16);
+      std::size_t units = DecodeLine(b + ls, end - ls, enc, units_.data());
+      if (le < cut) --units;  // the line end
+      if (foldCase_) FoldUpper(*upper_, units_.data(), units, folded_.data());
+      TextView text(units_.data(), std::min(units, lineTextUnits_));
+      const std::uint64_t line = lineNo;
+      bool ok = finder_->FindAll(foldCase_ ? folded_.data() : units_.data(), units,
+                                 [&](std::size_t p) { return sink.Add(line, p + 1, text); });
+      if (!ok) return;
+      if (le < cut) {
+        ++lineNo;
+        next = le + 1 + (b[le] == '\r' && le + 1 < cut && b[le + 1] == '\n' ? 1 : 0);
+      } else {
+        next = cut;
+      }
+      counted = next;
+    }
+    lineNo += CountLineEndBytes(b + counted, b + cut);
+    pos = cut;
+    if (handOverAtCut) return handOver(pos, false);
+    if (atEnd) return;
   }
 }
 

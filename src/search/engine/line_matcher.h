@@ -13,6 +13,15 @@
 // text of a hit is the line's first MatcherLimits::lineTextUnits units: longer lines are
 // reported truncated (their line and column numbers stay exact). Memory per matcher is bounded by
 // its buffers (a few MB with the default limits), whatever the size of the file or of its lines.
+//
+// A UTF-8 or code-page file is searched in its raw bytes instead, when the code page keeps
+// ASCII bytes where they are (see CodePageKeepsAscii) and the text has a byte form that
+// every hit must hold: an ASCII text as it is (letters in either case in mode 0, with the
+// bytes of the few non-ASCII characters that upper-case to ASCII); any other text in mode
+// 1 by its UTF-8 form, or in the code page by the forms of one of its characters. Only
+// the lines that hold a candidate are decoded, from their start, and searched as above,
+// so the hits are the same; line ends are counted in the bytes. Lines too long for the
+// raw buffers, and UTF-16 files, go on through the decoding.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,6 +35,8 @@
 
 namespace pd::search::engine {
 
+class FileDecoder;
+
 constexpr std::size_t kMaxLineText = 16384;
 
 // The matcher's buffer sizes. The defaults are the program's; tests make them small to
@@ -35,6 +46,10 @@ struct MatcherLimits {
   std::size_t sampleBytes = 64 * 1024;       // the encoding sample (see FileDecoder)
   std::size_t windowUnits = 1 << 20;         // decoded units held for one line at most
   std::size_t lineTextUnits = kMaxLineText;  // the longest line text an entry carries
+  std::size_t rawBytes = 1 << 20;            // raw bytes held at a time (most files whole)
+  // Tests: check each CR or LF after a lead byte, as if the code page's lead bytes
+  // could take them (what the live table decides otherwise).
+  bool rawCheckLeadLineEnds = false;
 };
 
 class HitSink {
@@ -63,6 +78,12 @@ class LineMatcher {
 
  private:
   struct FileState;
+  struct RawPlan;
+  // The decoding scan, from bytes_[0, have) on (pending bytes handed over by the raw scan).
+  void DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDecoder& decoder,
+                  FileState& st, std::size_t have, bool eof);
+  void ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& sink);
+  void EnsureBytes(std::size_t n);
   bool ProcessWindow(FileState& st, bool last);
   bool ProcessLongLine(FileState& st);
   void Carry(FileState& st, std::size_t from);
@@ -78,7 +99,14 @@ class LineMatcher {
   std::size_t lineTextUnits_;
   std::size_t carryMax_;
   std::size_t unitCap_;
-  std::vector<unsigned char> bytes_;
+  std::shared_ptr<const RawPlan> raw_;  // null when the raw bytes are never searched
+  std::size_t rawCap_;
+  std::size_t rawLineMax_;
+  bool checkLeadLineEnds_;  // a CR or LF after a lead byte may be no line end  // the longest line (in bytes) the raw scan decodes itself
+  // The file's bytes: reused from file to file, never cleared.
+  std::unique_ptr<unsigned char[]> bytes_;
+  std::size_t bytesCap_ = 0;
+  std::vector<std::size_t> candidates_;
   std::vector<char16_t> units_;
   std::vector<char16_t> folded_;
 };

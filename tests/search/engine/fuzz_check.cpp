@@ -17,6 +17,8 @@ std::string CheckFuzzInput(const std::uint8_t* data, std::size_t size) {
   lim.sampleBytes = 1 + ((control >> 4) & 3) * 5;
   lim.windowUnits = 16 + (control >> 6) * 8;
   lim.lineTextUnits = 4 + (control >> 6) * 4;
+  // The raw scan's buffer, small for most inputs so that its edges come into play.
+  lim.rawBytes = size % 4 ? 8 + size % 37 : std::size_t{1} << 20;
   std::size_t step = 1 + (control % 5);
   Text decoded = ReferenceDecode(bytes, lim.sampleBytes);
   auto want = ReferenceSsf(u"f", decoded, text, mode, lim.lineTextUnits);

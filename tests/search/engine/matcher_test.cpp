@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -92,6 +94,100 @@ TEST(LineMatcher, EdgesAtBufferBoundaries) {
   }
 }
 
+// The raw scan's edges, each compared with the reference, with the raw buffer small
+// and large and several block sizes.
+TEST(LineMatcher, RawBytesGiveWhatTheDecodedTextGives) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* text;
+    int mode;
+  };
+  std::string longLine(300, 'x');
+  longLine.replace(150, 3, "abc");
+  std::string asciiThenSjis = std::string(200, 'a') + "\r\n" + Sjis("ソース") + "abc\\";
+  const Case cases[] = {
+      {"trail byte equal to the needle", Sjis("ソ表\\"), "\\", 1},
+      {"trail byte equal to a folded needle", Sjis("ソ表") + "\\ \\", "\\", 0},
+      {"lead byte before CR LF", "ab\x82\r\nab\x82\nab\x82\rab", "ab", 1},
+      {"lead byte at the end of the file", "ab\r\nab\x82", "ab", 1},
+      {"U+017F and U+0131 fold to S and I", "\xC5\xBF\xC4\xB1 sis SIS \xC5\xBFI\xC5\xBF", "sis", 0},
+      {"U+017F folds, in the first line only", "\xC5\xBF\r\nS\r\nx", "s", 0},
+      {"dotless i before the needle", "\xC4\xB1\xC4\xB1" "ab\nab", "IIAB", 0},
+      {"Japanese needle in Shift-JIS", Sjis("あいう\r\nいう\r\nう"), "いう", 1},
+      {"Japanese needle in UTF-8", "\xE3\x81\x82\xE3\x81\x84\n\xE3\x81\x84", "い", 1},
+      {"non-ASCII needle in an ASCII file", "abc\nabc", "é", 1},
+      {"long ASCII lines before the sample", asciiThenSjis, "abc", 1},
+      {"a long line among short ones", "abc\n" + longLine + "\nabc\r\nabc", "abc", 1},
+      {"a line without end", "x\r\nabcabc", "bc", 0},
+      {"CR at the end", "abc\r", "c", 1},
+      {"CR LF at every place", "a\r\na\r\r\na\n\ra\r", "a", 1},
+      {"UTF-8 BOM", "\xEF\xBB\xBF" "abc\nab", "ab", 1},
+      {"UTF-16 LE BOM", std::string("\xFF\xFE" "a\0b\0\n\0a\0b\0", 12), "ab", 1},
+      {"malformed UTF-8 before LF", "ab\xE3\x81\n\xE3\x81\x82 ab\xE3", "ab", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text text = FromUtf8(c.text);
+    for (std::size_t raw : {std::size_t{8}, std::size_t{40}, std::size_t{1} << 20}) {
+      for (std::size_t block : {std::size_t{3}, std::size_t{64 * 1024}}) {
+        SCOPED_TRACE("raw " + std::to_string(raw) + " block " + std::to_string(block));
+        MatcherLimits lim;
+        lim.rawBytes = raw;
+        lim.blockBytes = block;
+        lim.sampleBytes = block == 3 ? 5 : 64 * 1024;
+        lim.windowUnits = block == 3 ? 24 : 1 << 20;
+        lim.lineTextUnits = block == 3 ? 10 : kMaxLineText;
+        lim.rawCheckLeadLineEnds = block == 3;
+        auto want = ReferenceSsf(u"f", ReferenceDecode(c.bytes, lim.sampleBytes), text, c.mode,
+                                 lim.lineTextUnits);
+        for (std::size_t step : {1, 5, 1000}) {
+          SCOPED_TRACE("read step " + std::to_string(step));
+          EXPECT_EQ(Utf8All(MatchBytes(c.bytes, text, c.mode, lim, step)), Utf8All(want));
+        }
+      }
+    }
+  }
+}
+
+// A source that fails after some bytes: what was found before is what a whole read
+// finds first, and nothing comes after.
+TEST(LineMatcher, AReadErrorEndsTheScanWithAPrefixOfTheHits) {
+  class FailingSource : public ByteSource {
+   public:
+    FailingSource(std::string bytes, std::size_t failAt) : bytes_(std::move(bytes)), failAt_(failAt) {}
+    long long Read(void* buffer, std::size_t n) override {
+      if (pos_ >= failAt_) return -1;
+      std::size_t k = std::min({n, failAt_ - pos_, std::size_t{7}});
+      std::memcpy(buffer, bytes_.data() + pos_, k);
+      pos_ += k;
+      return static_cast<long long>(k);
+    }
+
+   private:
+    std::string bytes_;
+    std::size_t failAt_, pos_ = 0;
+  };
+  std::string bytes;
+  for (int i = 0; i < 50; ++i) bytes += "line ab " + std::to_string(i) + "\r\n";
+  for (std::size_t raw : {std::size_t{16}, std::size_t{1} << 20}) {
+    MatcherLimits lim;
+    lim.rawBytes = raw;
+    lim.blockBytes = 32;
+    auto all = MatchBytes(bytes, u"ab", 1, lim);
+    ASSERT_EQ(all.size(), 50u);
+    for (std::size_t failAt : {std::size_t{0}, std::size_t{100}, bytes.size() - 1}) {
+      SCOPED_TRACE("raw " + std::to_string(raw) + " fail at " + std::to_string(failAt));
+      LineMatcher m(u"ab", 1, lim);
+      FailingSource src(bytes, failAt);
+      CollectingSink sink;
+      m.Scan(src, nullptr, sink);
+      ASSERT_LT(sink.entries.size(), all.size());
+      EXPECT_TRUE(std::equal(sink.entries.begin(), sink.entries.end(), all.begin()));
+    }
+  }
+}
+
 TEST(LineMatcher, LongLinesKeepExactNumbersAndABoundedText) {
   MatcherLimits small;
   small.windowUnits = 64;
@@ -128,7 +224,10 @@ TEST(LineMatcher, AgreesWithTheReferenceOnRandomInput) {
   std::mt19937 rng(20261220);
   const std::vector<std::string> pieces = {
       "a", "b", "A", "B", "\r", "\n", "\r\n", std::string(1, '\0'), "\x82\xA0" /*あ*/,
-      "\x83\x5C" /*ソ*/, "\xB1" /*ｱ*/, "\xE3\x81\x82" /*あ UTF-8*/, "\xC3\xA9", "\xFF", "\x81", " "};
+      "\x83\x5C" /*ソ*/, "\xB1" /*ｱ*/, "\xE3\x81\x82" /*あ UTF-8*/, "\xC3\xA9", "\xFF", "\x81", " ",
+      // Traps of the raw scan: trail bytes that are ASCII, a lead before CR or LF, and
+      // the letters that fold to ASCII (U+017F, U+0131).
+      "\\", "\x82\r\n", "\x82\n", "\x81" "a", "\xC5\xBF", "\xC4\xB1", "s", "i"};
   for (int round = 0; round < 3000; ++round) {
     std::string bytes;
     if (round % 7 == 0) bytes = "\xEF\xBB\xBF";
@@ -139,13 +238,16 @@ TEST(LineMatcher, AgreesWithTheReferenceOnRandomInput) {
     lim.sampleBytes = 1 + rng() % 16;
     lim.windowUnits = 16 + rng() % 40;
     lim.lineTextUnits = 1 + rng() % lim.windowUnits;
+    lim.rawBytes = round % 3 ? 1 + rng() % 80 : std::size_t{1} << 20;
+    lim.rawCheckLeadLineEnds = round % 2;
     Text decoded = ReferenceDecode(bytes, lim.sampleBytes);
     Text text;
     if (!decoded.empty() && rng() % 4) {
       std::size_t at = rng() % decoded.size();
       text = decoded.substr(at, 1 + rng() % 3);
     } else {
-      text = rng() % 2 ? u"a" : u"ab";
+      const char16_t* fixed[] = {u"a", u"ab", u"\\", u"s", u"SI", u"a\\"};
+      text = fixed[rng() % 6];
     }
     int mode = static_cast<int>(rng() % 2);
     auto want = ReferenceSsf(u"f", decoded, text, mode, lim.lineTextUnits);

@@ -1,0 +1,408 @@
+#include "search/engine/raw_scan.h"
+
+#include <algorithm>
+
+#include "common/codepage_table.h"
+#include "search/engine/case_table.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PD_RAW_X86 1
+#endif
+
+namespace pd::search::engine {
+
+namespace {
+
+#if defined(PD_RAW_X86)
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+// Counts of LF, CR and CR LF in 16-byte steps; gives the bytes done.
+std::size_t CountEndsSse2(const unsigned char* p, std::size_t n, std::uint64_t& lf,
+                          std::uint64_t& cr, std::uint64_t& crlf) {
+  const __m128i vcr = _mm_set1_epi8('\r'), vlf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  std::size_t i = 0;
+  while (i + 17 <= n) {
+    __m128i aLf = zero, aCr = zero, aPair = zero;
+    for (int k = 0; k < 255 && i + 17 <= n; ++k, i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+      __m128i isCr = _mm_cmpeq_epi8(v, vcr);
+      aLf = _mm_sub_epi8(aLf, _mm_cmpeq_epi8(v, vlf));
+      aCr = _mm_sub_epi8(aCr, isCr);
+      aPair = _mm_sub_epi8(aPair, _mm_and_si128(isCr, _mm_cmpeq_epi8(w, vlf)));
+    }
+    auto sum = [&](__m128i a) {
+      __m128i s = _mm_sad_epu8(a, zero);
+      return static_cast<std::uint64_t>(_mm_cvtsi128_si32(s)) +
+             static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+    };
+    lf += sum(aLf);
+    cr += sum(aCr);
+    crlf += sum(aPair);
+  }
+  return i;
+}
+
+__attribute__((target("avx2,popcnt"))) std::size_t CountEndsAvx2(const unsigned char* p,
+                                                                 std::size_t n, std::uint64_t& lf,
+                                                                 std::uint64_t& cr,
+                                                                 std::uint64_t& crlf) {
+  const __m256i vcr = _mm256_set1_epi8('\r'), vlf = _mm256_set1_epi8('\n');
+  std::size_t i = 0;
+  std::uint64_t a = 0, b = 0, c = 0;
+  while (i + 33 <= n) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
+    __m256i isCr = _mm256_cmpeq_epi8(v, vcr);
+    unsigned mCr = static_cast<unsigned>(_mm256_movemask_epi8(isCr));
+    a += static_cast<unsigned>(__builtin_popcount(
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, vlf)))));
+    if (mCr) {
+      b += static_cast<unsigned>(__builtin_popcount(mCr));
+      c += static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(
+          _mm256_movemask_epi8(_mm256_and_si256(isCr, _mm256_cmpeq_epi8(w, vlf))))));
+    }
+    i += 32;
+  }
+  lf += a;
+  cr += b;
+  crlf += c;
+  return i;
+}
+
+// Candidate bits of 16 positions from i on: both probe bytes (ORed with their fold
+// masks) equal.
+std::size_t CollectSse2(const unsigned char* hay, std::size_t last, std::size_t i1,
+                        std::size_t i2, unsigned char c1, unsigned char c2, unsigned char m1,
+                        unsigned char m2, const RawFilter& f, std::size_t base,
+                        std::vector<std::size_t>& out) {
+  const __m128i v1 = _mm_set1_epi8(static_cast<char>(c1)), v2 = _mm_set1_epi8(static_cast<char>(c2));
+  const __m128i k1 = _mm_set1_epi8(static_cast<char>(m1)), k2 = _mm_set1_epi8(static_cast<char>(m2));
+  std::size_t i = 0;
+  while (i + 16 <= last + 1) {
+    __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + i1)), k1);
+    __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + i2)), k2);
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, v1), _mm_cmpeq_epi8(b, v2))));
+    while (mask) {
+      std::size_t k = static_cast<std::size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      if (f.Matches(hay + i + k)) out.push_back(base + i + k);
+    }
+    i += 16;
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) std::size_t CollectAvx2(
+    const unsigned char* hay, std::size_t last, std::size_t i1, std::size_t i2, unsigned char c1,
+    unsigned char c2, unsigned char m1, unsigned char m2, const RawFilter& f, std::size_t base,
+    std::vector<std::size_t>& out) {
+  const __m256i v1 = _mm256_set1_epi8(static_cast<char>(c1));
+  const __m256i v2 = _mm256_set1_epi8(static_cast<char>(c2));
+  const __m256i k1 = _mm256_set1_epi8(static_cast<char>(m1));
+  const __m256i k2 = _mm256_set1_epi8(static_cast<char>(m2));
+  std::size_t i = 0;
+  while (i + 32 <= last + 1) {
+    __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + i1)), k1);
+    __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + i2)), k2);
+    unsigned mask = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v1), _mm256_cmpeq_epi8(b, v2))));
+    while (mask) {
+      std::size_t k = static_cast<std::size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      if (f.Matches(hay + i + k)) out.push_back(base + i + k);
+    }
+    i += 32;
+  }
+  return i;
+}
+#endif
+
+// A rough rank of how common a byte is in text: higher is more common.
+int Commonness(unsigned char b) {
+  static const char kCommon[] =
+      " etaoinsrhldcumfpgwybvkxjqz_ETAOINSRHLDCUMFPGWYBVKXJQZ(){};,.=*/-0123456789\t";
+  if (b < 0x80) {
+    for (int i = 0; kCommon[i]; ++i)
+      if (static_cast<unsigned char>(kCommon[i]) == b) return 200 - i;
+    return 50;
+  }
+  return 100;  // lead and continuation bytes are common in non-ASCII text
+}
+
+bool IsAsciiLetter(unsigned char b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
+
+// Decodes bytes through the live code-page table.
+Text DecodeCp(std::initializer_list<unsigned char> bytes, bool last, std::size_t* read = nullptr) {
+  unsigned char in[4];
+  std::size_t n = 0;
+  for (unsigned char b : bytes) in[n++] = b;
+  char16_t out[16];
+  auto r = codepage::DecodeTable::System().Decode(in, n, last, out);
+  if (read) *read = r.read;
+  return Text(out, r.written);
+}
+
+bool AllNonAscii(TextView t) {
+  return std::all_of(t.begin(), t.end(), [](char16_t u) { return u >= 0x80; });
+}
+
+}  // namespace
+
+std::uint64_t CountLineEndBytes(const unsigned char* p, const unsigned char* e) {
+  std::uint64_t lf = 0, cr = 0, crlf = 0;
+  std::size_t n = static_cast<std::size_t>(e - p), i = 0;
+#if defined(PD_RAW_X86)
+  i = HasAvx2() ? CountEndsAvx2(p, n, lf, cr, crlf) : CountEndsSse2(p, n, lf, cr, crlf);
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == '\n') {
+      ++lf;
+    } else if (p[i] == '\r') {
+      ++cr;
+      if (i + 1 < n && p[i + 1] == '\n') ++crlf;
+    }
+  }
+  return lf + cr - crlf;
+}
+
+const unsigned char* FindLineEndByte(const unsigned char* p, const unsigned char* e) {
+#if defined(PD_RAW_X86)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  while (e - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p < e && !IsLineEndByte(*p)) ++p;
+  return p;
+}
+
+const unsigned char* FindNonAscii(const unsigned char* p, const unsigned char* e) {
+#if defined(PD_RAW_X86)
+  while (e - p >= 16) {
+    int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p < e && *p < 0x80) ++p;
+  return p;
+}
+
+RawFilter::RawFilter(std::string bytes, bool fold) : want_(std::move(bytes)), mask_(want_.size(), '\0') {
+  for (std::size_t i = 0; i < want_.size(); ++i) {
+    auto b = static_cast<unsigned char>(want_[i]);
+    if (fold && IsAsciiLetter(b)) {
+      want_[i] = static_cast<char>(b | 0x20);
+      mask_[i] = 0x20;
+    }
+  }
+  if (want_.empty()) return;
+  auto rank = [&](std::size_t i) { return Commonness(static_cast<unsigned char>(want_[i])); };
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < want_.size(); ++i)
+    if (rank(i) < rank(best)) best = i;
+  std::size_t second = best == 0 && want_.size() > 1 ? want_.size() - 1 : 0;
+  for (std::size_t i = 0; i < want_.size(); ++i) {
+    if (i == best) continue;
+    if (second == best || rank(i) < rank(second)) second = i;
+  }
+  i1_ = std::min(best, second);
+  i2_ = std::max(best, second);
+}
+
+bool RawFilter::Matches(const unsigned char* at) const {
+  for (std::size_t k = 0; k < want_.size(); ++k)
+    if ((at[k] | static_cast<unsigned char>(mask_[k])) != static_cast<unsigned char>(want_[k]))
+      return false;
+  return true;
+}
+
+void RawFilter::Collect(const unsigned char* hay, std::size_t n, std::size_t base,
+                        std::vector<std::size_t>& out) const {
+  const std::size_t m = want_.size();
+  if (m == 0 || n < m) return;
+  const std::size_t last = n - m;
+  const auto c1 = static_cast<unsigned char>(want_[i1_]), c2 = static_cast<unsigned char>(want_[i2_]);
+  const auto m1 = static_cast<unsigned char>(mask_[i1_]), m2 = static_cast<unsigned char>(mask_[i2_]);
+  std::size_t i = 0;
+#if defined(PD_RAW_X86)
+  i = HasAvx2() ? CollectAvx2(hay, last, i1_, i2_, c1, c2, m1, m2, *this, base, out)
+                : CollectSse2(hay, last, i1_, i2_, c1, c2, m1, m2, *this, base, out);
+#endif
+  for (; i <= last; ++i)
+    if ((hay[i + i1_] | m1) == c1 && (hay[i + i2_] | m2) == c2 && Matches(hay + i))
+      out.push_back(base + i);
+}
+
+bool CodePageKeepsAscii() {
+  static const bool keeps = [] {
+    const auto& table = codepage::DecodeTable::System();
+    if (!table.AsciiSame()) return false;
+    if (table.IsUtf8()) return true;  // decoded as UTF-8, which keeps ASCII by its form
+    for (int b = 0x80; b < 256; ++b) {
+      auto lead = static_cast<unsigned char>(b);
+      std::size_t read = 0;
+      DecodeCp({lead}, false, &read);
+      // A single byte, or a lead byte at the end of the file.
+      if (!AllNonAscii(DecodeCp({lead}, true))) return false;
+      if (read == 1) continue;
+      for (int t = 0; t < 256; ++t) {
+        auto trail = static_cast<unsigned char>(t);
+        Text u = DecodeCp({lead, trail}, true);
+        if (u.empty()) return false;
+        if (t >= 0x80) {
+          if (!AllNonAscii(u)) return false;
+          continue;
+        }
+        if (!AllNonAscii(TextView(u).substr(0, u.size() - 1))) return false;
+        if (u.back() < 0x80 && (u.back() != trail || u.size() < 2)) return false;
+      }
+    }
+    return true;
+  }();
+  return keeps;
+}
+
+bool CodePageLeadsKeepLineEnds() {
+  static const bool keeps = [] {
+    if (codepage::DecodeTable::System().IsUtf8()) return true;
+    for (int b = 0x80; b < 256; ++b) {
+      auto lead = static_cast<unsigned char>(b);
+      if (!IsCodePageLead(lead)) continue;
+      for (unsigned char t : {static_cast<unsigned char>('\r'), static_cast<unsigned char>('\n')}) {
+        Text u = DecodeCp({lead, t}, true);
+        if (u.empty() || u.back() != t) return false;
+      }
+    }
+    return true;
+  }();
+  return keeps;
+}
+
+bool IsCodePageLead(unsigned char b) {
+  static const std::vector<bool> leads = [] {
+    std::vector<bool> v(256, false);
+    if (codepage::DecodeTable::System().IsUtf8()) return v;
+    for (int c = 0x80; c < 256; ++c) {
+      std::size_t read = 1;
+      DecodeCp({static_cast<unsigned char>(c)}, false, &read);
+      v[c] = read == 0;
+    }
+    return v;
+  }();
+  return leads[b];
+}
+
+namespace {
+// Whether the CR or LF byte at i, after a lead byte, still ends a line: the characters are
+// decoded from the last byte before it that is no lead (a character ends there) or from
+// `from` (a line start).
+bool LineEndHolds(const unsigned char* b, std::size_t from, std::size_t i) {
+  std::size_t s = i;
+  while (s > from && i - s < 64 && IsCodePageLead(b[s - 1])) --s;
+  if (s > from && IsCodePageLead(b[s - 1])) return false;  // a long run of lead bytes
+  char16_t out[2 * 64 + 8];
+  auto r = codepage::DecodeTable::System().Decode(b + s, i - s, false, out);
+  if (r.read == i - s) return true;  // the CR or LF starts a character
+  Text pair = DecodeCp({b[i - 1], b[i]}, true);
+  return !pair.empty() && pair.back() == b[i];
+}
+}  // namespace
+
+std::size_t FindDoubtfulLineEnd(const unsigned char* b, std::size_t from, std::size_t to) {
+  std::size_t i = std::max<std::size_t>(from, 1);
+#if defined(PD_RAW_X86)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  while (i + 16 <= to) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i - 1));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))) &
+        _mm_movemask_epi8(w));
+    while (mask) {
+      std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      if (IsCodePageLead(b[k - 1]) && !LineEndHolds(b, from, k)) return k;
+    }
+    i += 16;
+  }
+#endif
+  for (; i < to; ++i)
+    if (IsLineEndByte(b[i]) && IsCodePageLead(b[i - 1]) && !LineEndHolds(b, from, i)) return i;
+  return to;
+}
+
+bool CodePageForms(char16_t unit, std::size_t most, std::vector<std::string>& forms) {
+  forms.clear();
+  auto has = [&](const Text& t) { return t.find(unit) != Text::npos; };
+  for (int b = 0x80; b < 256; ++b) {
+    auto lead = static_cast<unsigned char>(b);
+    std::size_t read = 0;
+    DecodeCp({lead}, false, &read);
+    // A single byte, or a lead byte that gives the unit even at the end of the file.
+    if (read == 1 || has(DecodeCp({lead}, true))) {
+      if (has(DecodeCp({lead}, true))) forms.push_back(std::string(1, static_cast<char>(lead)));
+      if (forms.size() > most) return false;
+      continue;
+    }
+    std::vector<std::string> pairs;
+    bool alone = false;
+    for (int t = 0; t < 256 && !alone; ++t) {
+      auto trail = static_cast<unsigned char>(t);
+      std::size_t used = 0;
+      if (!has(DecodeCp({lead, trail}, false, &used))) continue;
+      if (used < 2) alone = true;
+      else pairs.push_back(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+    }
+    if (alone || pairs.size() > 4) {
+      forms.push_back(std::string(1, static_cast<char>(lead)));
+    } else {
+      forms.insert(forms.end(), pairs.begin(), pairs.end());
+    }
+    if (forms.size() > most) return false;
+  }
+  return true;
+}
+
+const std::vector<char16_t>& UnitsFoldingToAscii() {
+  static const std::vector<char16_t> units = [] {
+    std::vector<char16_t> v;
+    const UpperTable& t = SystemUpperTable();
+    for (unsigned u = 0x80; u < 0x10000; ++u)
+      if (t.upper[u] < 0x80) v.push_back(static_cast<char16_t>(u));
+    return v;
+  }();
+  return units;
+}
+
+bool PlainUtf8(TextView text, std::string& out) {
+  out.clear();
+  for (char16_t u : text) {
+    if ((u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFD) return false;
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+    } else if (u < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
+  }
+  return true;
+}
+
+}  // namespace pd::search::engine

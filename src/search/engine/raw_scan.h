@@ -1,0 +1,70 @@
+#pragma once
+// Scanning primitives over a file's raw bytes, for files whose text is UTF-8 or the
+// system code page: a byte-string filter that finds candidate places for a hit, line-end
+// counts, and the checks that make searching the bytes give what searching the decoded
+// text gives. The vector kernels use AVX2 when the processor has it, else SSE2.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+
+namespace pd::search::engine {
+
+inline bool IsLineEndByte(unsigned char b) { return b == '\r' || b == '\n'; }
+
+// Line ends in [p, e), counted as CountLineEnds counts them in decoded text.
+std::uint64_t CountLineEndBytes(const unsigned char* p, const unsigned char* e);
+// First CR or LF in [p, e), or e.
+const unsigned char* FindLineEndByte(const unsigned char* p, const unsigned char* e);
+// First byte of 0x80 or above in [p, e), or e.
+const unsigned char* FindNonAscii(const unsigned char* p, const unsigned char* e);
+
+// Finds every place where a byte string occurs; with `fold`, ASCII letters of the string
+// match either case. Candidates are found by two of its bytes (the two rarest by a rough
+// rank) and then compared in full.
+class RawFilter {
+ public:
+  RawFilter(std::string bytes, bool fold);
+  // Appends every start position p with p + size() <= n, ascending.
+  void Collect(const unsigned char* hay, std::size_t n, std::size_t base,
+               std::vector<std::size_t>& out) const;
+  std::size_t size() const { return want_.size(); }
+  bool Matches(const unsigned char* at) const;
+
+ private:
+  std::string want_;  // letters lower-cased when folding
+  std::string mask_;  // 0x20 on letters when folding, else 0
+  std::size_t i1_ = 0, i2_ = 0;
+};
+
+// Whether decoding the system code page keeps the bytes' ASCII as it is: no non-ASCII
+// byte sequence decodes to an ASCII unit (except a trail byte that the converter gives
+// back as itself, after a unit of its own). Then ASCII units stand where their bytes
+// stand. Worked out once, from the live table, as are the two below.
+bool CodePageKeepsAscii();
+// Whether no lead byte takes a CR or an LF after it into its character (some converters
+// make one default character of a lead byte and any byte after it). When it does, a CR
+// or LF byte after a lead byte may be no line end.
+bool CodePageLeadsKeepLineEnds();
+bool IsCodePageLead(unsigned char b);
+// The first CR or LF byte in [from, to) that may end no line (it comes after a byte that
+// acts as a lead byte and takes it), or `to`; `from` is a line start. Every CR or LF byte
+// before it ends a line.
+std::size_t FindDoubtfulLineEnd(const unsigned char* b, std::size_t from, std::size_t to);
+
+// The byte strings of the system code page (single bytes, lead and trail pairs) whose
+// decoding holds `unit`. A lead byte that gives the unit with many trails is given as
+// the lead alone. False when there are more than `most`.
+bool CodePageForms(char16_t unit, std::size_t most, std::vector<std::string>& forms);
+
+// The non-ASCII units that the upper-case table maps onto ASCII units (on most systems
+// U+0131 and U+017F): with case folding they can stand for an ASCII unit of the text.
+const std::vector<char16_t>& UnitsFoldingToAscii();
+
+// UTF-8 of a text without surrogates and U+FFFD (false otherwise: such a text can match
+// malformed bytes, so no byte string stands for it).
+bool PlainUtf8(TextView text, std::string& out);
+
+}  // namespace pd::search::engine
