@@ -168,8 +168,8 @@ class Listers {
     if (n) Release(n);
   }
 
-  // Waits for a listing a listing thread has begun. (Not atomic wait: its fallback where
-  // there is no futex can miss a wake-up.)
+  // Waits for a listing a listing thread has begun. Not std::atomic wait: under Wine,
+  // where the library has no futex and falls back on its own, a walk waiting so hung.
   void AwaitReady(const Node& node) {
     if (node.state.load() == Node::kReady) return;
     std::unique_lock lock(readyMu_);
