@@ -168,6 +168,16 @@ class Listers {
     if (n) Release(n);
   }
 
+  // Waits for a listing a listing thread has begun. Not std::atomic wait: under Wine,
+  // where the library has no futex and falls back on its own, a walk waiting so hung.
+  void AwaitReady(const Node& node) {
+    if (node.state.load() == Node::kReady) return;
+    std::unique_lock lock(readyMu_);
+    walkWaits_ = true;
+    while (node.state.load() != Node::kReady) readyCv_.wait(lock);
+    walkWaits_ = false;
+  }
+
   void Release(std::size_t n) {
     std::size_t before = held_.fetch_sub(n);
     if (before >= kResume && before - n < kResume) {
@@ -242,7 +252,12 @@ class Listers {
         children.clear();
       }
       node->state.store(Node::kReady);
-      node->state.notify_all();
+      // The walk sets walkWaits_ before it looks at the state, so one of the two sees
+      // the other.
+      if (walkWaits_.load()) {
+        std::lock_guard lock(readyMu_);
+        readyCv_.notify_all();
+      }
       // Dropped before its subfolders go out, so that a folder the walk has passed by
       // ends here without taking a listed subtree with it.
       node.reset();
@@ -261,6 +276,9 @@ class Listers {
   std::mutex mu_;
   std::condition_variable wake_;
   std::atomic<std::size_t> held_{0};
+  std::mutex readyMu_;
+  std::condition_variable readyCv_;
+  std::atomic<bool> walkWaits_{false};
   bool end_ = false;
   bool paused_ = false;
   unsigned waiting_ = 0;
@@ -324,7 +342,7 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
       ReadNode(fs, *node);  // no listing thread has it: list it here
       node->state.store(Node::kReady);
     } else {
-      for (int s; (s = node->state.load()) != Node::kReady;) node->state.wait(s);
+      ahead->AwaitReady(*node);  // taken: by a listing thread
     }
     if (node->error) std::rethrow_exception(node->error);  // as if the walk had listed it
     if (ahead) ahead->Taken(*node);

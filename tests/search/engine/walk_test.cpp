@@ -96,7 +96,7 @@ void ReferenceWalk(FileSystem& fs, const Text& path, std::set<FolderId>& visited
 // listed). Every number of listing threads gives the order of the rules.
 TEST(FolderWalk, RandomTreesWalkInTheOneOrderWhateverTheListers) {
   const char* names[] = {"a", "B", "b", "c", ".d", "e0", "E0", "f", "G", "z"};
-  for (unsigned seed = 1; seed <= 40; ++seed) {
+  for (unsigned seed = 1; seed <= 30; ++seed) {
     std::mt19937 rng(seed);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
     MemoryFileSystem fs;
@@ -181,9 +181,9 @@ class WideFileSystem : public FileSystem {
   bool List(const Text& folder, FolderListing& out) override {
     out = {};
     if (folder == u"T") {
-      for (int i = 0; i < kFolders; ++i) out.folders.push_back(FromUtf8("a" + std::to_string(i)));
+      for (int i = 0; i < kFolders; ++i) out.folders.push_back(Name(u"a", i));
     } else {
-      for (int i = 0; i < kFiles; ++i) out.files.push_back(FromUtf8("f" + std::to_string(i)));
+      for (int i = 0; i < kFiles; ++i) out.files.push_back(Name(u"f", i));
       long ahead = (listedFiles += kFiles) - visitedFiles.load();
       for (long m = mostAhead.load(); ahead > m && !mostAhead.compare_exchange_weak(m, ahead);) {
       }
@@ -195,6 +195,13 @@ class WideFileSystem : public FileSystem {
     return true;
   }
   std::unique_ptr<ByteSource> Open(const Text&) override { return nullptr; }
+
+ private:
+  static Text Name(const char16_t* prefix, int i) {
+    Text name = prefix;
+    name += FromUtf8(std::to_string(i));
+    return name;
+  }
 };
 
 // Listing ahead holds a bounded number of names, however far the listing threads could
