@@ -256,11 +256,11 @@ TEST_F(PindrakeTest, FileSearchThroughTheRealOpenDialog) {
   ASSERT_TRUE(app.Form1());
   HWND results = SearchFileThroughTheOpenDialog(app, file, u"needle");
   ASSERT_TRUE(results);
-  ASSERT_TRUE(app.Settle());
-  EXPECT_EQ(WindowText(results), L"けっか");
   HWND list = ChildrenOf(results, L"SysListView32").at(0);
-  // Before any folder run the case is ignored: both lines are hits.
-  EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+  // Before any folder run the case is ignored: both lines are hits. (A loaded machine may
+  // still be scanning when the dialog has gone.)
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; }));
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(results) == L"けっか"; })) << WindowText(results);
 }
 
 TEST_F(PindrakeTest, AMinifiedScriptsManyHitsOnOneLineStaySmall) {
