@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/common_controls_win.h"
 #include "common/wide_win.h"
 
 namespace pd {
@@ -59,6 +60,7 @@ Text SaveFileDialog(HWND owner, TextView filter) {
 
 void ShowProgramMessage(HWND owner, TextView message) {
   std::wstring text = ToWide(message);
+  EnsureCommonControls();  // the box's button, as in every other window of the program
   MessageBoxW(owner, text.c_str(), kProgramTitle, MB_OK);
 }
 
