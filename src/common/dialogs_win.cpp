@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "common/common_controls_win.h"
 #include "common/wide_win.h"
 
 namespace pd {
@@ -60,7 +59,6 @@ Text SaveFileDialog(HWND owner, TextView filter) {
 
 void ShowProgramMessage(HWND owner, TextView message) {
   std::wstring text = ToWide(message);
-  EnsureCommonControls();  // the box's button, as in every other window of the program
   MessageBoxW(owner, text.c_str(), kProgramTitle, MB_OK);
 }
 
