@@ -3,8 +3,8 @@
 
   make_corpora.py SRC OUT
 makes OUT/sjis (CRLF, Japanese lines in Shift-JIS), OUT/utf8 (its UTF-8 twin, LF as in
-the source), OUT/small (100,000 small files), OUT/big.txt (about 1 GB) and
-OUT/aaa/ (runs of "a", N and 2N).
+the source), OUT/small (100,000 small files), OUT/big.txt (about 1 GB), OUT/big-256m.txt (the
+quick runs' big file) and OUT/aaa/ (runs of "a", N and 2N).
 """
 import os
 import random
@@ -109,6 +109,8 @@ def main():
         small_files(os.path.join(out, "small"), 100000)
     if what in ("all", "big"):
         big_file(src, os.path.join(out, "big.txt"), 1 << 30)
+    if what == "big-small":
+        big_file(src, os.path.join(out, "big-256m.txt"), 256 << 20)
     if what in ("all", "aaa"):
         pathological(os.path.join(out, "aaa"), 20 << 20)
 

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Benchmarks the search engine (pdsearch) against ripgrep, ugrep and grep on corpora it
-# builds under bench/corpora. Every output goes to bench/results; the hits are compared
-# as (path, line, column) sets before any ratio is printed. Not part of the tests.
-#   bash bench/run_bench.sh [--small]     (--small: a part of the source tree, a 256 MB file)
+# Benchmarks the search engine (pdsearch) against ripgrep and against the I/O floor, on
+# corpora it builds under bench/corpora. Every output goes to bench/results. The hits are
+# first compared as (path, line, column) sets; then the runs of every row are interleaved,
+# repeated, and their medians printed side by side with the ratio and its target.
+# Not part of the tests.
+#   bash bench/run_bench.sh [--small]   (--small: linux/drivers/net, sjis/drivers/net and a
+#                                        256 MB file instead of the whole trees and 1 GB)
+# PD_BENCH_THREADS (8), PD_BENCH_RUNS (5; 3 with --small), PD_BENCH_EXTRA=1 (also the
+# other cases: many small files, the UTF-8 twin, ugrep and grep, pathological, decoding).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 corpora="$root/bench/corpora"
@@ -11,22 +16,26 @@ mkdir -p "$corpora" "$results"
 say() { printf '[bench] %s\n' "$*" >&2; }
 small=0
 [ "${1:-}" = "--small" ] && small=1
-threads="${PD_BENCH_THREADS:-$(nproc)}"
+threads="${PD_BENCH_THREADS:-8}"
+runs="${PD_BENCH_RUNS:-$([ "$small" = 1 ] && echo 3 || echo 5)}"
+extra="${PD_BENCH_EXTRA:-0}"
 
 need=()
 command -v rg >/dev/null || need+=(ripgrep)
-command -v ugrep >/dev/null || need+=(ugrep)
 command -v python3 >/dev/null || need+=(python3)
+command -v bc >/dev/null || need+=(bc)
+[ "$extra" = 1 ] && { command -v ugrep >/dev/null || need+=(ugrep); }
 ls /usr/src/linux-source-*.tar.xz >/dev/null 2>&1 || need+=(linux-source)
 if [ ${#need[@]} -gt 0 ]; then
   say "installing ${need[*]}"
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" xz-utils >/dev/null
 fi
 
-say "building pdsearch and decode_bench (Release)"
+say "building pdsearch, io_floor and decode_bench (Release)"
 cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_BENCH=ON >/dev/null
-cmake --build "$root/build/bench" --target pdsearch decode_bench >/dev/null
+cmake --build "$root/build/bench" --target pdsearch io_floor decode_bench >/dev/null
 pdsearch="$root/build/bench/tools/pdsearch/pdsearch"
+iofloor="$root/build/bench/bench/io_floor"
 
 src="$corpora/linux"
 if [ ! -d "$src" ]; then
@@ -39,83 +48,161 @@ if [ ! -d "$corpora/sjis" ]; then
   say "making the Shift-JIS CRLF tree and its UTF-8 twin"
   python3 "$root/bench/make_corpora.py" "$src" "$corpora" trees >&2
 fi
-[ -d "$corpora/small" ] || { say "making 100,000 small files"; python3 "$root/bench/make_corpora.py" "$src" "$corpora" small; }
-[ -f "$corpora/big.txt" ] || { say "making the 1 GB file"; python3 "$root/bench/make_corpora.py" "$src/drivers" "$corpora" big; }
-[ -d "$corpora/aaa" ] || { say "making the pathological files"; python3 "$root/bench/make_corpora.py" "$src" "$corpora" aaa; }
-tree="$src"
-if [ "$small" = 1 ]; then tree="$src/drivers"; fi
+if [ "$small" = 1 ]; then
+  tree="$src/drivers/net" sjis="$corpora/sjis/drivers/net" big="$corpora/big-256m.txt"
+  [ -f "$big" ] || { say "making the 256 MB file"; python3 "$root/bench/make_corpora.py" "$src/drivers" "$corpora" big-small; }
+else
+  tree="$src" sjis="$corpora/sjis" big="$corpora/big.txt"
+  [ -f "$big" ] || { say "making the 1 GB file"; python3 "$root/bench/make_corpora.py" "$src/drivers" "$corpora" big; }
+fi
 
-# best of two runs, in seconds
-timeit() {
-  local out="$1"; shift
-  local best=""
-  for _ in 1 2; do
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" >"$out" 2>"$out.err" || true
-    t1=$(date +%s.%N)
-    local d
-    d=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$d < $best" | bc -l)" = 1 ]; then best=$d; fi
-  done
-  printf '%.3f' "$best"
+# ripgrep searching the files pdsearch searches: -uuu (no ignore files, hidden entries,
+# binary files) with -a (binary files read as text, as pdsearch reads them), and the
+# globs keeping the hidden folders but dropping every file whose name begins with ".".
+# Links are not followed (no -L): every file the walk reaches through a link is also
+# reached at its real path, and the hits are compared by real path.
+rgwalk=(-uuu -a -g '*' -g '!.*' -g '.*/')
+rg_() { rg -j "$threads" "${rgwalk[@]}" -F --vimgrep "$@"; }
+ours() { "$pdsearch" --threads "$threads" "$@"; }
+
+# The rows, as the target table names them: label, target, our command, the other command,
+# and how their outputs are compared.
+labels=() targets=() ourcmd=() othercmd=() checks=()
+row() { labels+=("$1"); targets+=("$2"); ourcmd+=("$3"); othercmd+=("$4"); checks+=("$5"); }
+q() { printf '%q' "$1"; }
+row "tree, rare literal ÷ rg" 0.9 \
+  "ours --tree --text EXPORT_SYMBOL_NS_GPL $(q "$tree")" "rg_ -e EXPORT_SYMBOL_NS_GPL $(q "$tree")" vimgrep
+row "tree, common literal ÷ rg" 1.0 \
+  "ours --tree --text return $(q "$tree")" "rg_ -e return $(q "$tree")" vimgrep
+row "tree, case-insensitive ÷ rg -i" 0.9 \
+  "ours --tree --ignore-case --text mutex_lock $(q "$tree")" "rg_ -i -e mutex_lock $(q "$tree")" vimgrep
+row "Shift-JIS CRLF tree, Japanese needle ÷ rg -E shift_jis" 0.7 \
+  "ours --tree --text 検索文字列 $(q "$sjis")" "rg_ -E shift_jis -e 検索文字列 $(q "$sjis")" vimgrep
+row "1 GB file, rare ÷ rg" 0.5 \
+  "ours --file --text EXPORT_SYMBOL_NS_GPL $(q "$big")" "rg_ -e EXPORT_SYMBOL_NS_GPL $(q "$big")" vimgrep
+row "1 GB file, common ÷ rg" 0.6 \
+  "ours --file --text return $(q "$big")" "rg_ -e return $(q "$big")" vimgrep
+row "tree, rare ÷ I/O floor" 1.3 \
+  "ours --tree --text EXPORT_SYMBOL_NS_GPL $(q "$tree")" "$(q "$iofloor") --threads $threads $(q "$tree")" files
+
+# Warm the page cache once.
+say "warming the page cache"
+find "$tree" "$sjis" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
+cat "$big" >/dev/null
+
+# The outputs first: every row's two outputs as (path, line, column) sets; the floor row
+# compares the files the floor reads with the files the search's walk gives (real paths).
+verdict=()
+for i in "${!labels[@]}"; do
+  o="$results/row$i"
+  eval "${ourcmd[$i]}" >"$o.ours" 2>"$o.ours.err" || true
+  eval "${othercmd[$i]}" >"$o.other" 2>"$o.other.err" || true
+  if [ "${checks[$i]}" = vimgrep ]; then
+    v=$(python3 "$root/bench/compare_hits.py" vimgrep "$o.ours" "$o.other" 2>&1 | head -1 || true)
+  else
+    "$iofloor" --list --threads "$threads" "$tree" >"$o.floorlist"
+    "$iofloor" --walk-list "$tree" >"$o.walklist"
+    rg --files "${rgwalk[@]}" "$tree" >"$o.rglist"
+    v=$(python3 - "$o.walklist" "$o.floorlist" "$o.rglist" <<'PY'
+import os, sys
+sets = [set(os.path.realpath(l.rstrip("\n")) for l in open(p, encoding="utf-8", errors="surrogateescape")) for p in sys.argv[1:]]
+walk, floor, rg = sets
+state = "agree" if walk == floor == rg else "DIFFER"
+print("%s: files walk %d, floor %d, rg --files %d" % (state, len(walk), len(floor), len(rg)))
+PY
+)
+  fi
+  verdict+=("$v")
+  say "${labels[$i]}: $v"
+done
+
+# Interleaved repeated runs: every row's two commands in turn, the first of the pair
+# alternating, RUNS times over.
+seconds() {  # command string -> elapsed seconds
+  local t0 t1
+  t0=$(date +%s.%N)
+  eval "$1" >"$results/timed.out" 2>/dev/null || true
+  t1=$(date +%s.%N)
+  echo "$t1 - $t0" | bc -l
 }
-ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
+for i in "${!labels[@]}"; do : >"$results/row$i.t-ours"; : >"$results/row$i.t-other"; done
+for r in $(seq 1 "$runs"); do
+  say "round $r of $runs"
+  for i in "${!labels[@]}"; do
+    if [ $((r % 2)) = 1 ]; then
+      seconds "${ourcmd[$i]}" >>"$results/row$i.t-ours"
+      seconds "${othercmd[$i]}" >>"$results/row$i.t-other"
+    else
+      seconds "${othercmd[$i]}" >>"$results/row$i.t-other"
+      seconds "${ourcmd[$i]}" >>"$results/row$i.t-ours"
+    fi
+  done
+done
+median() { sort -g "$1" | awk '{v[NR]=$1} END {printf "%.3f", (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
 table="$results/table.txt"
 {
-  echo "threads: $threads   tree: $tree ($(find "$tree" -type f | wc -l) files, $(du -sh "$tree" | cut -f1))"
-  echo "sjis tree: $(find "$corpora/sjis" -type f | wc -l) files, $(du -sh "$corpora/sjis" | cut -f1); small: $(find "$corpora/small" -type f | wc -l) files; big: $(du -h "$corpora/big.txt" | cut -f1)"
-  printf '%-34s %9s %9s %9s %9s %9s %10s %10s  %s\n' case ours rg rg-sort ugrep grep ours/rg ours/rgsort check
+  echo "pdsearch --threads $threads vs rg -j $threads ${rgwalk[*]} -F --vimgrep; medians of $runs interleaved runs"
+  echo "tree: $tree ($(find "$tree" -type f | wc -l) files, $(du -sh "$tree" | cut -f1)); sjis: $sjis ($(find "$sjis" -type f | wc -l) files, $(du -sh "$sjis" | cut -f1)); big: $big ($(du -h "$big" | cut -f1))"
+  [ "$small" = 1 ] && echo "(--small: the \"tree\" rows use $tree, the \"1 GB file\" rows a 256 MB file)"
+  printf '%-56s %8s %8s %7s %8s %4s  %s\n' workload ours other ratio target met "outputs"
+  for i in "${!labels[@]}"; do
+    a=$(median "$results/row$i.t-ours") b=$(median "$results/row$i.t-other")
+    ratio=$(printf '%.2f' "$(echo "$a / $b" | bc -l)")
+    met=$([ "$(echo "$ratio <= ${targets[$i]}" | bc -l)" = 1 ] && echo yes || echo no)
+    # Labels hold multi-byte characters: pad by characters, not bytes.
+    pad=$(python3 -c 'import sys; print(sys.argv[1].ljust(56))' "${labels[$i]}")
+    printf '%s %8s %8s %7s %8s %4s  %s\n' "$pad" "$a" "$b" "$ratio" "≤ ${targets[$i]}" "$met" "${verdict[$i]}"
+  done
 } >"$table"
 
-run_case() {  # name path rg-extra pdsearch-args... -- text
-  local name="$1" path="$2" rgextra="$3" text="$4" pdextra="$5"
-  local o="$results/$name"
-  local tours trg trs tug tgr check
-  # shellcheck disable=SC2086
-  tours=$(timeit "$o.ours" "$pdsearch" --threads "$threads" $pdextra --text "$text" "$path")
-  # shellcheck disable=SC2086
-  trg=$(timeit "$o.rg" rg -j "$threads" -uuu -a -F --vimgrep $rgextra -e "$text" "$path")
-  # shellcheck disable=SC2086
-  trs=$(timeit "$o.rgsort" rg --sort path -uuu -a -F --vimgrep $rgextra -e "$text" "$path")
-  local ugi="" gri=""
-  case "$rgextra" in *-i*) ugi="-i"; gri="-i";; esac
-  # shellcheck disable=SC2086
-  tug=$(timeit "$o.ugrep" ugrep -J "$threads" -r -a -F -n -k -u --hidden $ugi -e "$text" "$path")
-  # shellcheck disable=SC2086
-  tgr=$(timeit "$o.grep" grep -r -H -a -F -n $gri -e "$text" "$path")
-  check="rg: $(python3 "$root/bench/compare_hits.py" vimgrep "$o.ours" "$o.rg" 2>&1 | head -1 || true)"
-  check="$check | ugrep: $(python3 "$root/bench/compare_hits.py" vimgrep "$o.ours" "$o.ugrep" --lines-only 2>&1 | head -1 || true)"
-  check="$check | grep: $(python3 "$root/bench/compare_hits.py" grep "$o.ours" "$o.grep" 2>&1 | head -1 || true)"
-  printf '%-34s %9s %9s %9s %9s %9s %10s %10s  %s\n' "$name" "$tours" "$trg" "$trs" "$tug" "$tgr" \
-    "$(ratio "$tours" "$trg")" "$(ratio "$tours" "$trs")" "$check" >>"$table"
-  say "$name done"
-}
-
-# Warm the page cache once.
-cat $(find "$tree" "$corpora/sjis" -type f | head -200000) >/dev/null 2>&1 || true
-cases="${PD_BENCH_CASES:-tree-rare tree-common tree-ignore-case small-files sjis-tree utf8-twin big-file pathological decode}"
-want() { case " $cases " in *" $1 "*) return 0;; esac; return 1; }
-want tree-rare && run_case tree-rare "$tree" "" "EXPORT_SYMBOL_NS_GPL" "--tree"
-want tree-common && run_case tree-common "$tree" "" "return" "--tree"
-want tree-ignore-case && run_case tree-ignore-case "$tree" "-i" "mutex_lock" "--tree --ignore-case"
-want small-files && run_case small-files "$corpora/small" "" "needle_rare" "--tree"
-want sjis-tree && run_case sjis-tree "$corpora/sjis" "-E shift_jis" "検索文字列" "--tree"
-want utf8-twin && run_case utf8-twin "$corpora/utf8" "" "検索文字列" "--tree"
-want big-file && run_case big-file "$corpora/big.txt" "" "EXPORT_SYMBOL_GPL" "--file"
-
-# Pathological overlapping text: time(2N) / time(N) for our matcher.
-if want pathological; then
-aaa=$(printf 'a%.0s' $(seq 1 190))
-tn=$(timeit "$results/aaa-n.ours" "$pdsearch" --file --text "$aaa" "$corpora/aaa/n.txt")
-t2n=$(timeit "$results/aaa-2n.ours" "$pdsearch" --file --text "$aaa" "$corpora/aaa/2n.txt")
-echo "pathological (200 a per line, 190 a searched): N $tn s, 2N $t2n s, 2N/N $(ratio "$t2n" "$tn")" >>"$table"
+if [ "$extra" = 1 ]; then
+  say "the other cases"
+  [ -d "$corpora/small" ] || { say "making 100,000 small files"; python3 "$root/bench/make_corpora.py" "$src" "$corpora" small; }
+  [ -d "$corpora/aaa" ] || { say "making the pathological files"; python3 "$root/bench/make_corpora.py" "$src" "$corpora" aaa; }
+  extra_case() {  # name path rg-extra text pdsearch-args: ours, rg, ugrep, grep, medians
+    local name="$1" path="$2" rgextra="$3" text="$4" pdextra="$5" o="$results/$1"
+    local ugi="" gri=""
+    case "$rgextra" in *-i*) ugi="-i"; gri="-i";; esac
+    local c_ours c_rg c_ug c_gr
+    c_ours="ours $pdextra --text $(q "$text") $(q "$path")"
+    c_rg="rg_ $rgextra -e $(q "$text") $(q "$path")"
+    c_ug="ugrep -J $threads -r -a -F -n -k -u --hidden $ugi -e $(q "$text") $(q "$path")"
+    c_gr="grep -r -H -a -F -n $gri -e $(q "$text") $(q "$path")"
+    eval "$c_ours" >"$o.ours" 2>/dev/null || true
+    eval "$c_rg" >"$o.rg" 2>/dev/null || true
+    eval "$c_ug" >"$o.ugrep" 2>/dev/null || true
+    eval "$c_gr" >"$o.grep" 2>/dev/null || true
+    local check
+    check="rg: $(python3 "$root/bench/compare_hits.py" vimgrep "$o.ours" "$o.rg" 2>&1 | head -1 || true)"
+    check="$check | ugrep: $(python3 "$root/bench/compare_hits.py" vimgrep "$o.ours" "$o.ugrep" --lines-only 2>&1 | head -1 || true)"
+    check="$check | grep: $(python3 "$root/bench/compare_hits.py" grep "$o.ours" "$o.grep" 2>&1 | head -1 || true)"
+    local k
+    for k in ours rg ug gr; do : >"$o.t-$k"; done
+    for _ in $(seq 1 "$runs"); do
+      for k in ours rg ug gr; do
+        local v="c_$k"
+        seconds "${!v}" >>"$o.t-$k"
+      done
+    done
+    printf '%-20s ours %s  rg %s  ugrep %s  grep %s  ours/rg %s  %s\n' "$name" \
+      "$(median "$o.t-ours")" "$(median "$o.t-rg")" "$(median "$o.t-ug")" "$(median "$o.t-gr")" \
+      "$(printf '%.2f' "$(echo "$(median "$o.t-ours") / $(median "$o.t-rg")" | bc -l)")" "$check" >>"$table"
+  }
+  echo "other cases (medians of $runs runs, not interleaved):" >>"$table"
+  extra_case small-files "$corpora/small" "" needle_rare --tree
+  extra_case utf8-twin "$corpora/utf8" "" 検索文字列 --tree
+  # Pathological overlapping text: time(2N) / time(N) for our matcher.
+  aaa=$(printf 'a%.0s' $(seq 1 190))
+  tn=$(seconds "$(q "$pdsearch") --file --text $aaa $(q "$corpora/aaa/n.txt")")
+  t2n=$(seconds "$(q "$pdsearch") --file --text $aaa $(q "$corpora/aaa/2n.txt")")
+  echo "pathological (200 a per line, 190 a searched): N $tn s, 2N $t2n s, 2N/N $(printf '%.2f' "$(echo "$t2n / $tn" | bc -l)")" >>"$table"
+  # Shift-JIS decoding: the table against the platform converter.
+  "$root/build/bench/bench/decode_bench" --benchmark_format=csv >"$results/decode.csv" 2>/dev/null || true
+  tbl=$(awk -F, '/TableDecoder/ {print $3}' "$results/decode.csv")
+  plat=$(awk -F, '/PlatformConverter/ {print $3}' "$results/decode.csv")
+  if [ -n "$tbl" ] && [ -n "$plat" ]; then
+    echo "Shift-JIS decoding: table $tbl ms, platform converter $plat ms, speed-up $(printf '%.2f' "$(echo "$plat / $tbl" | bc -l)")" >>"$table"
+  fi
 fi
-
-# Shift-JIS decoding: the table against the platform converter.
-want decode && "$root/build/bench/bench/decode_bench" --benchmark_format=csv >"$results/decode.csv" 2>/dev/null || true
-tbl=$(awk -F, '/TableDecoder/ {print $3}' "$results/decode.csv")
-plat=$(awk -F, '/PlatformConverter/ {print $3}' "$results/decode.csv")
-[ -n "$tbl" ] && [ -n "$plat" ] && echo "Shift-JIS decoding: table $tbl ms, platform converter $plat ms, speed-up $(ratio "$plat" "$tbl")" >>"$table"
 cat "$table"

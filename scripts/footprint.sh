@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Pindrake's footprint, measured under Wine: the sizes of Pindrake.exe and Webvisit.dll,
 # the program's private memory when idle in the tray, and the time from its start to the
-# icon being registered. (Figures from Wine, not from Windows.)
+# icon being registered, beside a bare tray program's. (Figures from Wine, not from Windows.)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -12,7 +12,7 @@ source scripts/wine-env.sh
 source scripts/xvfb.sh
 cmake -S . -B build/winbench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_BENCH=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build build/winbench --target Pindrake Webvisit footprint >/dev/null
+cmake --build build/winbench --target Pindrake Webvisit footprint bare_tray >/dev/null
 start_virtual_display
 trap 'wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
 wineserver -k 2>/dev/null || true  # one left running would still serve an older display
@@ -20,4 +20,6 @@ wineserver -p </dev/null >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 echo "Pindrake.exe: $(stat -c %s build/winbench/src/app/Pindrake.exe) bytes"
 echo "Webvisit.dll: $(stat -c %s build/winbench/src/app/Webvisit.dll) bytes"
-wine build/winbench/bench/gui/footprint.exe "$(winepath -w build/winbench/src/app/Pindrake.exe)" 5 2>/dev/null
+# Pindrake and a program that only registers a tray icon, in turn under the same Wine.
+wine build/winbench/bench/gui/footprint.exe "$(winepath -w build/winbench/src/app/Pindrake.exe)" \
+  "${PD_FOOTPRINT_RUNS:-5}" "$(winepath -w build/winbench/bench/gui/bare_tray.exe)" 2>/dev/null

@@ -69,6 +69,7 @@ bool Form1::Create() {
   smallIcon_ = ownedSmall_ ? ownedSmall_.get() : largeIcon_;
   taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
   ClassSpec cls{kClassName, largeIcon_, smallIcon_};
+  cls.controls = false;  // hidden, only a menu bar: idling in the tray needs no comctl32
   // A hidden top-level window, not a message-only one: it must hear broadcasts.
   // The window owns the menu bar once it exists; until then the bar is ours to destroy.
   UniqueHmenu bar = BuildMenuBar();

@@ -1,7 +1,6 @@
 #include "app/startup_win.h"
 
 #include <windows.h>
-#include <commctrl.h>
 #include <ole2.h>
 
 #include <utility>
@@ -48,8 +47,8 @@ int RunPindrake() {
     return 0;
   }
   InitializeUiThread();  // a failure shows only where the shell or OLE is needed
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&controls);
+  // The common controls are initialised by the first window that holds any
+  // (EnsureCommonControls), not here: the program mostly idles in the tray.
 
   TempPattern = u"pdr*.tmp";
   CleanTempFiles(TempFolderPath() + TempPattern);

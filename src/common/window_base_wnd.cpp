@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/common_controls_win.h"
 #include "common/ui_font_win.h"
 
 namespace pd {
@@ -27,6 +28,8 @@ WindowBase::~WindowBase() {
 
 bool WindowBase::Create(const ClassSpec& cls, const wchar_t* title, DWORD style, DWORD exStyle,
                         int x, int y, int width, int height, HWND owner, HMENU menu) {
+  // A message-only window is never shown, so it holds no controls either.
+  if (cls.controls && owner != HWND_MESSAGE) EnsureCommonControls();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW existing{sizeof existing};
   if (!GetClassInfoExW(instance, cls.name, &existing)) {

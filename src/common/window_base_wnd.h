@@ -40,6 +40,9 @@ class WindowBase {
     HICON smallIcon = nullptr;
     HBRUSH background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     UINT style = CS_HREDRAW | CS_VREDRAW;
+    // False for a window that never holds controls (the hidden main window): its making
+    // then leaves the common controls unloaded, as a message-only window's does.
+    bool controls = true;
   };
   // Creates the window; false when the system refuses.
   bool Create(const ClassSpec& cls, const wchar_t* title, DWORD style, DWORD exStyle, int x,
