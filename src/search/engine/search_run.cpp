@@ -107,21 +107,26 @@ class alignas(64) Bell {
                                            std::memory_order_relaxed)) {
     }
   }
+  // A wake for one must reach a sleeper that slept before the ring, not one that came
+  // after it (which would sleep on, and the other with it).
 #if defined(_WIN32)
   // mingw's std::atomic::wait checks the value outside the lock its notify takes, and so
-  // can miss a notify; a condition variable whose waker takes the lock does not.
+  // can miss a notify; a condition variable whose waker takes the lock does not. Its
+  // notify_one may pick any sleeper, so every sleeper is woken and the late ones sleep
+  // again.
   void Sleep(std::uint32_t seen) {
     std::unique_lock lock(mu_);
     cv_.wait(lock, [&] { return seq_.load(std::memory_order_acquire) != seen; });
   }
-  void Wake(bool all) {
+  void Wake(bool) {
     { std::lock_guard lock(mu_); }  // a sleeper between its check and its wait is asleep now
-    if (all) cv_.notify_all();
-    else cv_.notify_one();
+    cv_.notify_all();
   }
   std::mutex mu_;
   std::condition_variable cv_;
 #else
+  // A futex wakes its sleepers first come, first woken; one that slept before the ring
+  // queued before any that read the new seq.
   void Sleep(std::uint32_t seen) { seq_.wait(seen, std::memory_order_acquire); }
   void Wake(bool all) {
     if (all) seq_.notify_all();
@@ -176,7 +181,8 @@ struct alignas(64) ChunkHome {
 
 // The state the walk, the scanning threads and the committer share; nobody locks.
 //   walk:      waits on walkBell for a free slot (head + kRunFiles > n), writes the path,
-//              publishes produced = n + 1, rings jobBell (one sleeper).
+//              publishes produced = n + 1, rings jobBell for one sleeper unless the
+//              threads still looking or already woken are enough to take the files.
 //   scanning:  claims the next published file by compare-and-swap on `next`, sleeping on
 //              jobBell when none is published; raises kStarted; before handing over a
 //              chunk waits on roomBell while the bytes bound holds it; pushes chunks and
