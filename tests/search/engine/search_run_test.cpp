@@ -321,7 +321,9 @@ TEST(SearchRun, AStopAtARandomMomentLeavesAPrefix) {
     EXPECT_EQ(run.Run(sink), RunEnd::Stopped);
     ASSERT_LE(got.size(), want.entries.size());
     EXPECT_TRUE(std::equal(got.begin(), got.end(), want.entries.begin()));
-    if (!fromScan) EXPECT_LT(got.size(), want.entries.size());
+    if (!fromScan) {
+      EXPECT_LT(got.size(), want.entries.size());
+    }
   }
 }
 
