@@ -2,29 +2,10 @@
 
 #include <windows.h>
 
+#include "common/paths.h"
 #include "common/wide_win.h"
 
 namespace pd {
-
-std::wstring ExtendedPath(TextView path) {
-  std::wstring p = ToWide(path);
-  // Leave room for "\*" and for a file name of 12 characters, as FindFirstFile needs.
-  if (p.size() < MAX_PATH - 14) return p;
-  if (p.rfind(L"\\\\?\\", 0) == 0) return p;
-  for (auto& c : p)
-    if (c == L'/') c = L'\\';
-  DWORD need = GetFullPathNameW(p.c_str(), 0, nullptr, nullptr);
-  if (need) {
-    std::wstring full(need, L'\0');
-    DWORD got = GetFullPathNameW(p.c_str(), need, full.data(), nullptr);
-    if (got && got < need) {
-      full.resize(got);
-      p = std::move(full);
-    }
-  }
-  if (p.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + p.substr(2);
-  return L"\\\\?\\" + p;
-}
 
 namespace {
 
@@ -38,7 +19,10 @@ std::wstring FullPath(const wchar_t* path) {
   return full;
 }
 
-bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+// "C:\..." : a drive letter, a colon and a separator.
+bool DriveRooted(std::wstring_view p) {
+  return HasDriveLetter(AsText(p)) && p.size() >= 3 && p[2] == L'\\';
+}
 
 }  // namespace
 
@@ -58,20 +42,20 @@ std::wstring VerbatimPath(TextView path) {
     if (share == server + 1) return p;
     out = L"\\\\?\\UNC\\" + p.substr(2, share - 2);
     rest = share;
-  } else if (p.size() >= 3 && IsDriveLetter(p[0]) && p[1] == L':' && p[2] == L'\\') {
+  } else if (DriveRooted(p)) {
     out = L"\\\\?\\" + p.substr(0, 2);
     rest = 2;
   } else {
     // Relative to the current folder, to a drive's current folder ("D:name") or to the
     // current drive ("\name"): only that start is made absolute by the system.
     std::wstring base;
-    if (p.size() >= 2 && IsDriveLetter(p[0]) && p[1] == L':') {
+    if (HasDriveLetter(AsText(p))) {
       base = FullPath(p.substr(0, 2).c_str());
       rest = 2;
     } else {
       base = FullPath(p.rfind(L'\\', 0) == 0 ? L"\\" : L".");
     }
-    bool driveStart = base.size() >= 3 && IsDriveLetter(base[0]) && base[1] == L':' && base[2] == L'\\';
+    bool driveStart = DriveRooted(base);
     bool shareStart = base.rfind(L"\\\\", 0) == 0 && base.rfind(L"\\\\?\\", 0) != 0 &&
                       base.rfind(L"\\\\.\\", 0) != 0;
     if (!driveStart && !shareStart) return p;  // no start this can build on

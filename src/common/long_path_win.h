@@ -1,14 +1,11 @@
 #pragma once
-// Windows layer: the form of a path that the W file functions take at any length.
+// Windows layer: the form of a path that the W file functions take at any length and
+// whatever its names.
 #include <string>
 
 #include "common/text.h"
 
 namespace pd {
-
-// Paths shorter than MAX_PATH stay as they are; longer ones get the "\\?\" prefix
-// ("\\?\UNC\" for a UNC path), made absolute first and with "/" turned into "\".
-std::wstring ExtendedPath(TextView path);
 
 // Any path in its "\\?\" ("\\?\UNC\") form, made absolute. Names are kept exactly as they
 // are, so "aux", "con.txt" or "name." are the files of those names, never a device or a

@@ -301,26 +301,6 @@ TEST(VerbatimPath, Table) {
   }
 }
 
-TEST(ExtendedPath, Table) {
-  const std::wstring longName(250, L'a');
-  struct Row {
-    const char* label;
-    std::wstring in;
-    std::wstring out;
-  };
-  const Row rows[] = {
-      {"short path stays", L"C:\\a/b.txt", L"C:\\a/b.txt"},
-      {"long drive path", L"C:\\" + longName + L"/x", L"\\\\?\\C:\\" + longName + L"\\x"},
-      {"long share path", L"\\\\srv\\share\\" + longName,
-       L"\\\\?\\UNC\\srv\\share\\" + longName},
-      {"prefixed stays", L"\\\\?\\C:\\" + longName + L"/x", L"\\\\?\\C:\\" + longName + L"/x"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.label);
-    EXPECT_EQ(ExtendedPath(AsText(row.in)), row.out);
-  }
-}
-
 // Description and pattern pairs, each ended by one NUL.
 std::vector<Text> FilterParts(TextView filter) {
   std::vector<Text> parts;
