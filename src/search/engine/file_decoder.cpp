@@ -44,21 +44,23 @@ FileDecoder::FileDecoder(std::size_t sampleBytes)
       codePageAsciiSame_(codepage::DecodeTable::System().AsciiSame()),
       sampleBytes_(sampleBytes ? sampleBytes : 1) {}
 
+ByteOrderMark ReadByteOrderMark(const unsigned char* p, std::size_t n) {
+  if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return {Encoding::Utf8, 3};
+  if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) return {Encoding::Utf16Le, 2};
+  if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) return {Encoding::Utf16Be, 2};
+  return {Encoding::Undecided, 0};
+}
+
 FileDecoder::Progress FileDecoder::Decode(const unsigned char* p, std::size_t n, bool last,
                                           char16_t* out) {
   std::size_t skipped = 0;
   if (!sawBomCheck_) {
     if (n < 3 && !last) return {0, 0};
     sawBomCheck_ = true;
-    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
-      encoding_ = Encoding::Utf8;
-      skipped = 3;
-    } else if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
-      encoding_ = Encoding::Utf16Le;
-      skipped = 2;
-    } else if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
-      encoding_ = Encoding::Utf16Be;
-      skipped = 2;
+    ByteOrderMark mark = ReadByteOrderMark(p, n);
+    if (mark.length) {
+      encoding_ = mark.encoding;
+      skipped = mark.length;
     }
     p += skipped;
     n -= skipped;

@@ -15,6 +15,14 @@ namespace pd::search::engine {
 
 enum class Encoding { Undecided, CodePage, Utf8, Utf16Le, Utf16Be };
 
+// The encoding a byte-order mark at the start of a file gives, and the mark's length:
+// Undecided and 0 when the bytes begin with none.
+struct ByteOrderMark {
+  Encoding encoding;
+  std::size_t length;
+};
+ByteOrderMark ReadByteOrderMark(const unsigned char* p, std::size_t n);
+
 // The verdict on a sample: the bytes from the first non-ASCII byte on, at most
 // sampleBytes of them, all there are when the file ends sooner. True for UTF-8.
 bool SampleIsUtf8(const unsigned char* p, std::size_t n);

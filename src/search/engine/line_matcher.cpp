@@ -239,11 +239,12 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
     }
     if (!started) {
       started = true;
-      if (have >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF)))
+      ByteOrderMark mark = ReadByteOrderMark(b, have);
+      if (mark.encoding == Encoding::Utf16Le || mark.encoding == Encoding::Utf16Be)
         return handOver(0, true);
-      if (have >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+      if (mark.encoding == Encoding::Utf8) {
         enc = Encoding::Utf8;
-        pos = 3;
+        pos = mark.length;
         filters = plan.For(enc);
         if (!filters) return handOver(pos, false);
       }
