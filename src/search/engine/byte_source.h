@@ -13,6 +13,10 @@ class ByteSource {
   virtual long long Read(void* buffer, std::size_t n) = 0;
   // The number of bytes there are to read, when it is known.
   virtual std::optional<std::uint64_t> Size() const { return std::nullopt; }
+  // Goes on reading at `offset` from the start; false when the source can't (it then
+  // stays where it was). A large file is split into pieces that threads read at once,
+  // each through a source of its own.
+  virtual bool Seek(std::uint64_t /*offset*/) { return false; }
 };
 
 }  // namespace pd::search::engine

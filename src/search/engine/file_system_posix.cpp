@@ -119,6 +119,12 @@ class FdByteSource : public ByteSource {
   std::optional<std::uint64_t> Size() const override {
     return static_cast<std::uint64_t>(size_);
   }
+  bool Seek(std::uint64_t offset) override {
+    if (offset > static_cast<std::uint64_t>(size_)) offset = static_cast<std::uint64_t>(size_);
+    if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+    left_ = size_ - static_cast<off_t>(offset);
+    return true;
+  }
 
  private:
   int fd_;

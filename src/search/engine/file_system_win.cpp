@@ -46,6 +46,11 @@ class FileByteSource : public ByteSource {
     if (!GetFileSizeEx(file_.get(), &size)) return std::nullopt;
     return static_cast<std::uint64_t>(size.QuadPart);
   }
+  bool Seek(std::uint64_t offset) override {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN) != 0;
+  }
 
  private:
   UniqueFile file_;

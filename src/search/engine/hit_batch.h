@@ -37,6 +37,12 @@ class HitBatch {
   }
   std::uint64_t Column(std::size_t hit) const { return columns_[hit]; }
 
+  // Adds `lines` to every line number: hits found in a piece of a file, counted from the
+  // piece's first line, take the file's numbers.
+  void ShiftLines(std::uint64_t lines) {
+    for (Line& l : lines_) l.number += lines;
+  }
+
   // The memory the batch holds, as the run's bounds count it.
   std::size_t Bytes() const;
   void clear();

@@ -164,11 +164,22 @@ void LineMatcher::Scan(ByteSource& source, const AbortFlag* abort, HitSink& sink
   // A file with fewer bytes than the text has units can't hold it: no byte decodes to
   // more than one unit.
   if (auto size = source.Size(); size && *size < finder_->size()) return;
-  if (raw_) return ScanRaw(source, abort, sink);
+  if (raw_) return ScanRaw(source, abort, sink, nullptr);
   FileDecoder decoder(sampleBytes_);
   FileState st;
   st.sink = &sink;
   DecodeFrom(source, abort, decoder, st, 0, false);
+}
+
+void LineMatcher::ScanPiece(ByteSource& source, const AbortFlag* abort, HitSink& sink,
+                            FilePiece& piece) {
+  piece.decided = piece.encoding;
+  piece.lineEnds = 0;
+  if (!raw_) {
+    piece.end = FilePiece::End::GaveUp;
+    return;
+  }
+  ScanRaw(source, abort, sink, &piece);
 }
 
 void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDecoder& decoder,
@@ -204,17 +215,33 @@ void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDec
 // The raw scan: the file's bytes are read a buffer at a time (a small file whole); the
 // encoding is decided on them as the decoder decides it. Each buffer's complete lines are
 // searched by the plan's byte strings, and only the lines with a candidate are decoded.
-void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& sink) {
+// A piece of a file is scanned the same way up to its end.
+void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& sink,
+                          FilePiece* piece) {
+  using End = FilePiece::End;
   const RawPlan& plan = *raw_;
   EnsureBytes(std::max(rawCap_, blockBytes_ + sampleBytes_ + 8));
   unsigned char* b = bytes_.get();
+  constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
+  // The piece's end, and where reading stops: the encoding sample may run on past it.
+  const std::uint64_t end = piece ? piece->length : kNoEnd;
+  const std::uint64_t readEnd = piece && !piece->decodeToEnd ? end + sampleBytes_ : kNoEnd;
+  std::uint64_t base = 0;  // where b[0] lies in the piece
   std::size_t have = 0, pos = 0, asciiTo = 0;
-  bool eof = false, started = false;
-  Encoding enc = Encoding::Undecided;
-  const std::vector<RawFilter>* filters = &plan.ascii;
+  bool eof = false, capped = false;
+  bool started = piece && !piece->fileStart;
+  Encoding enc = piece ? piece->encoding : Encoding::Undecided;
+  const std::vector<RawFilter>* filters = plan.For(enc);
   std::uint64_t lineNo = 1;
+  auto finish = [&](End e) {
+    if (!piece) return;
+    piece->end = e;
+    piece->decided = enc;
+    piece->lineEnds = lineNo - 1;
+  };
   // The rest of the file, from the line start `from` on, goes through the decoding.
   auto handOver = [&](std::size_t from, bool fresh) {
+    if (piece && !piece->decodeToEnd) return finish(End::GaveUp);
     std::memmove(b, b + from, have - from);
     FileDecoder decoder(sampleBytes_);
     if (!fresh) decoder.Resume(enc);
@@ -222,21 +249,35 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
     st.sink = &sink;
     st.lineNo = lineNo;
     DecodeFrom(source, abort, decoder, st, have - from, eof);
+    finish(End::ToFileEnd);
   };
+  if (!filters) return handOver(0, false);
   for (;;) {
-    if (abort && abort->load(std::memory_order_relaxed) == kAbort) return;
+    if (abort && abort->load(std::memory_order_relaxed) == kAbort) return finish(End::Stopped);
     if (pos) {
       std::memmove(b, b + pos, have - pos);
       have -= pos;
+      base += pos;
       asciiTo = asciiTo > pos ? asciiTo - pos : 0;
       pos = 0;
     }
-    while (have < rawCap_ && !eof) {
-      long long r = source.Read(b + have, rawCap_ - have);
-      if (r < 0) return;
+    while (have < rawCap_ && !eof && !capped) {
+      std::size_t want = rawCap_ - have;
+      if (readEnd != kNoEnd) {
+        std::uint64_t left = readEnd - (base + have);
+        if (left == 0) {
+          capped = true;
+          break;
+        }
+        want = static_cast<std::size_t>(std::min<std::uint64_t>(want, left));
+      }
+      long long r = source.Read(b + have, want);
+      if (r < 0) return finish(End::ReadError);
       if (r == 0) eof = true;
       have += static_cast<std::size_t>(r);
     }
+    // The piece's bytes in the buffer end at `stop`; a piece ends at a line start.
+    const std::size_t stop = end - base < have ? static_cast<std::size_t>(end - base) : have;
     if (!started) {
       started = true;
       ByteOrderMark mark = ReadByteOrderMark(b, have);
@@ -249,11 +290,12 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
         if (!filters) return handOver(pos, false);
       }
     }
-    std::size_t limit = have;
-    bool atEnd = eof;
+    std::size_t limit = stop;
+    bool atEnd = eof || base + have >= end;
     if (enc == Encoding::Undecided) {
-      std::size_t f = static_cast<std::size_t>(FindNonAscii(b + std::max(asciiTo, pos), b + have) - b);
-      if (f < have) {
+      std::size_t f = static_cast<std::size_t>(FindNonAscii(b + std::max(asciiTo, pos), b + stop) - b);
+      if (f < stop) {
+        // Reading stops a whole sample past the piece's end, so a cut sample is the file's end.
         if (have - f >= sampleBytes_ || eof) {
           enc = SampleIsUtf8(b + f, std::min(have - f, sampleBytes_)) ? Encoding::Utf8
                                                                       : Encoding::CodePage;
@@ -269,7 +311,7 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
     }
     std::size_t cut = atEnd ? limit : LastLineCut(b, pos, limit, have);
     if (cut == pos) {
-      if (atEnd) return;
+      if (atEnd) return finish(End::Scanned);
       return handOver(pos, false);  // a line longer than the buffer
     }
     // Where a lead byte takes a line end, the lines from there on are decoded.
@@ -299,16 +341,16 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
       while (ls > next && !IsLineEndByte(b[ls - 1])) --ls;
       std::size_t le = static_cast<std::size_t>(FindLineEndByte(b + c, b + cut) - b);
       if (le - ls > rawLineMax_) return handOver(ls, false);
-      std::size_t end = le < cut ? le + 1 : cut;
-      Reserve(2 * (end - ls) + 16);
-      std::size_t units = DecodeLine(b + ls, end - ls, enc, units_.data());
+      std::size_t lineEnd = le < cut ? le + 1 : cut;
+      Reserve(2 * (lineEnd - ls) + 16);
+      std::size_t units = DecodeLine(b + ls, lineEnd - ls, enc, units_.data());
       if (le < cut) --units;  // the line end
       if (foldCase_) FoldUpper(*upper_, units_.data(), units, folded_.data());
       TextView text(units_.data(), std::min(units, lineTextUnits_));
       const std::uint64_t line = lineNo;
       bool ok = finder_->FindAll(foldCase_ ? folded_.data() : units_.data(), units,
                                  [&](std::size_t p) { return sink.Add(line, p + 1, text); });
-      if (!ok) return;
+      if (!ok) return finish(End::Refused);
       if (le < cut) {
         ++lineNo;
         next = le + 1 + (b[le] == '\r' && le + 1 < cut && b[le + 1] == '\n' ? 1 : 0);
@@ -320,7 +362,7 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
     lineNo += CountLineEndBytes(b + counted, b + cut);
     pos = cut;
     if (handOverAtCut) return handOver(pos, false);
-    if (atEnd) return;
+    if (atEnd) return finish(End::Scanned);
   }
 }
 

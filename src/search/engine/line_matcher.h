@@ -31,11 +31,36 @@
 #include "search/engine/abort_flag.h"
 #include "search/engine/byte_source.h"
 #include "search/engine/case_table.h"
+#include "search/engine/file_decoder.h"
 #include "search/engine/text_scan.h"
 
 namespace pd::search::engine {
 
-class FileDecoder;
+
+// One piece of a file that a run splits across threads, read from the source's current
+// position on: `length` bytes that begin at a line start, and end at one (or at the end
+// of the file). The piece is searched as it would be as part of the whole file; what it
+// needs of the bytes before it is given: the file's encoding when that is known.
+struct FilePiece {
+  std::uint64_t length = 0;
+  Encoding encoding = Encoding::Undecided;  // the file's, when decided before the piece; else Undecided
+  bool fileStart = false;  // the piece begins the file (a byte-order mark is looked for)
+  // A piece whose lines must be decoded (see LineMatcher) is decoded on to the end of
+  // the file when this is set; else its scan gives up there.
+  bool decodeToEnd = false;
+
+  enum class End {
+    Scanned,     // every line of the piece was searched
+    ToFileEnd,   // the decoding took over and went on to the end of the file
+    GaveUp,      // the decoding would have had to take over
+    Refused,     // the sink refused a hit
+    ReadError,
+    Stopped,     // the abort flag
+  };
+  End end = End::Scanned;
+  Encoding decided = Encoding::Undecided;  // the encoding at the end of the piece (Undecided: all ASCII)
+  std::uint64_t lineEnds = 0;  // line ends in the piece, when it was Scanned
+};
 
 constexpr std::size_t kMaxLineText = 16384;
 
@@ -76,13 +101,20 @@ class LineMatcher {
   // kAbort between blocks, on a read error, or when the sink refuses.
   void Scan(ByteSource& source, const AbortFlag* abort, HitSink& sink);
 
+  // Whether a large file can be split into pieces (its bytes are searched raw, and line
+  // ends are counted in the bytes).
+  bool SplitsFiles() const { return raw_ != nullptr; }
+  // Scans one piece of a file; the line numbers the sink gets count from the piece's
+  // first line, as 1.
+  void ScanPiece(ByteSource& source, const AbortFlag* abort, HitSink& sink, FilePiece& piece);
+
  private:
   struct FileState;
   struct RawPlan;
   // The decoding scan, from bytes_[0, have) on (pending bytes handed over by the raw scan).
   void DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDecoder& decoder,
                   FileState& st, std::size_t have, bool eof);
-  void ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& sink);
+  void ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& sink, FilePiece* piece);
   void EnsureBytes(std::size_t n);
   bool ProcessWindow(FileState& st, bool last);
   bool ProcessLongLine(FileState& st);

@@ -36,6 +36,9 @@ struct SearchRequest {
   Text searchText;   // SearchText
   int caseMode = 1;  // CaseMode: 0 regardless of case, 1 exact, other values no hits
   unsigned threads = 0;  // scanning threads; 0 = one per core
+  // A file larger than this is split into pieces of about this size, searched by several
+  // threads at once (tests make it small).
+  std::uint64_t pieceBytes = 8u << 20;
 };
 
 struct SearchSink {
@@ -59,6 +62,11 @@ constexpr std::uint64_t kRunFiles = 1u << 16;
 constexpr std::size_t kRunHeldBytes = 64u << 20;
 constexpr std::size_t kRunHeadBytes = 4u << 20;
 constexpr std::size_t kRunBatchBytes = 64u << 10;
+// The pieces of a split file that may be searched ahead of the one being passed on, and
+// the bytes of hits each may hold until then; a piece with more is searched again when
+// its turn comes, its hits passed on as they are found.
+constexpr unsigned kRunPiecesAhead = 16;
+constexpr std::size_t kRunPieceHeldBytes = 2u << 20;
 
 enum class RunEnd {
   Finished,  // every file was scanned

@@ -20,6 +20,10 @@ class MemoryByteSource : public ByteSource {
     return static_cast<long long>(k);
   }
   std::optional<std::uint64_t> Size() const override { return bytes_.size(); }
+  bool Seek(std::uint64_t offset) override {
+    pos_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
+    return true;
+  }
 
  private:
   std::string_view bytes_;

@@ -1,0 +1,221 @@
+// Large files split into pieces that several threads search at once: whatever the cuts,
+// the threads and the bytes, the entries are those of the whole file searched alone.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/engine/folder_walk.h"
+#include "search/engine/matcher_helpers.h"
+#include "search/engine/memory_byte_source.h"
+#include "search/engine/memory_file_system.h"
+#include "search/engine/reference_ssf.h"
+#include "search/engine/search_run.h"
+
+namespace pd::search::engine::test {
+namespace {
+
+std::string ReadAll(ByteSource& src) {
+  std::string bytes;
+  char buf[65536];
+  for (long long r; (r = src.Read(buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(r));
+  return bytes;
+}
+
+// The entries of every file of the tree, each file decoded and searched whole.
+std::vector<std::string> Reference(FileSystem& fs, const Text& top, TextView text, int mode) {
+  std::vector<std::string> want;
+  FileVisitor v = [&](const Text& p) {
+    auto src = fs.Open(p);
+    if (!src) return true;
+    std::string bytes = ReadAll(*src);
+    for (auto& e : ReferenceSsf(p, ReferenceDecode(bytes, 65536), text, mode, kMaxLineText))
+      want.push_back(ToUtf8(e));
+    return true;
+  };
+  WalkFolderTree(fs, top, v);
+  return want;
+}
+
+struct Outcome {
+  RunEnd end;
+  std::vector<std::string> entries;   // through the batches
+  std::vector<std::string> rendered;  // through a render hook
+};
+
+Outcome SearchBoth(FileSystem& fs, SearchRequest req) {
+  Outcome out;
+  AbortFlag abort{0};
+  {
+    SearchSink sink;
+    sink.hits = [&](const Text& file, HitBatch& hits) { AppendEntries(file, hits, out.entries); };
+    out.end = SearchRun(req, abort, fs).Run(sink);
+  }
+  SearchSink sink;
+  std::string written;
+  sink.render = [](const Text& path, const HitBatch& hits, std::string& text) {
+    std::vector<std::string> entries;
+    AppendEntries(path, hits, entries);
+    for (auto& e : entries) text += e + "\n";
+  };
+  sink.write = [&](const Text&, std::string& bytes) { written += bytes; };
+  EXPECT_EQ(SearchRun(req, abort, fs).Run(sink), out.end);
+  for (std::size_t at = 0, nl; (nl = written.find('\n', at)) != std::string::npos; at = nl + 1)
+    out.rendered.push_back(written.substr(at, nl - at));
+  return out;
+}
+
+// Bytes of the kinds the raw search must take care of: hits, line ends of every kind,
+// UTF-8 and Shift-JIS characters (a lead byte before "ab" takes the "a" into a character;
+// before CR LF it may take the CR), the non-ASCII letters that upper-case to ASCII.
+std::string RandomBytes(std::mt19937& rng, std::size_t size, int flavour) {
+  static const char* const kAscii[] = {"ab", "AB", "aB", "x", "  ", "\n", "\r\n", "\r", "\n\n"};
+  static const char* const kUtf8[] = {"\xC3\xA9", "\xE6\xA4\x9C", "\xC5\xBF", "\xC4\xB1", "a\xE6\xA4\x9C" "b"};
+  static const char* const kSjis[] = {"\x8C\x9F", "\x82" "ab", "\x82\r\n", "\x82\n", "\x83\x41"};
+  std::uniform_int_distribution<int> pick(0, 999);
+  // Where the first non-ASCII byte may come: the encoding is decided there, often in a
+  // piece after the first.
+  std::size_t plainTo = flavour == 0 ? size : size * static_cast<std::size_t>(pick(rng)) / 1000;
+  std::string out;
+  while (out.size() < size) {
+    int r = pick(rng);
+    if (out.size() < plainTo || r < 900) {
+      out += kAscii[r % 9];
+    } else if (flavour == 1 || (flavour == 3 && out.size() < size / 2)) {
+      out += kSjis[r % 5];
+    } else {
+      out += kUtf8[r % 5];
+    }
+    if (r < 3) out += std::string(static_cast<std::size_t>(pick(rng)) * 40, 'y');  // a long line
+  }
+  return out;
+}
+
+// Random trees of large files (all ASCII, Shift-JIS, UTF-8, Shift-JIS then UTF-8, a
+// UTF-8 mark, a UTF-16 mark, one line the raw search can't take) cut into small pieces.
+TEST(SearchRunPieces, SplitFilesGiveTheEntriesOfWholeFiles) {
+  struct Case {
+    const char16_t* text;
+    int mode;
+  };
+  const Case searches[] = {{u"ab", 1}, {u"ab", 0}, {u"\u691c", 1}, {u"a\u691cb", 1}};
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    std::mt19937 rng(seed);
+    MemoryFileSystem fs;
+    for (int i = 0; i < 7; ++i) {
+      std::size_t size = 20000 + rng() % 200000;
+      std::string bytes = RandomBytes(rng, size, i % 4);
+      if (i == 4) bytes = "\xEF\xBB\xBF" + bytes;
+      fs.AddFile(FromUtf8("T\\f" + std::to_string(i)), bytes);
+    }
+    std::string utf16 = "\xFF\xFE";
+    for (int k = 0; k < 20000; ++k) utf16 += k % 7 ? std::string("a\0b\0\n\0", 6) : std::string("x\0", 2);
+    fs.AddFile(u"T\\g16", utf16);
+    if (seed == 1) {
+      // A line longer than the raw search holds, in the middle of a split file.
+      fs.AddFile(u"T\\long", RandomBytes(rng, 50000, 0) + std::string(800000, 'y') + "ab\n" +
+                                 RandomBytes(rng, 50000, 2));
+    }
+    for (const Case& s : searches) {
+      std::vector<std::string> want = Reference(fs, u"T", s.text, s.mode);
+      ASSERT_FALSE(want.empty());
+      for (unsigned threads : {1u, 2u, 3u, 8u}) {
+        SearchRequest req{PlaceKind::Tree, u"T", s.text, s.mode, threads};
+        req.pieceBytes = 512 + rng() % 12000;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", text " + ToUtf8(s.text) + ", mode " +
+                     std::to_string(s.mode) + ", threads " + std::to_string(threads) +
+                     ", pieces of " + std::to_string(req.pieceBytes));
+        Outcome got = SearchBoth(fs, req);
+        EXPECT_EQ(got.end, RunEnd::Finished);
+        EXPECT_EQ(got.entries, want);
+        EXPECT_EQ(got.rendered, want);
+      }
+    }
+  }
+}
+
+// Cuts at every kind of line end and hits on either side of them: a file of many short
+// lines, pieces of a few bytes.
+TEST(SearchRunPieces, CutsBetweenLinesOfEveryKind) {
+  const char* const bodies[] = {
+      "ab\r\nab\rab\nab\r\n\r\nxab\rab",  // CR LF, CR, LF, empty lines
+      "\r\r\r\nab\n\n\rab",               // runs of line ends
+      "a\r\nb ab\r",                      // a hit after a cut, a CR at the very end
+  };
+  for (const char* body : bodies) {
+    std::string bytes;
+    for (int k = 0; k < 400; ++k) bytes += body;
+    MemoryFileSystem fs;
+    fs.AddFile(u"T\\f", bytes);
+    std::vector<std::string> want = Reference(fs, u"T", u"ab", 1);
+    for (std::uint64_t piece : {16u, 17u, 33u, 100u}) {
+      SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, 4};
+      req.pieceBytes = piece;
+      SCOPED_TRACE(std::string("body ") + body + ", pieces of " + std::to_string(piece));
+      Outcome got = SearchBoth(fs, req);
+      EXPECT_EQ(got.end, RunEnd::Finished);
+      EXPECT_EQ(got.entries, want);
+      EXPECT_EQ(got.rendered, want);
+    }
+  }
+}
+
+// Pieces with more hits than a piece may hold until its turn: they are searched again
+// then, their hits passed on as they are found, in order.
+TEST(SearchRunPieces, PiecesWithTooManyHitsToHoldAreSearchedAgainInOrder) {
+  std::string bytes;
+  for (int k = 0; k < 100000; ++k) bytes += k % 5000 == 7 ? "none\n" : "xx ab xxxxxxxxxxxxxxxxxxxxxxxx\r\n";
+  MemoryFileSystem fs;
+  fs.AddFile(u"T\\f", bytes);
+  std::vector<std::string> want = Reference(fs, u"T", u"ab", 1);
+  SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, 4};
+  req.pieceBytes = 1u << 20;  // each piece holds about 33,000 hits on lines of their own
+  Outcome got = SearchBoth(fs, req);
+  EXPECT_EQ(got.end, RunEnd::Finished);
+  EXPECT_EQ(got.entries, want);
+  EXPECT_EQ(got.rendered, want);
+}
+
+// A file that shrinks after it was opened: its size says more than there is to read. The
+// run ends as for the bytes that are there, whatever piece they end in.
+class ShrunkFileSystem : public MemoryFileSystem {
+ public:
+  std::uint64_t claimedSize = 0;
+  std::unique_ptr<ByteSource> Open(const Text& file) override {
+    auto inner = MemoryFileSystem::Open(file);
+    if (!inner) return nullptr;
+    struct Shrunk : ByteSource {
+      std::unique_ptr<ByteSource> inner;
+      std::uint64_t size;
+      long long Read(void* b, std::size_t n) override { return inner->Read(b, n); }
+      std::optional<std::uint64_t> Size() const override { return size; }
+      bool Seek(std::uint64_t at) override { return inner->Seek(at); }
+    };
+    auto s = std::make_unique<Shrunk>();
+    s->inner = std::move(inner);
+    s->size = claimedSize;
+    return s;
+  }
+};
+
+TEST(SearchRunPieces, AFileTruncatedWhileSearchedEndsWhereItsBytesEnd) {
+  std::mt19937 rng(7);
+  std::string bytes = RandomBytes(rng, 60000, 2);
+  for (std::size_t keep : {std::size_t{0}, std::size_t{1}, std::size_t{5000}, std::size_t{33333}}) {
+    ShrunkFileSystem fs;
+    fs.AddFile(u"T\\f", bytes.substr(0, keep));
+    fs.claimedSize = bytes.size();
+    std::vector<std::string> want = Reference(fs, u"T", u"ab", 1);
+    SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, 8};
+    req.pieceBytes = 4096;
+    SCOPED_TRACE("bytes left " + std::to_string(keep));
+    Outcome got = SearchBoth(fs, req);
+    EXPECT_EQ(got.end, RunEnd::Finished);
+    EXPECT_EQ(got.entries, want);
+    EXPECT_EQ(got.rendered, want);
+  }
+}
+
+}  // namespace
+}  // namespace pd::search::engine::test
