@@ -6,9 +6,13 @@
 //   io_floor [--threads N] PATH            reads; prints the file and byte counts
 //   io_floor --list PATH                   the files it would read, one a line
 //   io_floor --walk-list PATH              the engine's ordered walk, one a line
+//   io_floor [--threads N] --split FILE     one file read in N ranges at once, as the
+//                                           search reads a large file in pieces
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -101,8 +105,35 @@ void Worker(Shared& s) {
   }
 }
 
+// The file read in `threads` ranges at once, each by its own descriptor and buffer.
+std::uint64_t ReadSplit(const std::string& path, unsigned threads) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return 0;
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  std::atomic<std::uint64_t> total{0};
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      std::uint64_t from = size * t / threads, to = size * (t + 1) / threads;
+      int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      std::vector<char> buffer(1 << 20);
+      for (std::uint64_t at = from; at < to;) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), to - at));
+        ssize_t got = pread(fd, buffer.data(), want, static_cast<off_t>(at));
+        if (got <= 0) break;
+        at += static_cast<std::uint64_t>(got);
+        total += static_cast<std::uint64_t>(got);
+      }
+      close(fd);
+    });
+  }
+  for (auto& t : pool) t.join();
+  return total;
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: io_floor [--threads N] [--list | --walk-list] PATH\n");
+  std::fprintf(stderr, "usage: io_floor [--threads N] [--list | --walk-list | --split] PATH\n");
   return 2;
 }
 
@@ -110,7 +141,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   unsigned threads = std::thread::hardware_concurrency();
-  bool list = false, walkList = false;
+  bool list = false, walkList = false, split = false;
   std::string top;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -120,6 +151,8 @@ int main(int argc, char** argv) {
       list = true;
     } else if (a == "--walk-list") {
       walkList = true;
+    } else if (a == "--split") {
+      split = true;
     } else if (top.empty() && !a.starts_with("--")) {
       top = a;
     } else {
@@ -127,6 +160,10 @@ int main(int argc, char** argv) {
     }
   }
   if (top.empty() || threads < 1) return Usage();
+  if (split) {
+    std::printf("1 file, %llu bytes\n", static_cast<unsigned long long>(ReadSplit(top, threads)));
+    return 0;
+  }
   FileSystem& fs = SystemFileSystem();
   pd::Text root = WalkTopPath(pd::FromUtf8(top), fs.Separator());
   if (walkList) {

@@ -84,6 +84,9 @@ row "1 GB file, common ÷ rg" 0.6 \
   "ours --file --text return $(q "$big")" "rg_ -e return $(q "$big")" vimgrep
 row "tree, rare ÷ I/O floor" 1.3 \
   "ours --tree --text EXPORT_SYMBOL_NS_GPL $(q "$tree")" "$(q "$iofloor") --threads $threads $(q "$tree")" files
+# The same floor for the one large file: its bytes read in as many ranges as threads.
+row "1 GB file, rare ÷ its read floor" 1.3 \
+  "ours --file --text EXPORT_SYMBOL_NS_GPL $(q "$big")" "$(q "$iofloor") --threads $threads --split $(q "$big")" bytes
 
 # Warm the page cache once.
 say "warming the page cache"
@@ -99,6 +102,8 @@ for i in "${!labels[@]}"; do
   eval "${othercmd[$i]}" >"$o.other" 2>"$o.other.err" || true
   if [ "${checks[$i]}" = vimgrep ]; then
     v=$(python3 "$root/bench/compare_hits.py" vimgrep "$o.ours" "$o.other" 2>&1 | head -1 || true)
+  elif [ "${checks[$i]}" = bytes ]; then
+    v="floor read $(cut -d' ' -f3 "$o.other") of $(stat -c %s "$big") bytes"
   else
     "$iofloor" --list --threads "$threads" "$tree" >"$o.floorlist"
     "$iofloor" --walk-list "$tree" >"$o.walklist"

@@ -177,6 +177,36 @@ TEST(SearchFiles, EncodingsAndLineEnds) {
   }
 }
 
+// A real file searched in pieces by several threads (each reads its piece through a
+// handle of its own, from where the piece begins) gives what it gives searched whole.
+TEST(SearchFiles, ALargeFileSearchedInPiecesGivesWhatItGivesWhole) {
+  Tree t;
+  std::string bytes;
+  std::string sjis = codepage::Encode(u"\u691c\u7d22 hit");
+  for (int k = 0; k < 20000; ++k) {
+    bytes += k % 3 ? "a line with a hit\r\n" : "none\n";
+    if (k == 12000) bytes += sjis + "\r\n";  // the encoding decided in a later piece
+  }
+  Text file = t.Write(u"big.txt", bytes);
+  std::vector<std::vector<std::string>> got;
+  for (std::uint64_t piece : {std::uint64_t{1} << 30, std::uint64_t{5000}, std::uint64_t{65536}}) {
+    AbortFlag abort{0};
+    std::vector<std::string> out;
+    SearchSink sink;
+    sink.hits = [&](const Text& f, HitBatch& hits) { AppendEntries(f, hits, out); };
+    SearchRequest req{PlaceKind::File, file, u"hit", 1, 4};
+    req.pieceBytes = piece;
+    EXPECT_EQ(SearchRun(req, abort).Run(sink), RunEnd::Finished);
+    got.push_back(Relative(out, t));
+  }
+  // 13,333 lines "a line with a hit" and the Shift-JIS one, line 12,002.
+  ASSERT_EQ(got[0].size(), 13334u);
+  EXPECT_EQ(got[0][8000], "big.txt //(12002):{4}\xE6\xA4\x9C\xE7\xB4\xA2 hit");
+  EXPECT_EQ(got[0].back(), "big.txt //(20001):{15}a line with a hit");
+  EXPECT_EQ(got[1], got[0]);
+  EXPECT_EQ(got[2], got[0]);
+}
+
 TEST(SearchFiles, TreeAndFolderRunsOnRealFilesListHitsInWalkOrder) {
   Tree t;
   t.Write(u"A/a.txt", "hit");
