@@ -244,7 +244,9 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     std::string body;
     for (int i = 0; i < 300; ++i) body += "便利な行\r\n";
     std::string sjis = codepage::Encode(FromUtf8(body));
-    for (int f = 0; f < 400; ++f)
+    // Far more than the window lists before the click lands, even on a busy machine.
+    constexpr int kFiles = 2000;
+    for (int f = 0; f < kFiles; ++f)
       temp.WriteFile(L"大きな木\\d" + std::to_wstring(f % 20) + L"\\f" + std::to_wstring(f) + L".txt", sjis);
     ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 0));
     HWND chooser = WaitForWindow(app.pid(), L"Pindrake.frmChooseDir");
@@ -254,9 +256,16 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
                  reinterpret_cast<LPARAM>(big.c_str()));
     PostMessageW(ChildWithText(chooser, L"Button", L"OK"), BM_CLICK, 0, 0);
     WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0; });
+    // What the window showed, for the message should the stop not come.
+    auto state = [&] {
+      std::wstring title = WindowText(results);
+      return std::to_string(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) + " entries, title " +
+             ToUtf8(Text(title.begin(), title.end()));
+    };
+    std::string atClick = state();
     PostMessageW(ChildWithText(results, L"Button", L"×"), BM_CLICK, 0, 0);
     HWND box = WaitForWindow(app.pid(), L"#32770", L"P i n d r a k e");
-    ASSERT_TRUE(box);
+    ASSERT_TRUE(box) << "at the click: " << atClick << "; now: " << state();
     EXPECT_TRUE(ChildWithText(box, L"Static", L"検索を中止しました"));
     Shot("10-search-stopped");
     PostMessageW(ChildWithText(box, L"Button", L"OK"), BM_CLICK, 0, 0);
@@ -265,7 +274,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     LRESULT listed = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
     PumpFor(1000);
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), listed);
-    EXPECT_LE(listed, 400 * 300);
+    EXPECT_LT(listed, kFiles * 300);
   }
   {
     SCOPED_TRACE("the editor takes a dropped file");

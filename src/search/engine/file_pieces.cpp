@@ -231,7 +231,7 @@ bool ScanInPieces(Pipeline& p, std::uint64_t n, const Text& path, ByteSource& so
       before += pc.scan.lineEnds;
       if (encoding == Encoding::Undecided) encoding = pc.scan.decided;
     } else {
-          pc.Free();
+      pc.Free();
       if (!source.Seek(pc.begin)) return true;
       FilePiece again;
       again.length = pc.length;
@@ -242,7 +242,7 @@ bool ScanInPieces(Pipeline& p, std::uint64_t n, const Text& path, ByteSource& so
       matcher.ScanPiece(source, &abort, hits, again);
       hits.SetLineOffset(0);
       // Decoded to the end, stopped, refused, or unreadable: the file is done.
-          if (again.end != FilePiece::End::Scanned || hits.failed) return true;
+      if (again.end != FilePiece::End::Scanned || hits.failed) return true;
       before += again.lineEnds;
       if (encoding == Encoding::Undecided) encoding = again.decided;
     }
