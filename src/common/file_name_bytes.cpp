@@ -33,6 +33,10 @@ Text FromFileNameBytes(std::string_view s) {
 }
 
 std::string ToFileNameBytes(TextView t) {
+  // Without surrogates nothing is escaped: the name is its UTF-8.
+  bool surrogates = false;
+  for (char16_t u : t) surrogates |= u >= 0xD800 && u <= 0xDFFF;
+  if (!surrogates) return ToUtf8(t);
   std::string out;
   out.reserve(t.size());
   std::size_t start = 0;  // the start of the run that is plain text

@@ -14,9 +14,14 @@ Text FromUtf8(std::string_view s) {
 }
 
 std::string ToUtf8(TextView t) {
-  std::string out;
-  out.reserve(t.size());
-  for (std::size_t i = 0; i < t.size();) {
+  // Plain ASCII first (paths mostly are), a byte a unit, without a check per byte.
+  std::size_t i = 0;
+  while (i < t.size() && t[i] < 0x80) ++i;
+  std::string out(i, '\0');
+  for (std::size_t k = 0; k < i; ++k) out[k] = static_cast<char>(t[k]);
+  if (i == t.size()) return out;
+  out.reserve(i + 3 * (t.size() - i));
+  while (i < t.size()) {
     std::size_t n = CharUnitsAt(t, i);
     char32_t cp = n == 2 ? 0x10000 + ((char32_t(t[i]) - 0xD800) << 10) + (t[i + 1] - 0xDC00) : t[i];
     if (n == 1 && (IsHighSurrogate(t[i]) || IsLowSurrogate(t[i]))) cp = 0xFFFD;

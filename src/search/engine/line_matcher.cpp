@@ -57,6 +57,8 @@ struct LineMatcher::RawPlan {
   std::vector<RawFilter> codePage;
   bool utf8Ok = true;
   bool codePageOk = true;
+  // Every encoding looks for the same bytes: where none are, the encoding is of no account.
+  bool sameBytes = false;
 
   const std::vector<RawFilter>* For(Encoding enc) const {
     if (enc == Encoding::Undecided) return &ascii;
@@ -88,6 +90,8 @@ struct LineMatcher::RawPlan {
           }
         }
       }
+      plan->sameBytes = plan->utf8Ok && plan->codePageOk && plan->utf8.size() == 1 &&
+                        plan->codePage.size() == 1;
       return plan;
     }
     // A text with a non-ASCII unit: plain ASCII bytes never hold it.
@@ -292,6 +296,14 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
     }
     std::size_t limit = stop;
     bool atEnd = eof || base + have >= end;
+    // A file read whole that holds no candidate has no hit, whatever its encoding: it is
+    // left undecided (most files are, searched for a rare text). A piece still counts
+    // its lines, and decides for the pieces after it.
+    if (enc == Encoding::Undecided && plan.sameBytes && !piece && eof) {
+      candidates_.clear();
+      plan.ascii.front().Collect(b + pos, have - pos, pos, candidates_);
+      if (candidates_.empty()) return finish(End::Scanned);
+    }
     if (enc == Encoding::Undecided) {
       std::size_t f = static_cast<std::size_t>(FindNonAscii(b + std::max(asciiTo, pos), b + stop) - b);
       if (f < stop) {
