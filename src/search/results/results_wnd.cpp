@@ -372,8 +372,9 @@ LRESULT uzr::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) == WA_INACTIVE) {
         HWND focus = GetFocus();
         if (focus && IsChild(hwnd(), focus)) lastFocus_ = focus;
-      } else if (HWND back = lastFocus_ && IsChild(hwnd(), lastFocus_) ? lastFocus_ : list_) {
-        SetFocus(back);
+      } else if (!HIWORD(wp)) {  // not while minimized
+        HWND back = lastFocus_ && IsChild(hwnd(), lastFocus_) ? lastFocus_ : list_;
+        if (back) SetFocus(back);
       }
       return 0;
     case WM_CONTEXTMENU:
