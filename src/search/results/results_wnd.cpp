@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "common/atomic_file_win.h"
@@ -25,7 +26,7 @@ constexpr wchar_t kStopped[] = L"検索を中止しました";
 constexpr wchar_t kIncomplete[] = L"検索を最後までできませんでした。一覧は一部です。";
 constexpr int kListColumnTwips = 360;  // the column at the left that the list leaves free
 constexpr int kTextInsetTwips = 60;    // between a row's left edge and its text
-constexpr std::size_t kOpenWithoutAsking = 10;
+constexpr std::size_t kOpenWithoutAsking = 10;  // more are opened only after a question
 
 enum ControlId { kStopId = 100, kOptionFirstId = 110, kLabelFirstId = 120, kListId = 130 };
 enum MenuId { kOpenCmd = 200, kNotepadCmd, kFolderCmd, kCopyCmd, kCopyPathsCmd, kSaveCmd };
@@ -246,8 +247,8 @@ void uzr::ShowListMenu(LPARAM at) {
   AppendMenuW(menu.get(), MF_STRING | onChosen, kNotepadCmd, L"メモ帳で開く(&N)");
   AppendMenuW(menu.get(), MF_STRING | onChosen, kFolderCmd, L"フォルダを開く(&F)");
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu.get(), MF_STRING | (SelectedText().empty() ? MF_GRAYED : MF_ENABLED), kCopyCmd,
-              L"コピー(&C)\tCtrl+C");
+  AppendMenuW(menu.get(), MF_STRING | (ListView_GetSelectedCount(list_) ? MF_ENABLED : MF_GRAYED),
+              kCopyCmd, L"コピー(&C)\tCtrl+C");
   AppendMenuW(menu.get(), MF_STRING | onChosen, kCopyPathsCmd, L"パスだけコピー(&P)");
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu.get(), MF_STRING | (entries_.size() ? MF_ENABLED : MF_GRAYED), kSaveCmd,
