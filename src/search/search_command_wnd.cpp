@@ -126,6 +126,8 @@ void SearchCommands::Run(int entry, SearchState state) {
 
 void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, int caseMode) {
   StopRunning();  // a thread is never assigned over a running one
+  // Case folding maps unit to unit: every hit is as long as the search text.
+  results_.SetHitLength(text.size());
   auto channel = std::make_shared<Channel>();
   channel->window = hwnd();
   // A raised flag that no run lowered (entry 3 after the stop button) stops this one too.

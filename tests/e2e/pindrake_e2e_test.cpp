@@ -263,6 +263,40 @@ TEST_F(PindrakeTest, FileSearchThroughTheRealOpenDialog) {
   EXPECT_TRUE(WaitUntil([&] { return WindowText(results) == L"けっか"; })) << WindowText(results);
 }
 
+TEST_F(PindrakeTest, ARightClickOnAHitSavesTheResultsToAFile) {
+  FreshSettings settings;
+  std::wstring file = temp.WriteFile(L"メモ.txt", "\x93\xFA\x96\x7B needle\r\nx\r\nNeedle\r\n");
+  std::wstring saved = temp.path() + L"結果.txt";
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  HWND results = SearchFileThroughTheOpenDialog(app, file, u"needle");
+  ASSERT_TRUE(results);
+  HWND list = ChildrenOf(results, L"SysListView32").at(0);
+  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return WindowText(results) == L"けっか"; }));
+  // A real right click on the first row, then the menu's access key.
+  SetForegroundWindow(results);
+  RECT r{};
+  GetWindowRect(list, &r);
+  Xdotool(L"mousemove " + std::to_wstring(r.left + 60) + L" " + std::to_wstring(r.top + 8) +
+          L" click 3");
+  ASSERT_TRUE(WaitUntil([&] { return PopupMenuOf(app.pid()) != nullptr; }));
+  Xdotool(L"key s");
+  std::vector<HWND> dialogs;
+  ASSERT_TRUE(WaitUntil([&] {
+    return !(dialogs = WindowsOf(app.pid(), L"#32770", L"ファイル名を付けて保存")).empty();
+  }));
+  HWND nameBox = GetDlgItem(dialogs[0], 0x47C);
+  HWND edit = nameBox ? FindWindowExW(nameBox, nullptr, L"Edit", nullptr) : nullptr;
+  SendMessageW(edit ? edit : nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(saved.c_str()));
+  PostMessageW(dialogs[0], WM_COMMAND, IDOK, 0);
+  std::string bytes;
+  ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(saved, bytes) && !bytes.empty(); }));
+  std::string path = ToUtf8(AsText(file));
+  EXPECT_EQ(bytes, "\xEF\xBB\xBF" + path + " //(1):{4}\xE6\x97\xA5\xE6\x9C\xAC needle\r\n" + path +
+                       " //(3):{1}Needle\r\n");
+}
+
 TEST_F(PindrakeTest, AMinifiedScriptsManyHitsOnOneLineStaySmall) {
   // One line of 1 MB with 40,329 hits: each hit once held its own copy of the line.
   std::string line;

@@ -60,6 +60,8 @@ bool ResultList::Add(TextView path, const engine::HitBatch& hits) {
   // The hits of one file usually come in several batches: its path is kept once.
   if (paths_.empty() || paths_.back() != path) paths_.emplace_back(path);
   const auto file = static_cast<std::uint32_t>(paths_.size() - 1);
+  if (lengths_.empty() || lengths_.back().units != hitLength_)
+    lengths_.push_back({static_cast<std::uint32_t>(columns_.size()), hitLength_});
   for (std::size_t i = 0; i < hits.LineCount(); ++i) {
     lines_.push_back({hits.LineAt(i).number, file, static_cast<std::uint32_t>(columns_.size()),
                       StoreText(hits.LineText(i))});
@@ -69,27 +71,92 @@ bool ResultList::Add(TextView path, const engine::HitBatch& hits) {
   return true;
 }
 
+void ResultList::SetHitLength(std::size_t units) {
+  hitLength_ = static_cast<std::uint32_t>(
+      std::min<std::size_t>(units, std::numeric_limits<std::uint32_t>::max()));
+}
+
 void ResultList::Clear() {
   // Given back, not only emptied: a closed window's list holds no memory.
   std::vector<Text>().swap(paths_);
   std::vector<LineRecord>().swap(lines_);
   std::vector<std::uint64_t>().swap(columns_);
   std::vector<std::string>().swap(blocks_);
+  std::vector<LengthRun>().swap(lengths_);
+}
+
+std::vector<ResultList::LineRecord>::const_iterator ResultList::LineOf(std::size_t index) const {
+  // The last line whose first hit is at or before the entry.
+  return std::upper_bound(lines_.begin(), lines_.end(), index,
+                          [](std::size_t i, const LineRecord& r) { return i < r.firstHit; }) -
+         1;
+}
+
+std::size_t ResultList::HitLengthOf(std::size_t index) const {
+  auto run = std::upper_bound(lengths_.begin(), lengths_.end(), index,
+                              [](std::size_t i, const LengthRun& r) { return i < r.firstHit; });
+  return run == lengths_.begin() ? 0 : (run - 1)->units;
 }
 
 Text ResultList::At(std::size_t index) const {
   if (index >= columns_.size()) return {};
-  // The last line whose first hit is at or before the entry.
-  auto line = std::upper_bound(lines_.begin(), lines_.end(), index,
-                               [](std::size_t i, const LineRecord& r) { return i < r.firstHit; });
-  const LineRecord& r = *(line - 1);
+  const LineRecord& r = *LineOf(index);
   return engine::ResultEntry(paths_[r.file], r.number, columns_[index], LoadText(r.text));
+}
+
+Text ResultList::At(std::size_t index, TextRange& mark) const {
+  mark = {};
+  if (index >= columns_.size()) return {};
+  const LineRecord& r = *LineOf(index);
+  Text line = LoadText(r.text);
+  Text entry = engine::ResultEntry(paths_[r.file], r.number, columns_[index], line);
+  // The line text ends the entry text.
+  mark = HitMarkRange(entry.size() - line.size(), line.size(), columns_[index], HitLengthOf(index));
+  return entry;
+}
+
+TextView ResultList::PathAt(std::size_t index) const {
+  if (index >= columns_.size()) return {};
+  return paths_[LineOf(index)->file];
+}
+
+std::size_t ResultList::FindPrefix(TextView prefix, std::size_t start, bool wrap,
+                                   const std::function<bool(TextView, TextView)>& same) const {
+  const std::size_t n = columns_.size();
+  if (n == 0) return npos;
+  if (start >= n) {
+    if (!wrap) return npos;
+    start = 0;
+  }
+  std::size_t i = start, left = wrap ? n : n - start;
+  while (left > 0) {
+    auto line = LineOf(i);
+    // One past the file's last entry: its lines are side by side.
+    auto next = std::upper_bound(line, lines_.end(), line->file,
+                                 [](std::uint32_t f, const LineRecord& r) { return f < r.file; });
+    std::size_t fileEnd = next == lines_.end() ? n : next->firstHit;
+    std::size_t end = std::min(fileEnd, i + left);
+    TextView path = paths_[line->file];
+    if (prefix.size() <= path.size()) {
+      if (same(prefix, path.substr(0, prefix.size()))) return i;
+    } else {
+      for (std::size_t e = i; e < end; ++e) {
+        Text text = At(e);
+        if (text.size() >= prefix.size() && same(prefix, TextView(text).substr(0, prefix.size())))
+          return e;
+      }
+    }
+    left -= end - i;
+    i = end == n ? 0 : end;
+  }
+  return npos;
 }
 
 std::size_t ResultList::Bytes() const {
   std::size_t bytes = paths_.capacity() * sizeof(Text) + lines_.capacity() * sizeof(LineRecord) +
                       columns_.capacity() * sizeof(std::uint64_t) +
-                      blocks_.capacity() * sizeof(std::string);
+                      blocks_.capacity() * sizeof(std::string) +
+                      lengths_.capacity() * sizeof(LengthRun);
   for (const Text& p : paths_) bytes += p.capacity() * sizeof(char16_t);
   for (const std::string& b : blocks_) bytes += b.capacity();
   return bytes;

@@ -6,23 +6,41 @@
 // only ever appended or cleared.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
 #include "search/engine/hit_batch.h"
+#include "search/results/hit_mark.h"
 
 namespace pd::search::results {
 
 class ResultList {
  public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
   // Appends the hits of the file `path` after everything listed so far. False when the
   // list can hold no more (about four thousand million hits); nothing is added then.
   bool Add(TextView path, const engine::HitBatch& hits);
+  // The length, in UTF-16 units, of the hits added from now on: the running search's
+  // text length (0: nothing is marked). It outlives Clear, as a run goes on into a
+  // window made again.
+  void SetHitLength(std::size_t units);
   void Clear();
   std::size_t size() const { return columns_.size(); }
   // The entry's text; empty past the end.
   Text At(std::size_t index) const;
+  // The same, and the units of it that show the hit (empty past the end).
+  Text At(std::size_t index, TextRange& mark) const;
+  // The path of the entry's file as the run gave it; empty past the end.
+  TextView PathAt(std::size_t index) const;
+  // The first entry from `start` on (going round to the first entry when `wrap`) whose
+  // text begins with `prefix`, as `same` compares two texts of one length; npos for none.
+  // An entry text begins with its path, so a prefix within the path decides for all the
+  // entries of a file at once.
+  std::size_t FindPrefix(TextView prefix, std::size_t start, bool wrap,
+                         const std::function<bool(TextView, TextView)>& same) const;
   // The memory the list holds.
   std::size_t Bytes() const;
 
@@ -33,14 +51,23 @@ class ResultList {
     std::uint32_t firstHit;  // into columns_
     std::uint64_t text;      // where its text is stored: see StoreText
   };
+  // The hits from firstHit on are `units` long, up to the next run's firstHit.
+  struct LengthRun {
+    std::uint32_t firstHit;
+    std::uint32_t units;
+  };
   std::uint64_t StoreText(TextView text);
   Text LoadText(std::uint64_t text) const;
+  std::vector<LineRecord>::const_iterator LineOf(std::size_t index) const;
+  std::size_t HitLengthOf(std::size_t index) const;
 
   static constexpr std::size_t kBlockBytes = 1 << 20;
   std::vector<Text> paths_;
   std::vector<LineRecord> lines_;
   std::vector<std::uint64_t> columns_;
   std::vector<std::string> blocks_;
+  std::vector<LengthRun> lengths_;
+  std::uint32_t hitLength_ = 0;
 };
 
 }  // namespace pd::search::results

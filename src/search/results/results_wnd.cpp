@@ -1,12 +1,21 @@
 #include "search/results/results_wnd.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "common/atomic_file_win.h"
 #include "common/clipboard_win.h"
 #include "common/dialogs_win.h"
+#include "common/handle_win.h"
 #include "common/layout.h"
 #include "common/resource_ids.h"
 #include "common/wide_win.h"
+#include "search/results/hit_row_win.h"
+#include "search/results/result_texts.h"
 
 namespace pd::search::results {
 
@@ -16,8 +25,20 @@ constexpr wchar_t kClassName[] = L"Pindrake.uzr";
 constexpr wchar_t kStopped[] = L"検索を中止しました";
 constexpr wchar_t kIncomplete[] = L"検索を最後までできませんでした。一覧は一部です。";
 constexpr int kListColumnTwips = 360;  // the column at the left that the list leaves free
+constexpr int kTextInsetTwips = 60;    // between a row's left edge and its text
+constexpr std::size_t kOpenWithoutAsking = 10;  // more are opened only after a question
 
 enum ControlId { kStopId = 100, kOptionFirstId = 110, kLabelFirstId = 120, kListId = 130 };
+enum MenuId { kOpenCmd = 200, kNotepadCmd, kFolderCmd, kCopyCmd, kCopyPathsCmd, kSaveCmd };
+
+constexpr TextView kResultsFileFilter =
+    FilterOf(u"テキスト ファイル(*.txt)\0*.txt\0すべてのファイル(*.*)\0*.*\0");
+
+bool SameIgnoringCase(TextView a, TextView b) {
+  return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()), static_cast<int>(a.size()),
+                              reinterpret_cast<const wchar_t*>(b.data()), static_cast<int>(b.size()),
+                              TRUE) == CSTR_EQUAL;
+}
 
 // Places in twips.
 constexpr TwipsRect kStopPlace{0, 0, 255, 255};
@@ -108,6 +129,8 @@ void uzr::AddHits(TextView path, const engine::HitBatch& hits) {
   SyncCount();
 }
 
+void uzr::SetHitLength(std::size_t units) { entries_.SetHitLength(units); }
+
 void uzr::SetTitle(TextView title) {
   EnsureWindow();
   SetWindowTextW(hwnd(), ToWide(title).c_str());
@@ -148,6 +171,150 @@ Text uzr::SelectedText() const {
   return out;
 }
 
+std::vector<std::size_t> uzr::ChosenEntries() const {
+  std::vector<std::size_t> chosen;
+  if (!list_) return chosen;
+  for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0;
+       i = ListView_GetNextItem(list_, i, LVNI_SELECTED))
+    chosen.push_back(static_cast<std::size_t>(i));
+  int focused = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
+  if (chosen.empty() && focused >= 0 && static_cast<std::size_t>(focused) < entries_.size())
+    chosen.push_back(static_cast<std::size_t>(focused));
+  return chosen;
+}
+
+TextRange uzr::EntryMark(std::size_t index) const {
+  TextRange mark;
+  entries_.At(index, mark);
+  return mark;
+}
+
+int uzr::RowTextLeft(int item) const {
+  RECT label{};
+  if (!list_ || !ListView_GetItemRect(list_, item, &label, LVIR_LABEL)) return 0;
+  return label.left + Twips(kTextInsetTwips);
+}
+
+void uzr::OpenEntries(const std::vector<std::size_t>& entries, OpenMode mode) {
+  if (entries.size() > kOpenWithoutAsking) {
+    std::wstring question = L"選んだ " + std::to_wstring(entries.size()) +
+                            L" 件をすべて開きます。よろしいですか？";
+    if (MessageBoxW(hwnd(), question.c_str(), kProgramTitle, MB_YESNO | MB_DEFBUTTON2) != IDYES)
+      return;
+  }
+  for (std::size_t i : entries) OpenHit(entries_.At(i), mode, openers_);
+}
+
+void uzr::CopySelected() {
+  Text selected = SelectedText();
+  if (!selected.empty()) ReplaceClipboardText(hwnd(), selected);
+}
+
+void uzr::CopyPaths() {
+  Text paths = PathLines(entries_, ChosenEntries());
+  if (!paths.empty()) ReplaceClipboardText(hwnd(), paths);
+}
+
+void uzr::SaveResults() {
+  Text path = SaveFileDialog(hwnd(), kResultsFileFilter);
+  if (path.empty()) return;
+  bool saved = false;
+  try {
+    saved = ReplaceFileBytes(path, ResultsFileBytes(entries_));
+  } catch (const std::bad_alloc&) {  // a list too large for one more copy
+  }
+  if (!saved) ShowProgramMessage(hwnd(), u"「" + path + u"」に保存できませんでした。");
+}
+
+void uzr::ShowListMenu(LPARAM at) {
+  POINT place{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  if (place.x == -1 && place.y == -1) {
+    // From the keyboard: under the focused row's text, kept inside the list.
+    RECT client{}, row{};
+    GetClientRect(list_, &client);
+    int focused = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
+    place = {client.left, client.top};
+    if (focused >= 0 && ListView_GetItemRect(list_, focused, &row, LVIR_BOUNDS))
+      place = {std::clamp<LONG>(RowTextLeft(focused), client.left, client.right),
+               std::clamp<LONG>(row.bottom, client.top, client.bottom)};
+    ClientToScreen(list_, &place);
+  }
+  const std::vector<std::size_t> chosen = ChosenEntries();
+  const UINT onChosen = chosen.empty() ? MF_GRAYED : MF_ENABLED;
+  UniqueHmenu menu(CreatePopupMenu());
+  if (!menu) return;
+  AppendMenuW(menu.get(), MF_STRING | onChosen, kOpenCmd, L"開く(&O)\tEnter");
+  AppendMenuW(menu.get(), MF_STRING | onChosen, kNotepadCmd, L"メモ帳で開く(&N)");
+  AppendMenuW(menu.get(), MF_STRING | onChosen, kFolderCmd, L"フォルダを開く(&F)");
+  AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu.get(), MF_STRING | (ListView_GetSelectedCount(list_) ? MF_ENABLED : MF_GRAYED),
+              kCopyCmd, L"コピー(&C)\tCtrl+C");
+  AppendMenuW(menu.get(), MF_STRING | onChosen, kCopyPathsCmd, L"パスだけコピー(&P)");
+  AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu.get(), MF_STRING | (entries_.size() ? MF_ENABLED : MF_GRAYED), kSaveCmd,
+              L"結果をファイルに保存(&S)...");
+  SetMenuDefaultItem(menu.get(), kOpenCmd, FALSE);
+  UINT command = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                place.x, place.y, 0, hwnd(), nullptr);
+  if (!list_) return;  // the window went while the menu was up
+  switch (command) {
+    case kOpenCmd:
+      OpenEntries(chosen, Mode());
+      break;
+    case kNotepadCmd:
+      OpenEntries(chosen, OpenMode::Notepad);
+      break;
+    case kFolderCmd:
+      OpenEntries(chosen, OpenMode::Folder);
+      break;
+    case kCopyCmd:
+      CopySelected();
+      break;
+    case kCopyPathsCmd:
+      CopyPaths();
+      break;
+    case kSaveCmd:
+      SaveResults();
+      break;
+  }
+}
+
+LRESULT uzr::OnCustomDraw(NMLVCUSTOMDRAW* draw) {
+  switch (draw->nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+      const auto item = static_cast<int>(draw->nmcd.dwItemSpec);
+      if (item < 0 || static_cast<std::size_t>(item) >= entries_.size()) return CDRF_DODEFAULT;
+      RECT row{};
+      if (!ListView_GetItemRect(list_, item, &row, LVIR_BOUNDS)) return CDRF_DODEFAULT;
+      TextRange mark;
+      std::wstring text = ToWide(entries_.At(static_cast<std::size_t>(item), mark));
+      const UINT state = ListView_GetItemState(list_, item, LVIS_SELECTED | LVIS_FOCUSED);
+      const bool focusedList = GetFocus() == list_;
+      HDC dc = draw->nmcd.hdc;
+      HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)));
+      DrawHitRow(dc, row, RowTextLeft(item), AsText(text), mark,
+                 RowColoursFor((state & LVIS_SELECTED) != 0, focusedList));
+      if ((state & LVIS_FOCUSED) && focusedList &&
+          !(SendMessageW(list_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))
+        DrawFocusRect(dc, &row);
+      SelectObject(dc, oldFont);
+      return CDRF_SKIPDEFAULT;
+    }
+  }
+  return CDRF_DODEFAULT;
+}
+
+LRESULT uzr::OnFindItem(const NMLVFINDITEMW* find) const {
+  // Typing in the list: the list asks for the next entry that begins with what was typed.
+  if (!(find->lvfi.flags & LVFI_PARTIAL) || !find->lvfi.psz) return -1;
+  std::size_t start = find->iStart < 0 ? 0 : static_cast<std::size_t>(find->iStart);
+  std::size_t at = entries_.FindPrefix(AsText(std::wstring_view(find->lvfi.psz)), start,
+                                       (find->lvfi.flags & LVFI_WRAP) != 0, SameIgnoringCase);
+  return at == ResultList::npos ? -1 : static_cast<LRESULT>(at);
+}
+
 LRESULT uzr::OnListNotify(NMHDR* hdr) {
   switch (hdr->code) {
     case LVN_GETDISPINFOW: {
@@ -160,6 +327,10 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
       }
       return 0;
     }
+    case NM_CUSTOMDRAW:
+      return OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(hdr));
+    case LVN_ODFINDITEMW:
+      return OnFindItem(reinterpret_cast<NMLVFINDITEMW*>(hdr));
     case NM_DBLCLK: {
       auto* item = reinterpret_cast<NMITEMACTIVATE*>(hdr);
       if (item->iItem >= 0) OpenEntry(static_cast<std::size_t>(item->iItem));
@@ -171,8 +342,9 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
       if (ctrl && key->wVKey == 'A') {
         ListView_SetItemState(list_, -1, LVIS_SELECTED, LVIS_SELECTED);
       } else if (ctrl && key->wVKey == 'C') {
-        Text selected = SelectedText();
-        if (!selected.empty()) ReplaceClipboardText(hwnd(), selected);
+        CopySelected();
+      } else if (key->wVKey == VK_RETURN) {
+        OpenEntries(ChosenEntries(), Mode());
       }
       return 0;
     }
@@ -196,6 +368,22 @@ LRESULT uzr::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (hdr->hwndFrom == list_) return OnListNotify(hdr);
       break;
     }
+    case WM_ACTIVATE:
+      // The keys go back where they were (the list at first) after a box or another window.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd(), focus)) lastFocus_ = focus;
+      } else if (!HIWORD(wp)) {  // not while minimized
+        HWND back = lastFocus_ && IsChild(hwnd(), lastFocus_) ? lastFocus_ : list_;
+        if (back) SetFocus(back);
+      }
+      return 0;
+    case WM_CONTEXTMENU:
+      if (list_ && reinterpret_cast<HWND>(wp) == list_) {
+        ShowListMenu(lp);
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       DestroyWindow(hwnd());
       return 0;
@@ -208,7 +396,7 @@ void uzr::ShowIncomplete() { ShowProgramMessage(hwnd(), AsText(kIncomplete)); }
 void uzr::OnDestroyed() {
   // The entries go with the window; the next use starts afresh.
   entries_.Clear();
-  stop_ = list_ = nullptr;
+  stop_ = list_ = lastFocus_ = nullptr;
   for (HWND& o : options_) o = nullptr;
 }
 

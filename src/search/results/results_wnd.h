@@ -1,9 +1,11 @@
 #pragma once
-// uzr: the results window. Its list shows one entry per hit; the "×" button stops the
-// running search; three option buttons choose what a double-click opens. The window is
-// made on first use (hidden unless the use is "show") and destroyed with its entries
-// when the user closes it.
+// uzr: the results window. Its list shows one entry per hit, with the hit marked in its
+// row; the "×" button stops the running search; three option buttons choose what a
+// double-click or Enter opens. A context menu opens, copies or saves the entries. The
+// window is made on first use (hidden unless the use is "show") and destroyed with its
+// entries when the user closes it.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <vector>
@@ -27,6 +29,9 @@ class uzr : public WindowBase {
   void ClearList();
   // Appends the hits of the file `path` to the list.
   void AddHits(TextView path, const engine::HitBatch& hits);
+  // The length, in UTF-16 units, of the hits added from now on (the run's search text):
+  // what their rows mark.
+  void SetHitLength(std::size_t units);
   void SetTitle(TextView title);
   void Show();
   // Tells the user, in a box, that the run ended before its end: the list is a part.
@@ -44,6 +49,12 @@ class uzr : public WindowBase {
   bool OpenEntry(std::size_t index);
   // The selected entries, one a line, as Ctrl+C copies them.
   Text SelectedText() const;
+  // What Enter and the context menu act on: the selected entries, else the focused one.
+  std::vector<std::size_t> ChosenEntries() const;
+  // The units of the entry's text that its row marks.
+  TextRange EntryMark(std::size_t index) const;
+  // Where the list draws a row's text: its left edge in the list's client pixels.
+  int RowTextLeft(int item) const;
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -56,11 +67,20 @@ class uzr : public WindowBase {
   void PlaceList();
   void SyncCount();
   LRESULT OnListNotify(NMHDR* hdr);
+  LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
+  LRESULT OnFindItem(const NMLVFINDITEMW* find) const;
+  void ShowListMenu(LPARAM at);
+  // Opens each entry in the mode, after a question when they are many.
+  void OpenEntries(const std::vector<std::size_t>& entries, OpenMode mode);
+  void CopySelected();
+  void CopyPaths();
+  void SaveResults();
 
   HitOpeners openers_;
   std::function<void()> stopSearch_;
   ResultList entries_;
   HWND stop_ = nullptr, list_ = nullptr;
+  HWND lastFocus_ = nullptr;  // the control that had the keys when the window was left
   HWND options_[3] = {};
 };
 

@@ -392,5 +392,29 @@ TEST_F(SearchCommandTest, RecentDocumentsAppendWithoutClearing) {
             (std::vector<Text>{u"earlier //(1):{1}earlier", T() + u"t.txt //(1):{1}needle in T"}));
 }
 
+// The rows mark what the matcher matched: the run hands its search text's length over.
+TEST_F(SearchCommandTest, EachHitIsMarkedAsTheRunMatchedIt) {
+  // UTF-8 with double-byte characters before the hits, and a Shift-JIS file.
+  dir.WriteFile(L"m\\u.txt", "\xEF\xBB\xBF\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E Needle, nEEDLE\r\n");
+  dir.WriteFile(L"m\\s.txt", "\x93\xFA\x96\x7B NEEDLE\r\n");
+  Text file = ToText(dir.path()) + u"m\\u.txt";
+  searches.chooseFile = [&](HWND) { return file; };
+  auto marked = [&] {
+    std::vector<Text> out;
+    for (std::size_t i = 0; i < results.EntryCount(); ++i) {
+      results::TextRange m = results.EntryMark(i);
+      out.push_back(results.Entry(i).substr(m.begin, m.end - m.begin));
+    }
+    return out;
+  };
+  RunEntry(2, u"needle");  // regardless of case
+  EXPECT_EQ(marked(), (std::vector<Text>{u"Needle", u"nEEDLE"}));
+  RunEntry(2, u"ee");  // another run, another length
+  EXPECT_EQ(marked(), (std::vector<Text>{u"ee", u"EE"}));
+  ChooserAnswer answer(chooser, dir.path() + L"m");
+  RunEntry(1, u"eedl");
+  EXPECT_EQ(marked(), (std::vector<Text>{u"EEDL", u"eedl", u"EEDL"}));
+}
+
 }  // namespace
 }  // namespace pd::search

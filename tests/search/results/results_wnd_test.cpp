@@ -18,40 +18,12 @@
 #include "support/dpi_change_win.h"
 #include "search/results/webvisit_binding_win.h"
 #include "support/test_folder.h"
+#include "search/results/results_test_support.h"
 
 namespace pd::search::results {
 namespace {
 
 using namespace test;
-
-Text RecorderPath() { return ProgramFolderPath() + u"record_args.exe"; }
-
-// Runs an open and gives back the arguments the started program received.
-std::vector<std::wstring> Recorded(const TestFolder& dir, const std::function<bool()>& open) {
-  std::wstring file = dir.path() + L"record.txt";
-  DeleteFileW(file.c_str());
-  SetEnvironmentVariableW(L"PD_RECORD_FILE", file.c_str());
-  if (!open()) return {L"<not started>"};
-  std::string bytes;
-  WaitUntil([&] { return ReadFileBytes(file, bytes) && !bytes.empty(); }, 10000);
-  std::wstring all(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-  std::vector<std::wstring> args;
-  for (std::size_t start = 0, nl; (nl = all.find(L'\n', start)) != std::wstring::npos; start = nl + 1)
-    args.push_back(all.substr(start, nl - start));
-  return args;
-}
-
-class ResultsTest : public ::testing::Test {
- protected:
-  HitOpeners Openers() {
-    return {RecorderPath(), RecorderPath(), [this](TextView p) {
-              associated.push_back(Text(p));
-              return true;
-            }};
-  }
-  std::vector<Text> associated;
-  int stops = 0;
-};
 
 TEST_F(ResultsTest, MadeHiddenWithItsControlsInPlace) {
   uzr w(Openers(), [&] { ++stops; });

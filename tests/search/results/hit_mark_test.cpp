@@ -1,0 +1,211 @@
+#include "search/results/hit_mark.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "search/engine/result_entry.h"
+#include "search/results/result_list.h"
+#include "search/results/result_texts.h"
+
+namespace pd::search::results {
+namespace {
+
+using engine::HitBatch;
+
+TEST(HitMarkRange, CoversTheHitInsideTheLineText) {
+  struct Row {
+    const char* label;
+    std::size_t lineStart, lineLength;
+    std::uint64_t column;
+    std::size_t hitLength;
+    TextRange want;
+  };
+  const Row rows[] = {
+      {"at the line's start", 10, 20, 1, 3, {10, 13}},
+      {"inside the line", 10, 20, 5, 3, {14, 17}},
+      {"ending the line", 10, 20, 18, 3, {27, 30}},
+      {"a line cut inside the hit", 10, 20, 19, 5, {28, 30}},
+      {"a line cut before the hit", 10, 20, 21, 3, {}},
+      {"far past a cut line", 10, 20, 1ull << 40, 3, {}},
+      {"no length: nothing marked", 10, 20, 5, 0, {}},
+      {"column 0 is no column", 10, 20, 0, 3, {}},
+      {"an empty line", 10, 0, 1, 3, {}},
+      {"the whole line", 4, 6, 1, 6, {4, 10}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    TextRange got = HitMarkRange(row.lineStart, row.lineLength, row.column, row.hitLength);
+    EXPECT_EQ(got.begin, row.want.begin);
+    EXPECT_EQ(got.end, row.want.end);
+    EXPECT_EQ(got.empty(), row.want.empty());
+  }
+}
+
+// The marked units of an entry are the hit's own units of its line text.
+TEST(ResultListMarks, MarkTheHitInTheEntryTextFromItsRecord) {
+  struct Row {
+    const char* label;
+    Text path;
+    std::uint64_t line, column;
+    Text text;
+    std::size_t hitLength;
+    Text marked;  // what the mark covers
+  };
+  const Row rows[] = {
+      {"ASCII", u"C:\\a.txt", 3, 5, u"say needle here", 6, u"needle"},
+      {"double-byte path and line before the hit", u"C:\\日本語\\メモ.txt", 12, 4,
+       u"全角でneedleを", 6, u"needle"},
+      {"regardless of case: the matched units, not the search text", u"C:\\x.txt", 1, 7,
+       u"hello HeLLo", 5, u"HeLLo"},
+      {"the search text also in the path: the hit's column decides", u"C:\\needle\\n.txt", 2, 9,
+       u"needle, needle", 6, u"needle"},
+      {"many digits in line and column", u"p", 1234567, 101, Text(100, u'x') + u"HIT", 3, u"HIT"},
+      {"a surrogate pair is two units", u"p", 1, 3, u"\U0001F600ab", 2, u"ab"},
+      {"a line cut inside the hit", u"p", 1, 3, u"abcd", 5, u"cd"},
+  };
+  ResultList list;
+  for (const Row& row : rows) {
+    list.SetHitLength(row.hitLength);
+    HitBatch batch;
+    batch.Add(row.line, row.column, row.text);
+    list.Add(row.path, batch);
+  }
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].label);
+    TextRange mark;
+    Text entry = list.At(i, mark);
+    EXPECT_EQ(entry, list.At(i));
+    ASSERT_LE(mark.end, entry.size());
+    EXPECT_EQ(entry.substr(mark.begin, mark.end - mark.begin), rows[i].marked);
+    // It stands in the line text, the entry's last part.
+    EXPECT_GE(mark.begin, entry.size() - rows[i].text.size());
+  }
+  TextRange past{1, 2};
+  EXPECT_EQ(list.At(std::size(rows), past), u"");
+  EXPECT_TRUE(past.empty());
+}
+
+TEST(ResultListMarks, EachHitKeepsTheLengthOfItsRunAcrossClear) {
+  ResultList list;
+  auto add = [&](std::uint64_t column) {
+    HitBatch b;
+    b.Add(1, column, u"abcdefgh");
+    list.Add(u"p", b);
+  };
+  auto marked = [&](std::size_t i) {
+    TextRange m;
+    Text e = list.At(i, m);
+    return e.substr(m.begin, m.end - m.begin);
+  };
+  add(1);  // no length set: nothing marked
+  list.SetHitLength(2);
+  add(2);
+  add(3);
+  list.SetHitLength(4);
+  add(1);
+  EXPECT_EQ(marked(0), u"");
+  EXPECT_EQ(marked(1), u"bc");
+  EXPECT_EQ(marked(2), u"cd");
+  EXPECT_EQ(marked(3), u"abcd");
+  list.Clear();
+  add(5);  // the run goes on into a list made again
+  EXPECT_EQ(marked(0), u"efgh");
+}
+
+bool SameIgnoringAsciiCase(TextView a, TextView b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto fold = [](char16_t c) { return c < 0x80 ? static_cast<char16_t>(std::tolower(c)) : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+TEST(ResultListFind, FindsTheFirstEntryFromTheStartThatBeginsWithThePrefix) {
+  ResultList list;
+  // a.txt: entries 0-2, b.txt: 3-4, B2.txt: 5, z.txt: 6, a.txt again: 7.
+  for (auto [path, count] : {std::pair<Text, int>{u"a.txt", 3}, {u"b.txt", 2}, {u"B2.txt", 1},
+                             {u"a.txt", 1}}) {
+    HitBatch b;
+    for (int i = 1; i <= count; ++i) b.Add(static_cast<std::uint64_t>(i), 1, u"line");
+    list.Add(path, b);
+    HitBatch other;  // a file between, so a.txt comes again as a file of its own
+    if (path == Text(u"B2.txt")) {
+      other.Add(9, 2, u"zz");
+      list.Add(u"z.txt", other);
+    }
+  }
+  ASSERT_EQ(list.size(), 8u);
+  struct Row {
+    const char* label;
+    Text prefix;
+    std::size_t start;
+    bool wrap;
+    std::size_t want;
+  };
+  const std::size_t npos = ResultList::npos;
+  const Row rows[] = {
+      {"from the start", u"a", 0, true, 0},
+      {"inside a file", u"a", 1, true, 1},
+      {"the next file", u"b", 0, true, 3},
+      {"any case", u"B", 0, true, 3},
+      {"longer prefix", u"b2", 0, true, 5},
+      {"going round", u"b", 6, true, 3},
+      {"not going round", u"b", 6, false, npos},
+      {"the same path later", u"a", 3, true, 7},
+      {"a start past the end goes round", u"z", 8, true, 6},
+      {"past the path: the whole entry text", u"b.txt //(2)", 0, true, 4},
+      {"past the path, from inside the file", u"a.txt //(3):{1}L", 0, true, 2},
+      {"no such entry", u"q", 0, true, npos},
+      {"longer than every entry", u"a.txt //(1):{1}line and more", 0, true, npos},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(list.FindPrefix(row.prefix, row.start, row.wrap, SameIgnoringAsciiCase), row.want);
+  }
+  EXPECT_EQ(ResultList().FindPrefix(u"a", 0, true, SameIgnoringAsciiCase), npos);
+}
+
+TEST(ResultTexts, PathLinesAreEachFileOnceInListOrder) {
+  ResultList list;
+  for (const char16_t* path : {u"C:\\b.txt", u"C:\\日本\\a.txt", u"C:\\b.txt"}) {
+    HitBatch b;
+    b.Add(1, 1, u"x");
+    b.Add(2, 1, u"y");
+    list.Add(path, b);
+  }
+  struct Row {
+    const char* label;
+    std::vector<std::size_t> entries;
+    Text want;
+  };
+  const Row rows[] = {
+      {"one entry", {2}, u"C:\\日本\\a.txt\r\n"},
+      {"two hits of one file", {0, 1}, u"C:\\b.txt\r\n"},
+      {"every entry", {0, 1, 2, 3, 4, 5}, u"C:\\b.txt\r\nC:\\日本\\a.txt\r\n"},
+      {"the order given", {3, 0}, u"C:\\日本\\a.txt\r\nC:\\b.txt\r\n"},
+      {"past the end is left out", {9, 4}, u"C:\\b.txt\r\n"},
+      {"none", {}, u""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(PathLines(list, row.entries), row.want);
+  }
+}
+
+TEST(ResultTexts, AResultsFileIsUtf8WithBomAndCrLfAfterEachEntry) {
+  ResultList list;
+  EXPECT_EQ(ResultsFileBytes(list), "\xEF\xBB\xBF");
+  HitBatch b;
+  b.Add(1, 2, u"a日本");
+  b.Add(3, 1, u"\U0001F600x\xD800");
+  list.Add(u"C:\\メモ.txt", b);
+  EXPECT_EQ(ResultsFileBytes(list),
+            "\xEF\xBB\xBF"
+            "C:\\\xE3\x83\xA1\xE3\x83\xA2.txt //(1):{2}a\xE6\x97\xA5\xE6\x9C\xAC\r\n"
+            "C:\\\xE3\x83\xA1\xE3\x83\xA2.txt //(3):{1}\xF0\x9F\x98\x80x\xEF\xBF\xBD\r\n");
+}
+
+}  // namespace
+}  // namespace pd::search::results

@@ -1,0 +1,337 @@
+// The results window through real input: Enter, the context menu (by mouse, Shift+F10
+// and the menu key) and its every entry, and the list's own keys.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "common/wide_win.h"
+#include "search/results/results_test_support.h"
+#include "search/results/results_wnd.h"
+#include "support/dialog_driver.h"
+#include "support/result_hits.h"
+
+namespace pd::search::results {
+namespace {
+
+using namespace test;
+
+std::wstring FolderOf(const Text& path) { return ToWide(path.substr(0, path.rfind(u'\\') + 1)); }
+
+void Choose(HWND list, std::initializer_list<int> selected, int focused) {
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  for (int i : selected) ListView_SetItemState(list, i, LVIS_SELECTED, LVIS_SELECTED);
+  if (focused >= 0) ListView_SetItemState(list, focused, LVIS_FOCUSED, LVIS_FOCUSED);
+}
+
+int Focused(HWND list) { return ListView_GetNextItem(list, -1, LVNI_FOCUSED); }
+
+class ResultsInputTest : public ResultsTest {
+ protected:
+  // Shown, filled and with the keyboard in its list.
+  void Ready(uzr& w, std::initializer_list<HitRow> rows) {
+    w.Show();
+    AddHits(w, rows);
+    SetForegroundWindow(w.hwnd());
+    SetFocus(w.List1());
+    PumpFor(200);
+    ASSERT_EQ(GetFocus(), w.List1());
+  }
+  TestFolder dir;
+};
+
+const Text kA = u"C:\\one\\a.txt", kB = u"C:\\two\\日本語 b.txt", kC = u"C:\\three\\c.txt";
+
+TEST_F(ResultsInputTest, EnterOpensTheChosenEntriesInTheSelectedMode) {
+  uzr w(Openers(), nullptr);
+  Ready(w, {{kA, 1, 1, u"x"}, {kB, 2, 1, u"x"}, {kC, 3, 1, u"x"}});
+  struct Row {
+    const char* label;
+    std::initializer_list<int> selected;
+    int focused;
+    OpenMode mode;
+    std::vector<std::wstring> want;  // sorted
+  };
+  const Row rows[] = {
+      {"the focused, selected entry in Notepad", {1}, 1, OpenMode::Notepad, {ToWide(kB)}},
+      {"the focused entry when none is selected", {}, 2, OpenMode::Folder, {FolderOf(kC)}},
+      {"every selected entry, not the focused one", {0, 2}, 1, OpenMode::Notepad,
+       {ToWide(kA), ToWide(kC)}},
+      {"three at once", {0, 1, 2}, 0, OpenMode::Folder, {FolderOf(kA), FolderOf(kC), FolderOf(kB)}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Choose(w.List1(), row.selected, row.focused);
+    w.SetMode(row.mode);
+    std::vector<std::wstring> want = row.want;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(RecordedByEach(dir, want.size(), [] { SendKeys({VK_RETURN}); }), want);
+  }
+  // In the association mode they go to the launcher in list order.
+  Choose(w.List1(), {2, 0}, 2);
+  w.SetMode(OpenMode::Associated);
+  associated.clear();
+  SendKeys({VK_RETURN});
+  EXPECT_TRUE(WaitUntil([&] { return associated.size() == 2; }));
+  EXPECT_EQ(associated, (std::vector<Text>{kA, kC}));
+}
+
+TEST_F(ResultsInputTest, EnterAsksBeforeOpeningMoreThanTen) {
+  uzr w(Openers(), nullptr);
+  w.Show();
+  std::vector<Text> paths;
+  for (int i = 0; i < 12; ++i) {
+    paths.push_back(u"C:\\many\\" + ToText(std::to_wstring(i)) + u".txt");
+    AddHits(w, {{paths.back(), 1, 1, u"x"}});
+  }
+  SetForegroundWindow(w.hwnd());
+  SetFocus(w.List1());
+  PumpFor(200);
+  w.SetMode(OpenMode::Associated);
+  auto select = [&](int count) {
+    ListView_SetItemState(w.List1(), -1, 0, LVIS_SELECTED);
+    for (int i = 0; i < count; ++i) ListView_SetItemState(w.List1(), i, LVIS_SELECTED, LVIS_SELECTED);
+  };
+  auto answer = [](WPARAM button) {
+    return DialogDriver::Step{L"P i n d r a k e",
+                              [button](HWND box) { PostMessageW(box, WM_COMMAND, button, 0); }};
+  };
+  struct Row {
+    const char* label;
+    int selected;
+    bool asked;
+    WPARAM button;
+    std::size_t opened;
+  };
+  const Row rows[] = {
+      {"ten: no question", 10, false, 0, 10},
+      {"eleven, and the user says no", 11, true, IDNO, 0},
+      {"eleven, and the user says yes", 11, true, IDYES, 11},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    select(row.selected);
+    associated.clear();
+    DialogDriver driver(row.asked ? std::vector<DialogDriver::Step>{answer(row.button)}
+                                  : std::vector<DialogDriver::Step>{});
+    SendKeys({VK_RETURN});
+    // The question is modal inside the key's handling: once it was taken, it is answered.
+    EXPECT_TRUE(WaitUntil([&] {
+      return row.asked ? !driver.Taken().empty() : associated.size() == row.opened;
+    }));
+    EXPECT_EQ(associated, std::vector<Text>(paths.begin(), paths.begin() + row.opened));
+    EXPECT_TRUE(driver.Unexpected().empty());
+    if (row.asked) {
+      ASSERT_EQ(driver.Taken().size(), 1u);
+      EXPECT_EQ(driver.Taken()[0].text, L"選んだ 11 件をすべて開きます。よろしいですか？");
+      EXPECT_EQ(driver.Taken()[0].buttons, 2);
+    }
+  }
+}
+
+// Waits for this program's popup menu, notes it, and presses a key in it.
+struct MenuAnswer {
+  static inline WORD key = 0;
+  static inline bool seen = false;
+  static inline RECT place{};
+  static inline std::vector<std::wstring> captions;
+  static void Arm(WORD k) {
+    key = k;
+    seen = false;
+    captions.clear();
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+      HWND menu = PopupMenuOf(GetCurrentProcessId());
+      if (!menu) return;
+      KillTimer(nullptr, id);
+      seen = true;
+      GetWindowRect(menu, &place);
+      HMENU items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+      for (int i = 0; i < GetMenuItemCount(items); ++i) {
+        wchar_t text[128] = {};
+        GetMenuStringW(items, i, text, 128, MF_BYPOSITION);
+        UINT state = GetMenuState(items, i, MF_BYPOSITION);
+        // A separator shows as "", an entry that can't be chosen with a "-" before it.
+        captions.push_back(state & MF_SEPARATOR ? L""
+                                                : (state & MF_GRAYED ? L"-" : L"") + std::wstring(text));
+      }
+      SendKeys({key});
+    });
+  }
+};
+
+enum class Trigger { RightClick, ShiftF10, MenuKey };
+
+void OpenMenu(HWND list, Trigger trigger, int row) {
+  if (trigger == Trigger::RightClick) {
+    RECT r{};
+    ListView_GetItemRect(list, row, &r, LVIR_BOUNDS);
+    POINT at{40, (r.top + r.bottom) / 2};
+    ClientToScreen(list, &at);
+    RightClickAt(at);
+  } else if (trigger == Trigger::ShiftF10) {
+    SendKeys({VK_SHIFT, VK_F10});
+  } else {
+    SendKeys({VK_APPS});
+  }
+}
+
+TEST_F(ResultsInputTest, TheContextMenuDoesEachOfItsEntries) {
+  uzr w(Openers(), nullptr);
+  Ready(w, {{kA, 1, 1, u"first"}, {kA, 5, 2, u"again"}, {kB, 2, 1, u"x"}, {kC, 3, 1, u"y"}});
+  HWND list = w.List1();
+  std::wstring saved = dir.path() + L"結果.txt";
+  std::wstring readOnly = dir.WriteFile(L"ro.txt", "kept");
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  enum class Check { Records, Clipboard, File, SaveFails };
+  struct Row {
+    const char* label;
+    Trigger trigger;
+    std::initializer_list<int> selected;
+    int focused;
+    OpenMode mode;
+    WORD key;
+    Check check;
+    std::vector<std::wstring> records;  // sorted
+    Text clipboard;
+  };
+  const Row rows[] = {
+      {"open, by a right click, in the selected mode", Trigger::RightClick, {}, -1,
+       OpenMode::Folder, 'O', Check::Records, {FolderOf(kB)}, {}},
+      {"Notepad whatever the mode, by Shift+F10", Trigger::ShiftF10, {3}, 3,
+       OpenMode::Associated, 'N', Check::Records, {ToWide(kC)}, {}},
+      {"the folder whatever the mode, by the menu key, for each chosen entry",
+       Trigger::MenuKey, {0, 3}, 0, OpenMode::Notepad, 'F', Check::Records,
+       {FolderOf(kC), FolderOf(kA)}, {}},
+      {"copy, as Ctrl+C", Trigger::ShiftF10, {1, 2}, 2, OpenMode::Notepad, 'C', Check::Clipboard, {},
+       kA + u" //(5):{2}again\r\n" + kB + u" //(2):{1}x\r\n"},
+      {"copy the paths only, each once", Trigger::MenuKey, {0, 1, 2, 3}, 1, OpenMode::Notepad, 'P',
+       Check::Clipboard, {}, kA + u"\r\n" + kB + u"\r\n" + kC + u"\r\n"},
+      {"save the results", Trigger::RightClick, {}, -1, OpenMode::Notepad, 'S', Check::File, {}, {}},
+      {"save the results where they can't go", Trigger::ShiftF10, {0}, 0, OpenMode::Notepad, 'S',
+       Check::SaveFails, {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Choose(list, row.selected, row.focused);
+    w.SetMode(row.mode);
+    associated.clear();
+    ASSERT_TRUE(SetClipboardUnicode(u"before"));
+    const int target = row.focused >= 0 ? row.focused : 2;  // the row a right click hits
+    std::vector<DialogDriver::Step> steps;
+    if (row.check == Check::File)
+      steps.push_back({L"ファイル名を付けて保存", [&](HWND d) { TypeFileNameAndOk(d, saved); }});
+    if (row.check == Check::SaveFails) {
+      steps.push_back({L"ファイル名を付けて保存", [&](HWND d) { TypeFileNameAndOk(d, readOnly); }});
+      steps.push_back({L"P i n d r a k e", [](HWND d) { PressOk(d); }});
+    }
+    DialogDriver driver(steps);
+    MenuAnswer::Arm(row.key);
+    auto act = [&] {
+      OpenMenu(list, row.trigger, target);
+      EXPECT_TRUE(WaitUntil([&] { return MenuAnswer::seen && !PopupMenuOf(GetCurrentProcessId()); }));
+    };
+    if (row.check == Check::Records) {
+      std::vector<std::wstring> want = row.records;
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(RecordedByEach(dir, want.size(), act), want);
+      EXPECT_TRUE(associated.empty());
+    } else {
+      act();
+      WaitUntil([&] { return driver.Taken().size() == steps.size(); });
+    }
+    EXPECT_TRUE(driver.Unexpected().empty());
+    if (row.check == Check::Clipboard) {
+      EXPECT_EQ(ClipboardUnicode(), row.clipboard);
+    }
+    if (row.check == Check::File) {
+      std::string bytes;
+      EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(saved, bytes); }));
+      EXPECT_EQ(bytes, "\xEF\xBB\xBF" + ToUtf8(kA) + " //(1):{1}first\r\n" + ToUtf8(kA) +
+                           " //(5):{2}again\r\n" + ToUtf8(kB) + " //(2):{1}x\r\n" + ToUtf8(kC) +
+                           " //(3):{1}y\r\n");
+    }
+    if (row.check == Check::SaveFails) {
+      ASSERT_EQ(driver.Taken().size(), 2u);
+      EXPECT_EQ(driver.Taken()[1].text, L"「" + readOnly + L"」に保存できませんでした。");
+      std::string bytes;
+      EXPECT_TRUE(ReadFileBytes(readOnly, bytes));
+      EXPECT_EQ(bytes, "kept");
+    }
+    // From the keyboard the menu stands under the focused row's text.
+    if (row.trigger != Trigger::RightClick) {
+      RECT r{};
+      ListView_GetItemRect(list, row.focused, &r, LVIR_BOUNDS);
+      POINT under{w.RowTextLeft(row.focused), r.bottom};
+      ClientToScreen(list, &under);
+      EXPECT_NEAR(MenuAnswer::place.left, under.x, 3);
+      EXPECT_NEAR(MenuAnswer::place.top, under.y, 3);
+    }
+  }
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(MenuAnswer::captions,
+            (std::vector<std::wstring>{L"開く(&O)\tEnter", L"メモ帳で開く(&N)", L"フォルダを開く(&F)", L"",
+                                       L"コピー(&C)\tCtrl+C", L"パスだけコピー(&P)", L"",
+                                       L"結果をファイルに保存(&S)..."}));
+}
+
+TEST_F(ResultsInputTest, WithNothingChosenTheMenuOffersOnlySaving) {
+  uzr w(Openers(), nullptr);
+  Ready(w, {{kA, 1, 1, u"x"}});
+  Choose(w.List1(), {}, -1);
+  MenuAnswer::Arm(VK_ESCAPE);
+  SendKeys({VK_APPS});
+  EXPECT_TRUE(WaitUntil([&] { return MenuAnswer::seen && !PopupMenuOf(GetCurrentProcessId()); }));
+  EXPECT_EQ(MenuAnswer::captions,
+            (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
+                                       L"", L"-コピー(&C)\tCtrl+C", L"-パスだけコピー(&P)", L"",
+                                       L"結果をファイルに保存(&S)..."}));
+  EXPECT_TRUE(w.Exists());
+}
+
+TEST_F(ResultsInputTest, TheListKeysWorkAsInAnyList) {
+  uzr w(Openers(), nullptr);
+  w.Show();
+  const char16_t* names[] = {u"alpha", u"beta", u"Gamma", u"delta"};
+  for (int i = 0; i < 40; ++i)
+    AddHits(w, {{Text(names[i / 10]) + u"\\" + ToText(std::to_wstring(i)) + u".txt", 1, 1, u"x"}});
+  SetForegroundWindow(w.hwnd());
+  SetFocus(w.List1());
+  PumpFor(200);
+  HWND list = w.List1();
+  Choose(list, {0}, 0);
+  const int page = ListView_GetCountPerPage(list);
+  ASSERT_GT(page, 1);
+  ASSERT_LT(page, 40);
+  struct Row {
+    const char* label;
+    std::initializer_list<WORD> keys;
+    int focused;
+  };
+  const Row rows[] = {
+      {"End: the last entry", {VK_END}, 39},
+      {"Home: the first", {VK_HOME}, 0},
+      {"Page Down: the page's last", {VK_NEXT}, page - 1},
+      {"Page Up: back to the first", {VK_PRIOR}, 0},
+      {"typing: the first entry that begins with the letter, any case", {'G'}, 20},
+      {"Esc does nothing (the next key still moves on from the same row)", {VK_ESCAPE}, 20},
+      {"Down after it", {VK_DOWN}, 21},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    for (WORD key : row.keys) SendKeys({key});
+    if (row.keys.begin()[0] != VK_ESCAPE) {
+      EXPECT_TRUE(WaitUntil([&] { return Focused(list) == row.focused; }, 3000));
+    } else {
+      PumpFor(100);
+    }
+    EXPECT_EQ(Focused(list), row.focused);
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), row.focused);
+    EXPECT_TRUE(IsWindowVisible(w.hwnd()));
+    EXPECT_EQ(w.EntryCount(), 40u);
+  }
+  SendKeys({VK_CONTROL, 'A'});
+  EXPECT_TRUE(WaitUntil([&] { return ListView_GetSelectedCount(list) == 40u; }));
+}
+
+}  // namespace
+}  // namespace pd::search::results

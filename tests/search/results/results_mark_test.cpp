@@ -1,0 +1,213 @@
+// The hit marked in its row, read back from the list's own painting: the marked pixels
+// must stand where the row's text puts the hit's units.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "common/handle_win.h"
+#include "common/wide_win.h"
+#include "search/results/results_test_support.h"
+#include "search/results/results_wnd.h"
+#include "support/result_hits.h"
+
+namespace pd::search::results {
+namespace {
+
+using namespace test;
+
+// The list's client area painted by the list itself into a bitmap of this program.
+class ListPicture {
+ public:
+  explicit ListPicture(HWND list) {
+    GetClientRect(list, &client_);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = client_.right;
+    info.bmiHeader.biHeight = -client_.bottom;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    dc_ = UniqueDc(CreateCompatibleDC(nullptr));
+    void* bits = nullptr;
+    bitmap_ = UniqueGdiObject(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    pixels_ = static_cast<const std::uint32_t*>(bits);
+    HGDIOBJ old = SelectObject(dc_.get(), bitmap_.get());
+    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_.get()),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    SelectObject(dc_.get(), old);
+  }
+  bool Valid() const { return pixels_ != nullptr; }
+  COLORREF At(int x, int y) const {
+    std::uint32_t p = pixels_[y * client_.right + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+  // The columns of the row that hold a pixel of this colour: [first, last + 1); {0, 0} for none.
+  std::pair<int, int> ColumnsWith(const RECT& row, COLORREF colour) const {
+    int first = -1, last = -1;
+    for (int x = std::max(0L, row.left); x < std::min(client_.right, row.right); ++x)
+      for (int y = std::max(0L, row.top); y < std::min(client_.bottom, row.bottom); ++y)
+        if (At(x, y) == colour) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return first < 0 ? std::pair{0, 0} : std::pair{first, last + 1};
+  }
+
+ private:
+  struct MemoryDc {
+    using pointer = HDC;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer p) noexcept { DeleteDC(p); }
+  };
+  using UniqueDc = UniqueResource<MemoryDc>;
+  RECT client_{};
+  UniqueDc dc_;
+  UniqueGdiObject bitmap_;
+  const std::uint32_t* pixels_ = nullptr;
+};
+
+// The width of a text in the list's font.
+int Extent(HWND list, TextView text) {
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.data()), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  return text.empty() ? 0 : size.cx;
+}
+
+struct MarkRow {
+  const char* label;
+  HitRow hit;
+  std::size_t hitLength;
+  Text marked;  // the units of the line that the row must mark
+};
+
+const MarkRow kMarkRows[] = {
+    {"ASCII", {u"C:\\data\\a.txt", 3, 5, u"say needle here"}, 6, u"needle"},
+    {"double-byte characters in the path and the line before the hit",
+     {u"C:\\日本語\\メモ帳.txt", 12, 4, u"全角でneedleを探す"}, 6, u"needle"},
+    {"half-width kana and kanji before the hit", {u"C:\\ｶﾅ\\x.txt", 7, 7, u"ｱｲｳ漢字 needle"}, 6,
+     u"needle"},
+    {"regardless of case: the second hit, not the path's or the first",
+     {u"C:\\hello\\h.txt", 1, 7, u"hello HeLLo"}, 5, u"HeLLo"},
+    {"full-width letters regardless of case", {u"C:\\w.txt", 2, 8, u"ｎｅｅｄｌｅ ＮＥＥＤＬＥ!"}, 6,
+     u"ＮＥＥＤＬＥ"},
+};
+
+class ResultsMarkTest : public ResultsTest {
+ protected:
+  void Fill(uzr& w) {
+    w.Show();
+    for (const MarkRow& row : kMarkRows) {
+      w.SetHitLength(row.hitLength);
+      AddHits(w, {row.hit});
+    }
+    SetForegroundWindow(w.hwnd());
+    PumpFor(100);
+  }
+  // Where the row must mark its hit: the text's left edge plus the widths before and of it.
+  std::pair<int, int> Expected(uzr& w, int item) {
+    Text entry = w.Entry(static_cast<std::size_t>(item));
+    TextRange mark = w.EntryMark(static_cast<std::size_t>(item));
+    int left = w.RowTextLeft(item) + Extent(w.List1(), TextView(entry).substr(0, mark.begin));
+    return {left, left + Extent(w.List1(), TextView(entry).substr(mark.begin, mark.end - mark.begin))};
+  }
+};
+
+TEST_F(ResultsMarkTest, EachRowMarksItsHitAtItsPlace) {
+  uzr w(Openers(), nullptr);
+  Fill(w);
+  HWND list = w.List1();
+  ListPicture picture(list);
+  ASSERT_TRUE(picture.Valid());
+  for (int i = 0; i < static_cast<int>(std::size(kMarkRows)); ++i) {
+    const MarkRow& row = kMarkRows[i];
+    SCOPED_TRACE(row.label);
+    // The list still shows the entry text as it is.
+    wchar_t shown[512] = {};
+    ListView_GetItemText(list, i, 0, shown, 512);
+    EXPECT_EQ(ToText(shown), w.Entry(static_cast<std::size_t>(i)));
+    // The record's range covers the hit's own units of the line.
+    Text entry = w.Entry(static_cast<std::size_t>(i));
+    TextRange mark = w.EntryMark(static_cast<std::size_t>(i));
+    ASSERT_LE(mark.end, entry.size());
+    EXPECT_EQ(entry.substr(mark.begin, mark.end - mark.begin), row.marked);
+    EXPECT_EQ(mark.begin, entry.size() - row.hit.lineText.size() + row.hit.column - 1);
+    // The pixels in the highlight colour are exactly those of the hit.
+    RECT bounds{};
+    ASSERT_TRUE(ListView_GetItemRect(list, i, &bounds, LVIR_BOUNDS));
+    auto [left, right] = Expected(w, i);
+    auto [first, end] = picture.ColumnsWith(bounds, GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_NEAR(first, left, 1);
+    EXPECT_NEAR(end, right, 1);
+    EXPECT_GT(right - left, 8);
+  }
+}
+
+TEST_F(ResultsMarkTest, ASelectedRowShowsItsHitInvertedAndReadable) {
+  uzr w(Openers(), nullptr);
+  Fill(w);
+  HWND list = w.List1();
+  SetFocus(list);
+  ASSERT_EQ(GetFocus(), list);
+  const int item = 1;  // the row with double-byte characters
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(list, item, LVIS_SELECTED, LVIS_SELECTED);
+  ListView_SetItemState(list, 3, LVIS_FOCUSED, LVIS_FOCUSED);  // its dotted frame elsewhere
+  ListPicture picture(list);
+  ASSERT_TRUE(picture.Valid());
+  RECT bounds{};
+  ASSERT_TRUE(ListView_GetItemRect(list, item, &bounds, LVIR_BOUNDS));
+  auto [left, right] = Expected(w, item);
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT), inverse = GetSysColor(COLOR_HIGHLIGHTTEXT);
+  ASSERT_NE(highlight, inverse);
+  // The row's top line holds no glyph: there it shows the backgrounds alone.
+  struct Probe {
+    const char* label;
+    int x;
+    COLORREF want;
+  };
+  const Probe probes[] = {
+      {"the row before its text", std::max(0L, bounds.left) + 1, highlight},
+      {"just before the hit", left - 2, highlight},
+      {"the hit's first column", left, inverse},
+      {"inside the hit", (left + right) / 2, inverse},
+      {"the hit's last column", right - 1, inverse},
+      {"just after the hit", right + 1, highlight},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.label);
+    EXPECT_EQ(picture.At(p.x, bounds.top), p.want) << "x " << p.x;
+  }
+  // The unselected rows keep the plain mark.
+  RECT other{};
+  ASSERT_TRUE(ListView_GetItemRect(list, 0, &other, LVIR_BOUNDS));
+  EXPECT_EQ(picture.ColumnsWith(other, highlight).first, Expected(w, 0).first);
+}
+
+TEST_F(ResultsMarkTest, TheMarkScrollsWithItsRow) {
+  uzr w(Openers(), nullptr);
+  Fill(w);
+  HWND list = w.List1();
+  const int item = 3;
+  const int before = w.RowTextLeft(item);
+  ListView_Scroll(list, 60, 0);
+  PumpFor(100);
+  const int after = w.RowTextLeft(item);
+  ASSERT_LT(after, before) << "the list did not scroll";
+  ListPicture picture(list);
+  RECT bounds{};
+  ASSERT_TRUE(ListView_GetItemRect(list, item, &bounds, LVIR_BOUNDS));
+  auto [left, right] = Expected(w, item);
+  auto [first, end] = picture.ColumnsWith(bounds, GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_NEAR(first, left, 1);
+  EXPECT_NEAR(end, right, 1);
+}
+
+}  // namespace
+}  // namespace pd::search::results
