@@ -46,8 +46,10 @@ class Converter {
 
 }  // namespace
 
+// Opening a converter costs far more than a short conversion (the tables are built from
+// thousands of them): each thread keeps one of each.
 std::string Encode(TextView text) {
-  Converter cv(kCodePage, "UTF-16LE");
+  thread_local Converter cv(kCodePage, "UTF-16LE");
   // As the system converter does, every unit that can't be converted becomes one "?"
   // (so a surrogate pair becomes "??").
   return cv.Run(reinterpret_cast<const char*>(text.data()), text.size() * 2,
@@ -60,7 +62,7 @@ std::string Encode(TextView text) {
 }
 
 Text Decode(std::string_view bytes) {
-  Converter cv("UTF-16LE", kCodePage);
+  thread_local Converter cv("UTF-16LE", kCodePage);
   // Windows turns an undecodable byte into U+30FB ("・") for this code page.
   std::string utf16 = cv.Run(bytes.data(), bytes.size(),
                              [](const char*& in, std::size_t& left, std::string& out) {

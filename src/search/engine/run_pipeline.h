@@ -125,7 +125,10 @@ struct FileSplit {
 class Pipeline {
  public:
   explicit Pipeline(unsigned workers)
-      : slots_(new Slot[kRunFiles]), workers_(workers), homes_(new ChunkHome[workers]) {}
+      : slots_(new Slot[kRunFiles]),
+        workers_(workers),
+        homes_(new ChunkHome[workers]),
+        onFile_(new OnFile[workers]) {}
   ~Pipeline() {
     for (std::uint64_t i = 0; i < kRunFiles; ++i) FreeChunks(slots_[i].chunks.load());
     for (unsigned i = 0; i < workers_; ++i) FreeChunks(homes_[i].chunks.load());
@@ -169,40 +172,43 @@ class Pipeline {
   }
 
   enum class Work { None, File, Piece };
-  // Claims the next thing to do: a piece of a split file (those come first: their files
-  // come before any file not yet claimed), else the next file. None once every file is
-  // done (or the run stops).
-  Work Claim(std::uint64_t& n, FileSplit*& split, std::size_t& piece) {
+  // Claims the next thing for `worker` to do: a piece of a split file (those come first:
+  // their files come before any file not yet claimed), else the next file. None once
+  // every file is done (or the run stops): a thread that finds no file waits while files
+  // are being scanned, as one of them may be split.
+  Work Claim(unsigned worker, std::uint64_t& n, FileSplit*& split, std::size_t& piece) {
     auto ready = [&] {
       if (stop.load(std::memory_order_relaxed) || claimable.load(std::memory_order_relaxed) ||
           next.load(std::memory_order_relaxed) < produced.load(std::memory_order_acquire))
         return true;
-      return walkDone.load(std::memory_order_acquire) && !active.load(std::memory_order_acquire);
+      return walkDone.load(std::memory_order_acquire) && !AnyOnFile();
     };
+    std::atomic<bool>& mine = onFile_[worker].on;
     for (;;) {
       if (stop.load(std::memory_order_relaxed)) return Work::None;
       if (TakePiece(split, piece)) return Work::Piece;
       bool ended = walkDone.load(std::memory_order_acquire);  // before `produced`: final then
-      std::uint64_t at = next.load(std::memory_order_relaxed);
+      std::uint64_t at = next.load(std::memory_order_acquire);
       if (at < produced.load(std::memory_order_acquire)) {
-        // Counted before it is claimed: a thread that finds no file waits while files are
-        // being scanned, as one of them may be split.
-        active.fetch_add(1, std::memory_order_acq_rel);
-        if (next.compare_exchange_weak(at, at + 1, std::memory_order_relaxed)) {
+        // Raised before the claim: whoever sees the claim sees the flag.
+        mine.store(true);
+        if (next.compare_exchange_weak(at, at + 1, std::memory_order_acq_rel)) {
           n = at;
           return Work::File;
         }
-        EndFile();
+        mine.store(false, std::memory_order_relaxed);
         continue;
       }
-      if (ended && !active.load(std::memory_order_acquire)) return Work::None;
+      if (ended && !AnyOnFile()) return Work::None;
       jobBell.Wait(ready);
     }
   }
 
-  // A claimed file is done with.
-  void EndFile() {
-    if (active.fetch_sub(1, std::memory_order_acq_rel) == 1 && walkDone.load()) jobBell.RingAll();
+  // The worker's file is done with. The last one done once the walk has ended wakes the
+  // threads that wait for it (of two that end at once, one sees the other's flag down).
+  void EndFile(unsigned worker) {
+    onFile_[worker].on.store(false);
+    if (walkDone.load() && !AnyOnFile()) jobBell.RingAll();
   }
 
   // Puts a split file's first pieces up for claiming.
@@ -301,7 +307,6 @@ class Pipeline {
   alignas(64) std::atomic<std::size_t> buffered{0};  // bytes held in all chunks
   alignas(64) std::atomic<bool> stop{false};
   std::atomic<bool> failed{false};
-  alignas(64) std::atomic<std::uint64_t> active{0};  // files claimed and not yet done
   std::atomic<std::size_t> claimable{0};  // pieces on the board that may be claimed
   Bell walkBell, jobBell, roomBell, commitBell;
   Bell pieceBell;  // a piece's state, or who is on the pieces of a split file
@@ -318,6 +323,18 @@ class Pipeline {
   std::unique_ptr<ChunkHome[]> homes_;
   std::mutex boardMu_;
   std::vector<FileSplit*> board_;  // split files with pieces to claim, in walk order
+  // Whether each worker has claimed a file it is not done with: a line of its own, as a
+  // counter all of them moved for every file would bounce between them.
+  struct alignas(64) OnFile {
+    std::atomic<bool> on{false};
+  };
+  std::unique_ptr<OnFile[]> onFile_;
+
+  bool AnyOnFile() const {
+    for (unsigned i = 0; i < workers_; ++i)
+      if (onFile_[i].on.load()) return true;
+    return false;
+  }
 };
 
 // Collects one file's hits at a time and hands them over in chunks of about

@@ -27,7 +27,7 @@ void ScanFiles(Pipeline& p, const LineMatcher& shared, const AbortFlag& abort, F
     FileSplit* split = nullptr;
     std::size_t piece = 0;
     for (;;) {
-      auto work = p.Claim(n, split, piece);
+      auto work = p.Claim(worker, n, split, piece);
       if (work == Pipeline::Work::None) return;
       if (work == Pipeline::Work::Piece) {
         RunPiece(p, *split, piece, matcher, abort, fs, sink, hits);
@@ -35,8 +35,9 @@ void ScanFiles(Pipeline& p, const LineMatcher& shared, const AbortFlag& abort, F
       }
       struct Ending {
         Pipeline& p;
-        ~Ending() { p.EndFile(); }
-      } ending{p};
+        unsigned worker;
+        ~Ending() { p.EndFile(worker); }
+      } ending{p, worker};
       const Text& path = p.At(n).path;  // stays until the committer has passed the file on
       // Raised at once, so that the file next in order shows its name while it is scanned.
       p.Start(n);
