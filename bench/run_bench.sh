@@ -134,6 +134,9 @@ for i in "${!labels[@]}"; do : >"$results/row$i.t-ours"; : >"$results/row$i.t-ot
 for r in $(seq 1 "$runs"); do
   say "round $r of $runs"
   for i in "${!labels[@]}"; do
+    # The page cache is warmed again for every pair: a machine that reclaims cold pages
+    # (as these virtual machines do within seconds) would otherwise time the disk.
+    eval "${ourcmd[$i]}" >/dev/null 2>&1 || true
     if [ $((r % 2)) = 1 ]; then
       seconds "${ourcmd[$i]}" >>"$results/row$i.t-ours"
       seconds "${othercmd[$i]}" >>"$results/row$i.t-other"
