@@ -108,18 +108,23 @@ struct FileSplit {
   std::atomic<int> busy{0};  // threads on its pieces; it lives until none is
 };
 
-// The state the walk, the scanning threads and the committer share; nobody locks.
+// The state the walk, the scanning threads and the committer share; only the board of
+// split files takes a lock (once a piece).
 //   walk:      waits on walkBell for a free slot (head + kRunFiles > n), writes the path,
 //              publishes produced = n + 1, rings jobBell for one sleeper unless the
 //              threads still looking or already woken are enough to take the files.
-//   scanning:  claims the next published file by compare-and-swap on `next`, sleeping on
-//              jobBell when none is published; raises kStarted; before handing over a
+//   scanning:  takes a piece from the board if one may be claimed, else claims the next
+//              published file by compare-and-swap on `next` (its flag raised first),
+//              sleeping on jobBell when there is neither (and some file is still being
+//              scanned, or the walk goes on); raises kStarted; before handing over a
 //              chunk waits on roomBell while the bytes bound holds it; pushes chunks and
 //              raises kDone; after each change rings commitBell if the committer sleeps
 //              for that very file.
 //   committer: waits on commitBell for the head slot (kStarted not yet announced, a
 //              chunk, kDone, or the end of the walk); passes chunks on; lowers the byte
 //              counts and moves the head on, then rings roomBell and walkBell.
+//   pieces:    posting, widening and the last file done ring jobBell; a piece's state
+//              and the end of a thread's work on a split file ring pieceBell.
 //   stop and the end of the walk ring every bell that has a sleeper; every condition
 //   looks at the stop.
 class Pipeline {
