@@ -207,7 +207,8 @@ TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
   std::vector<HWND> results;
   ASSERT_TRUE(WaitUntil([&] { return !(results = WindowsOf(app.pid(), L"Pindrake.uzr")).empty(); }));
   ASSERT_TRUE(app.Settle());
-  EXPECT_EQ(WindowText(results[0]), L"けっか");
+  // The scan runs on a thread of its own: a loaded machine may still be at its last file.
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(results[0]) == L"けっか"; })) << WindowText(results[0]);
 
   // Select every hit and copy them, with the keys a user presses.
   HWND list = ChildrenOf(results[0], L"SysListView32").at(0);

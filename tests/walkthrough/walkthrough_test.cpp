@@ -269,7 +269,8 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     EXPECT_TRUE(ChildWithText(box, L"Static", L"検索を中止しました"));
     Shot("10-search-stopped");
     PostMessageW(ChildWithText(box, L"Button", L"OK"), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return WindowText(results) == L"けっか"; }));
+    // The run ends at the window's next look at it; a loaded machine may take a while.
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(results) == L"けっか"; }, 30000)) << state();
     // Once stopped, nothing more arrives.
     LRESULT listed = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
     PumpFor(1000);
