@@ -263,7 +263,12 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
              ToUtf8(Text(title.begin(), title.end()));
     };
     std::string atClick = state();
-    PostMessageW(ChildWithText(results, L"Button", L"×"), BM_CLICK, 0, 0);
+    // The button's notice itself: a BM_CLICK is lost when its window is not the active one
+    // (the chooser has just gone, and a loaded machine may not have activated the list yet).
+    HWND stopButton = ChildWithText(results, L"Button", L"×");
+    ASSERT_TRUE(stopButton);
+    PostMessageW(results, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(stopButton), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(stopButton));
     HWND box = WaitForWindow(app.pid(), L"#32770", L"P i n d r a k e");
     ASSERT_TRUE(box) << "at the click: " << atClick << "; now: " << state();
     EXPECT_TRUE(ChildWithText(box, L"Static", L"検索を中止しました"));

@@ -62,7 +62,8 @@ inline std::vector<std::wstring> RecordedByEach(const test::TestFolder& dir, std
   };
   act();
   std::vector<std::wstring> got;
-  test::WaitUntil([&] { return (got = records()).size() >= count; }, 20000);
+  // A program started under Wine on a loaded machine can take many seconds to come up.
+  test::WaitUntil([&] { return (got = records()).size() >= count; }, 60000);
   SetEnvironmentVariableW(L"PD_RECORD_FOLDER", nullptr);
   std::sort(got.begin(), got.end());
   return got;
