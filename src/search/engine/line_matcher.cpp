@@ -299,10 +299,13 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
     // A file read whole that holds no candidate has no hit, whatever its encoding: it is
     // left undecided (most files are, searched for a rare text). A piece still counts
     // its lines, and decides for the pieces after it.
+    // The candidates found so serve the search below: every encoding's one filter is the same.
+    bool collected = false;
     if (enc == Encoding::Undecided && plan.sameBytes && !piece && eof) {
       candidates_.clear();
       plan.ascii.front().Collect(b + pos, have - pos, pos, candidates_);
       if (candidates_.empty()) return finish(End::Scanned);
+      collected = true;
     }
     if (enc == Encoding::Undecided) {
       std::size_t f = static_cast<std::size_t>(FindNonAscii(b + std::max(asciiTo, pos), b + stop) - b);
@@ -339,8 +342,14 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
       }
     }
 
-    candidates_.clear();
-    for (const RawFilter& f : *filters) f.Collect(b + pos, cut - pos, pos, candidates_);
+    if (collected) {
+      // Only those that end before the cut (a doubtful line end may have moved it).
+      const std::size_t m = filters->front().size();
+      while (!candidates_.empty() && candidates_.back() + m > cut) candidates_.pop_back();
+    } else {
+      candidates_.clear();
+      for (const RawFilter& f : *filters) f.Collect(b + pos, cut - pos, pos, candidates_);
+    }
     if (filters->size() > 1) {
       std::sort(candidates_.begin(), candidates_.end());
       candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
