@@ -342,6 +342,12 @@ class Pipeline {
   }
 };
 
+// About what a sink's rendering makes of one hit. It repeats the path and the line text
+// for every hit: a long line with many hits makes far more bytes than its batch holds.
+inline std::size_t RenderedBytes(const Text& path, TextView lineText) {
+  return 2 * (path.size() + lineText.size() + 24);
+}
+
 // Collects one file's hits at a time and hands them over in chunks of about
 // kRunBatchBytes, made into the sink's own form when it has one.
 class FileHits : public HitSink {
@@ -364,9 +370,7 @@ class FileHits : public HitSink {
 
   bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) override {
     batch_.Add(line + lineOffset_, column, lineText);
-    // A rendering repeats the path and the line text for every hit: a long line with many
-    // hits makes far more bytes than its batch holds.
-    if (sink_.render) estimate_ += 2 * (path_->size() + lineText.size() + 24);
+    if (sink_.render) estimate_ += RenderedBytes(*path_, lineText);
     if (batch_.Bytes() < kRunBatchBytes && estimate_ < kRunBatchBytes) return true;
     return Hand(false);
   }

@@ -6,37 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "search/engine/folder_walk.h"
 #include "search/engine/matcher_helpers.h"
-#include "search/engine/memory_byte_source.h"
 #include "search/engine/memory_file_system.h"
-#include "search/engine/reference_ssf.h"
+#include "search/engine/one_at_a_time.h"
 #include "search/engine/search_run.h"
 
 namespace pd::search::engine::test {
 namespace {
-
-std::string ReadAll(ByteSource& src) {
-  std::string bytes;
-  char buf[65536];
-  for (long long r; (r = src.Read(buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(r));
-  return bytes;
-}
-
-// The entries of every file of the tree, each file decoded and searched whole.
-std::vector<std::string> Reference(FileSystem& fs, const Text& top, TextView text, int mode) {
-  std::vector<std::string> want;
-  FileVisitor v = [&](const Text& p) {
-    auto src = fs.Open(p);
-    if (!src) return true;
-    std::string bytes = ReadAll(*src);
-    for (auto& e : ReferenceSsf(p, ReferenceDecode(bytes, 65536), text, mode, kMaxLineText))
-      want.push_back(ToUtf8(e));
-    return true;
-  };
-  WalkFolderTree(fs, top, v);
-  return want;
-}
 
 struct Outcome {
   RunEnd end;
@@ -118,7 +94,7 @@ TEST(SearchRunPieces, SplitFilesGiveTheEntriesOfWholeFiles) {
                                  RandomBytes(rng, 50000, 2));
     }
     for (const Case& s : searches) {
-      std::vector<std::string> want = Reference(fs, u"T", s.text, s.mode);
+      std::vector<std::string> want = OneAtATime(fs, u"T", s.text, s.mode).entries;
       ASSERT_FALSE(want.empty());
       for (unsigned threads : {1u, 2u, 3u, 8u}) {
         SearchRequest req{PlaceKind::Tree, u"T", s.text, s.mode, threads};
@@ -148,7 +124,7 @@ TEST(SearchRunPieces, CutsBetweenLinesOfEveryKind) {
     for (int k = 0; k < 400; ++k) bytes += body;
     MemoryFileSystem fs;
     fs.AddFile(u"T\\f", bytes);
-    std::vector<std::string> want = Reference(fs, u"T", u"ab", 1);
+    std::vector<std::string> want = OneAtATime(fs, u"T", u"ab", 1).entries;
     for (std::uint64_t piece : {16u, 17u, 33u, 100u}) {
       SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, 4};
       req.pieceBytes = piece;
@@ -168,7 +144,7 @@ TEST(SearchRunPieces, PiecesWithTooManyHitsToHoldAreSearchedAgainInOrder) {
   for (int k = 0; k < 100000; ++k) bytes += k % 5000 == 7 ? "none\n" : "xx ab xxxxxxxxxxxxxxxxxxxxxxxx\r\n";
   MemoryFileSystem fs;
   fs.AddFile(u"T\\f", bytes);
-  std::vector<std::string> want = Reference(fs, u"T", u"ab", 1);
+  std::vector<std::string> want = OneAtATime(fs, u"T", u"ab", 1).entries;
   SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, 4};
   req.pieceBytes = 1u << 20;  // each piece holds about 33,000 hits on lines of their own
   Outcome got = SearchBoth(fs, req);
@@ -206,7 +182,7 @@ TEST(SearchRunPieces, AFileTruncatedWhileSearchedEndsWhereItsBytesEnd) {
     ShrunkFileSystem fs;
     fs.AddFile(u"T\\f", bytes.substr(0, keep));
     fs.claimedSize = bytes.size();
-    std::vector<std::string> want = Reference(fs, u"T", u"ab", 1);
+    std::vector<std::string> want = OneAtATime(fs, u"T", u"ab", 1).entries;
     SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, 8};
     req.pieceBytes = 4096;
     SCOPED_TRACE("bytes left " + std::to_string(keep));

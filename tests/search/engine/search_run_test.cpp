@@ -17,6 +17,7 @@
 #include "search/engine/matcher_helpers.h"
 #include "search/engine/memory_byte_source.h"
 #include "search/engine/memory_file_system.h"
+#include "search/engine/one_at_a_time.h"
 #include "search/engine/reference_ssf.h"
 #include "search/engine/search_run.h"
 #include "search/engine/thread_start.h"
@@ -50,16 +51,7 @@ TEST(SearchRun, OrderIsTheWalksWhateverTheThreads) {
     if (i % 50 == 0) body = std::string(300000, 'a') + "ab";  // a big one among small ones
     fs.AddFile(FromUtf8("T\\d" + std::to_string(i % 9) + "\\f" + std::to_string(i)), body);
   }
-  FileVisitor v = [&](const Text& p) {
-    auto src = fs.Open(p);
-    std::string bytes;
-    char buf[4096];
-    for (long long r; (r = src->Read(buf, sizeof buf)) > 0;) bytes.append(buf, r);
-    for (auto& e : ReferenceSsf(p, ReferenceDecode(bytes, 65536), u"ab", 1, kMaxLineText))
-      want.push_back(ToUtf8(e));
-    return true;
-  };
-  WalkFolderTree(fs, u"T", v);
+  want = OneAtATime(fs, u"T", u"ab", 1).entries;
   ASSERT_FALSE(want.empty());
   for (unsigned threads : {1u, 2u, 8u}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
@@ -70,29 +62,6 @@ TEST(SearchRun, OrderIsTheWalksWhateverTheThreads) {
     EXPECT_EQ(got.entries, want);
     EXPECT_EQ(got.scanned.size(), 300u);
   }
-}
-
-// What a one-file-at-a-time loop over the walk gives: the entries, and the files in order.
-struct Expected {
-  std::vector<std::string> entries;
-  std::vector<std::string> files;
-};
-
-Expected OneAtATime(MemoryFileSystem& fs, const Text& top, TextView text, int mode) {
-  Expected want;
-  FileVisitor v = [&](const Text& p) {
-    want.files.push_back(ToUtf8(p));
-    auto src = fs.Open(p);
-    if (!src) return true;
-    std::string bytes;
-    char buf[4096];
-    for (long long r; (r = src->Read(buf, sizeof buf)) > 0;) bytes.append(buf, r);
-    for (auto& e : ReferenceSsf(p, ReferenceDecode(bytes, 65536), text, mode, kMaxLineText))
-      want.entries.push_back(ToUtf8(e));
-    return true;
-  };
-  WalkFolderTree(fs, top, v);
-  return want;
 }
 
 // The sink's own form made on the scanning threads: each entry as a UTF-8 line.
