@@ -99,9 +99,8 @@ std::size_t ResultList::HitLengthOf(std::size_t index) const {
 }
 
 Text ResultList::At(std::size_t index) const {
-  if (index >= columns_.size()) return {};
-  const LineRecord& r = *LineOf(index);
-  return engine::ResultEntry(paths_[r.file], r.number, columns_[index], LoadText(r.text));
+  TextRange unused;
+  return At(index, unused);
 }
 
 Text ResultList::At(std::size_t index, TextRange& mark) const {
