@@ -167,6 +167,9 @@ void OpenMenu(HWND list, Trigger trigger, int row) {
     ListView_GetItemRect(list, row, &r, LVIR_BOUNDS);
     POINT at{40, (r.top + r.bottom) / 2};
     ClientToScreen(list, &at);
+    // On a loaded machine the window may not be where it says yet: the click must land on
+    // the row, or it chooses nothing.
+    EXPECT_TRUE(WaitUntil([&] { return WindowFromPoint(at) == list; }));
     RightClickAt(at);
   } else if (trigger == Trigger::ShiftF10) {
     SendKeys({VK_SHIFT, VK_F10});
@@ -233,7 +236,11 @@ TEST_F(ResultsInputTest, TheContextMenuDoesEachOfItsEntries) {
     if (row.check == Check::Records) {
       std::vector<std::wstring> want = row.records;
       std::sort(want.begin(), want.end());
-      EXPECT_EQ(RecordedByEach(dir, want.size(), act), want);
+      EXPECT_EQ(RecordedByEach(dir, want.size(), act), want) << "the menu: " << [] {
+        std::wstring all;
+        for (const auto& c : MenuAnswer::captions) all += L"[" + c + L"]";
+        return all;
+      }();
       EXPECT_TRUE(associated.empty());
     } else {
       act();
