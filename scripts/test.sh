@@ -12,6 +12,7 @@ export PINDRAKE_VIRTUAL_DESKTOP=1
 bash scripts/setup.sh
 source scripts/wine-env.sh
 source scripts/xvfb.sh
+source scripts/wine-session.sh
 
 jobs=$(nproc)
 say "native build (sanitizers on)"
@@ -27,13 +28,8 @@ say "native tests"
 (cd build/native-asan && ctest --output-on-failure -j "$jobs") || status=1
 
 say "Windows tests under Wine ($WINEPREFIX)"
-start_virtual_display
-trap 'wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
-# Start Wine's server and its services once, detached from ctest's output pipes (a service
-# that inherits a test's pipe keeps ctest waiting for it to close).
-wineserver -k 2>/dev/null || true  # one left running would still serve an older display
-wineserver -p </dev/null >/dev/null 2>&1 || true
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+start_wine_session
+trap stop_wine_session EXIT
 (cd build/win && ctest --output-on-failure -j "$jobs") || status=1
 
 if [ "$status" -eq 0 ]; then say "all tests passed"; else say "some tests FAILED"; fi

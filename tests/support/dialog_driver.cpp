@@ -1,7 +1,9 @@
 #include "support/dialog_driver.h"
 
-#include <chrono>
+#include <gtest/gtest.h>
 
+#include "common/wide_win.h"
+#include "support/screen_report_win.h"
 #include "support/window_text.h"
 
 namespace pd::test {
@@ -10,7 +12,25 @@ namespace {
 
 constexpr int kFileNameBox = 1148;  // cmb13, the file-name box of the file dialogs
 constexpr int kFileTypeBox = 1136;  // cmb1
-constexpr auto kPoll = std::chrono::milliseconds(20);
+constexpr DWORD kPollMs = 20;
+// A dialog still there this long after serving its input did not take it.
+constexpr DWORD kActAgainMs = 1000;
+// A dialog still there this long after the first input is closed by force.
+constexpr DWORD kStuckMs = 20000;
+
+// Commands sent from this thread, and the newest one a dialog has served.
+thread_local unsigned long tSent = 0, tServed = 0;
+
+void CALLBACK Served(HWND, UINT, ULONG_PTR number, LRESULT) {
+  if (number > tServed) tServed = static_cast<unsigned long>(number);
+}
+
+// Serves this thread's messages, which delivers the notices that a command was served.
+void ServeFor(DWORD ms) {
+  Sleep(ms);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
 
 struct Found {
   HWND dialog = nullptr;
@@ -28,6 +48,7 @@ BOOL CALLBACK FindVisibleDialog(HWND hwnd, LPARAM lp) {
   return TRUE;
 }
 
+// The topmost visible dialog: a box that a dialog shows stands above it.
 HWND VisibleDialog() {
   Found found;
   EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&found));
@@ -56,11 +77,42 @@ SeenDialog Describe(HWND dialog) {
   return seen;
 }
 
-// A message box has OK (maybe alone); a file dialog is left by Cancel.
-void Dismiss(HWND dialog, const SeenDialog& seen) {
-  if (!seen.text.empty()) PressOk(dialog);
-  else PressCancel(dialog);
+// Leaves a dialog doing nothing: Cancel where it has one, else No (a question), else OK.
+void Dismiss(HWND dialog) {
+  for (WORD id : {WORD(IDCANCEL), WORD(IDNO), WORD(IDOK)}) {
+    if (GetDlgItem(dialog, id)) {
+      SendCommand(dialog, id);
+      return;
+    }
+  }
+  SendCommand(dialog, IDCANCEL);
 }
+
+// The dialog being acted on: what was done to it, when, and whether it has served it.
+struct Acting {
+  HWND dialog = nullptr;
+  std::function<void(HWND)> act;
+  DWORD first = 0, last = 0;
+  unsigned long sent = 0;
+  int times = 0;
+  bool forced = false;
+
+  void Do(HWND d, std::function<void(HWND)> what) {
+    dialog = d;
+    act = std::move(what);
+    first = GetTickCount();
+    times = 0;
+    forced = false;
+    Again();
+  }
+  void Again() {
+    act(dialog);
+    last = GetTickCount();
+    sent = tSent;
+    ++times;
+  }
+  bool Served() const { return tServed >= sent; }
+};
 
 }  // namespace
 
@@ -70,36 +122,53 @@ DialogDriver::DialogDriver(std::vector<Step> steps)
 DialogDriver::~DialogDriver() {
   stop_ = true;
   thread_.join();
+  for (const std::string& stuck : stuck_) ADD_FAILURE() << stuck;
+}
+
+void DialogDriver::Note(std::vector<SeenDialog>& list, const SeenDialog& seen) {
+  std::lock_guard lock(mutex_);
+  list.push_back(seen);
 }
 
 void DialogDriver::Run() {
   std::size_t next = 0;
-  HWND last = nullptr;
+  Acting acting;
   while (!stop_) {
-    std::this_thread::sleep_for(kPoll);
+    ServeFor(kPollMs);
     HWND dialog = VisibleDialog();
-    if (!dialog || dialog == last) continue;
-    // A dialog sets its title while it initialises: wait for it to read as expected.
-    std::wstring title = WindowTextOf(dialog);
-    // A dialog that no step expects (or not yet) is noted and dismissed.
-    if (next >= steps_.size() || title != steps_[next].title) {
-      if (title.empty()) continue;
-      SeenDialog seen = Describe(dialog);
-      {
+    if (!dialog) continue;
+    const DWORD now = GetTickCount();
+    if (dialog == acting.dialog) {
+      // Still there. While it serves the input (or a box it opened is up) it is busy;
+      // once it has served it and stays, the input did not take: give it again.
+      if (!acting.forced && now - acting.first >= kStuckMs) {
         std::lock_guard lock(mutex_);
-        unexpected_.push_back(seen);
+        stuck_.push_back("the dialog \"" + ToUtf8(AsText(WindowTextOf(dialog))) + "\" was given its input " +
+                         std::to_string(acting.times) + " times in " +
+                         std::to_string(now - acting.first) + " ms and stayed; closed by force.\n" +
+                         ScreenReport());
+        acting.forced = true;
+        acting.act = [](HWND d) {
+          Dismiss(d);
+          PostMessageW(d, WM_CLOSE, 0, 0);
+        };
       }
-      last = dialog;
-      Dismiss(dialog, seen);
+      if (acting.Served() && IsWindowEnabled(dialog) && now - acting.last >= kActAgainMs)
+        acting.Again();
       continue;
     }
+    // A dialog sets its title while it initialises: wait for it to read as expected.
+    std::wstring title = WindowTextOf(dialog);
+    if (title.empty()) continue;
     SeenDialog seen = Describe(dialog);
-    {
-      std::lock_guard lock(mutex_);
-      taken_.push_back(seen);
+    // A dialog that no step expects (or not yet) is noted and dismissed.
+    if (next >= steps_.size() || title != steps_[next].title) {
+      Note(unexpected_, seen);
+      acting.Do(dialog, Dismiss);
+      continue;
     }
-    last = dialog;
-    steps_[next++].act(dialog);
+    Note(taken_, seen);
+    acting.Do(dialog, steps_[next++].act);
   }
 }
 
@@ -113,17 +182,22 @@ std::vector<SeenDialog> DialogDriver::Unexpected() const {
   return unexpected_;
 }
 
+void SendCommand(HWND dialog, WORD id) {
+  SendMessageCallbackW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)), Served, ++tSent);
+}
+
 void TypeFileNameAndOk(HWND dialog, const std::wstring& name) {
   HWND box = GetDlgItem(dialog, kFileNameBox);
   HWND edit = box ? FindWindowExW(box, nullptr, L"Edit", nullptr) : nullptr;
   if (!edit) edit = box;
   if (!edit) edit = GetDlgItem(dialog, 1152);  // edt1, older layouts
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  SendCommand(dialog, IDOK);
 }
 
-void PressCancel(HWND dialog) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
+void PressCancel(HWND dialog) { SendCommand(dialog, IDCANCEL); }
 
-void PressOk(HWND dialog) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+void PressOk(HWND dialog) { SendCommand(dialog, IDOK); }
 
 }  // namespace pd::test

@@ -2,6 +2,11 @@
 // Drives the modal dialogs that code under test shows on this thread: a helper thread
 // waits for each expected top-level dialog ("#32770") of this process in turn, reads it
 // and acts on it, and closes anything else that appears, so that no test hangs.
+// A dialog that is still there once it has served the step's input did not take it (on a
+// loaded machine a dialog can be shown before it is ready for commands): the step acts
+// again, and the next step is taken only when another dialog comes. A dialog that will not
+// close is cancelled by force after a deadline, and the test fails with what the screen
+// showed.
 #include <windows.h>
 
 #include <atomic>
@@ -41,14 +46,18 @@ class DialogDriver {
 
  private:
   void Run();
+  void Note(std::vector<SeenDialog>& list, const SeenDialog& seen);
   std::vector<Step> steps_;
   mutable std::mutex mutex_;
   std::vector<SeenDialog> taken_, unexpected_;
+  std::vector<std::string> stuck_;  // dialogs closed by force, with the screen they left
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
-// Actions on file dialogs and message boxes.
+// Actions on file dialogs and message boxes. Each gives the dialog its button's command
+// as the button's click does; the driver learns when the dialog has served it.
+void SendCommand(HWND dialog, WORD id);
 void TypeFileNameAndOk(HWND dialog, const std::wstring& name);
 void PressCancel(HWND dialog);
 void PressOk(HWND dialog);

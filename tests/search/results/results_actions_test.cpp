@@ -32,10 +32,7 @@ class ResultsInputTest : public ResultsTest {
   void Ready(uzr& w, std::initializer_list<HitRow> rows) {
     w.Show();
     AddHits(w, rows);
-    SetForegroundWindow(w.hwnd());
-    SetFocus(w.List1());
-    PumpFor(200);
-    ASSERT_EQ(GetFocus(), w.List1());
+    ASSERT_TRUE(GiveKeyboardTo(w));
   }
   TestFolder dir;
 };
@@ -65,14 +62,14 @@ TEST_F(ResultsInputTest, EnterOpensTheChosenEntriesInTheSelectedMode) {
     w.SetMode(row.mode);
     std::vector<std::wstring> want = row.want;
     std::sort(want.begin(), want.end());
-    EXPECT_EQ(RecordedByEach(dir, want.size(), [] { SendKeys({VK_RETURN}); }), want);
+    EXPECT_EQ(RecordedByEach(dir, want.size(), [] { PressKeys({VK_RETURN}); }), want);
   }
   // In the association mode they go to the launcher in list order.
   Choose(w.List1(), {2, 0}, 2);
   w.SetMode(OpenMode::Associated);
   associated.clear();
-  SendKeys({VK_RETURN});
-  EXPECT_TRUE(WaitUntil([&] { return associated.size() == 2; }));
+  PressKeys({VK_RETURN});
+  EXPECT_TRUE(WaitFor("two opened", [&] { return associated.size() == 2; }));
   EXPECT_EQ(associated, (std::vector<Text>{kA, kC}));
 }
 
@@ -84,9 +81,7 @@ TEST_F(ResultsInputTest, EnterAsksBeforeOpeningMoreThanTen) {
     paths.push_back(u"C:\\many\\" + ToText(std::to_wstring(i)) + u".txt");
     AddHits(w, {{paths.back(), 1, 1, u"x"}});
   }
-  SetForegroundWindow(w.hwnd());
-  SetFocus(w.List1());
-  PumpFor(200);
+  ASSERT_TRUE(GiveKeyboardTo(w));
   w.SetMode(OpenMode::Associated);
   auto select = [&](int count) {
     ListView_SetItemState(w.List1(), -1, 0, LVIS_SELECTED);
@@ -94,7 +89,7 @@ TEST_F(ResultsInputTest, EnterAsksBeforeOpeningMoreThanTen) {
   };
   auto answer = [](WPARAM button) {
     return DialogDriver::Step{L"P i n d r a k e",
-                              [button](HWND box) { PostMessageW(box, WM_COMMAND, button, 0); }};
+                              [button](HWND box) { SendCommand(box, static_cast<WORD>(button)); }};
   };
   struct Row {
     const char* label;
@@ -114,9 +109,9 @@ TEST_F(ResultsInputTest, EnterAsksBeforeOpeningMoreThanTen) {
     associated.clear();
     DialogDriver driver(row.asked ? std::vector<DialogDriver::Step>{answer(row.button)}
                                   : std::vector<DialogDriver::Step>{});
-    SendKeys({VK_RETURN});
+    PressKeys({VK_RETURN});
     // The question is modal inside the key's handling: once it was taken, it is answered.
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor("the question taken, or the entries opened", [&] {
       return row.asked ? !driver.Taken().empty() : associated.size() == row.opened;
     }));
     EXPECT_EQ(associated, std::vector<Text>(paths.begin(), paths.begin() + row.opened));
@@ -129,23 +124,29 @@ TEST_F(ResultsInputTest, EnterAsksBeforeOpeningMoreThanTen) {
   }
 }
 
-// Waits for this program's popup menu, notes it, and presses a key in it.
+// Waits for this program's popup menu and notes it. The menu is answered with the key only
+// when it is the menu expected (`expected`: a right click chose its row, a key found the
+// entries chosen); else it is closed with Esc, so that the opening is given again.
 struct MenuAnswer {
   static inline WORD key = 0;
-  static inline bool seen = false;
+  static inline bool answered = false, refused = false;
   static inline RECT place{};
   static inline std::vector<std::wstring> captions;
-  static void Arm(WORD k) {
+  static inline std::function<bool()> expected;
+  static inline UINT_PTR timer = 0;
+  static void Arm(WORD k, std::function<bool()> isExpected) {
     key = k;
-    seen = false;
+    answered = refused = false;
     captions.clear();
-    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    expected = std::move(isExpected);
+    timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
       HWND menu = PopupMenuOf(GetCurrentProcessId());
       if (!menu) return;
       KillTimer(nullptr, id);
-      seen = true;
+      timer = 0;
       GetWindowRect(menu, &place);
       HMENU items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+      captions.clear();
       for (int i = 0; i < GetMenuItemCount(items); ++i) {
         wchar_t text[128] = {};
         GetMenuStringW(items, i, text, 128, MF_BYPOSITION);
@@ -154,28 +155,53 @@ struct MenuAnswer {
         captions.push_back(state & MF_SEPARATOR ? L""
                                                 : (state & MF_GRAYED ? L"-" : L"") + std::wstring(text));
       }
-      SendKeys({key});
+      const bool right = expected();
+      (right ? answered : refused) = true;
+      SendKeys({right ? key : WORD(VK_ESCAPE)});
     });
+  }
+  static void Disarm() {
+    if (timer) KillTimer(nullptr, timer);
+    timer = 0;
+  }
+  static std::wstring Captions() {
+    std::wstring all;
+    for (const auto& c : captions) all += L"[" + c + L"]";
+    return all;
   }
 };
 
 enum class Trigger { RightClick, ShiftF10, MenuKey };
 
-void OpenMenu(HWND list, Trigger trigger, int row) {
-  if (trigger == Trigger::RightClick) {
-    RECT r{};
-    ListView_GetItemRect(list, row, &r, LVIR_BOUNDS);
-    POINT at{40, (r.top + r.bottom) / 2};
-    ClientToScreen(list, &at);
-    // On a loaded machine the window may not be where it says yet: the click must land on
-    // the row, or it chooses nothing.
-    EXPECT_TRUE(WaitUntil([&] { return WindowFromPoint(at) == list; }));
-    RightClickAt(at);
-  } else if (trigger == Trigger::ShiftF10) {
-    SendKeys({VK_SHIFT, VK_F10});
-  } else {
-    SendKeys({VK_APPS});
-  }
+// Opens the list's context menu and answers it with the key. The opening is given again
+// while it brought no menu (a key that went to a window not active yet) or not the menu
+// expected (a right click that landed before the row was where it said chose nothing).
+bool AnswerContextMenu(HWND list, Trigger trigger, int row, WORD key, std::function<bool()> expected) {
+  auto menuOpen = [] { return PopupMenuOf(GetCurrentProcessId()) != nullptr; };
+  MenuAnswer::answered = MenuAnswer::refused = false;
+  const bool done = ActUntil(
+      "the context menu, as expected, answered",
+      [&] {
+        WaitUntil([&] { return !menuOpen(); }, 3000);
+        MenuAnswer::Arm(key, expected);
+        if (trigger == Trigger::RightClick) {
+          RECT r{};
+          ListView_GetItemRect(list, row, &r, LVIR_BOUNDS);
+          POINT at{40, (r.top + r.bottom) / 2};
+          ClientToScreen(list, &at);
+          WaitUntil([&] { return WindowFromPoint(at) == list; }, 3000);
+          ClickAt(at, MouseButton::Right);
+        } else {
+          SendKeys(trigger == Trigger::ShiftF10 ? std::initializer_list<WORD>{VK_SHIFT, VK_F10}
+                                                : std::initializer_list<WORD>{VK_APPS});
+        }
+        // The menu is answered (or refused) inside its own loop; wait until it has closed.
+        WaitUntil([&] { return (MenuAnswer::answered || MenuAnswer::refused) && !menuOpen(); }, 3000);
+        MenuAnswer::Disarm();
+      },
+      [&] { return MenuAnswer::answered && !menuOpen(); }, {.settleMs = 100});
+  if (!done) ADD_FAILURE() << "the last menu: " << ToUtf8(AsText(MenuAnswer::Captions()));
+  return done;
 }
 
 TEST_F(ResultsInputTest, TheContextMenuDoesEachOfItsEntries) {
@@ -228,23 +254,22 @@ TEST_F(ResultsInputTest, TheContextMenuDoesEachOfItsEntries) {
       steps.push_back({L"P i n d r a k e", [](HWND d) { PressOk(d); }});
     }
     DialogDriver driver(steps);
-    MenuAnswer::Arm(row.key);
-    auto act = [&] {
-      OpenMenu(list, row.trigger, target);
-      EXPECT_TRUE(WaitUntil([&] { return MenuAnswer::seen && !PopupMenuOf(GetCurrentProcessId()); }));
+    // A right click chooses its row; a key leaves the entries chosen as they are.
+    std::function<bool()> expected = [&] {
+      if (row.trigger == Trigger::RightClick)
+        return ListView_GetItemState(list, target, LVIS_SELECTED) != 0;
+      return static_cast<int>(ListView_GetSelectedCount(list)) == static_cast<int>(row.selected.size());
     };
+    auto act = [&] { AnswerContextMenu(list, row.trigger, target, row.key, expected); };
     if (row.check == Check::Records) {
       std::vector<std::wstring> want = row.records;
       std::sort(want.begin(), want.end());
-      EXPECT_EQ(RecordedByEach(dir, want.size(), act), want) << "the menu: " << [] {
-        std::wstring all;
-        for (const auto& c : MenuAnswer::captions) all += L"[" + c + L"]";
-        return all;
-      }();
+      EXPECT_EQ(RecordedByEach(dir, want.size(), act), want)
+          << "the menu: " << ToUtf8(AsText(MenuAnswer::Captions()));
       EXPECT_TRUE(associated.empty());
     } else {
       act();
-      WaitUntil([&] { return driver.Taken().size() == steps.size(); });
+      WaitFor("the dialogs the entry shows", [&] { return driver.Taken().size() == steps.size(); });
     }
     EXPECT_TRUE(driver.Unexpected().empty());
     if (row.check == Check::Clipboard) {
@@ -252,7 +277,7 @@ TEST_F(ResultsInputTest, TheContextMenuDoesEachOfItsEntries) {
     }
     if (row.check == Check::File) {
       std::string bytes;
-      EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(saved, bytes); }));
+      EXPECT_TRUE(WaitFor("the saved file", [&] { return ReadFileBytes(saved, bytes); }));
       EXPECT_EQ(bytes, "\xEF\xBB\xBF" + ToUtf8(kA) + " //(1):{1}first\r\n" + ToUtf8(kA) +
                            " //(5):{2}again\r\n" + ToUtf8(kB) + " //(2):{1}x\r\n" + ToUtf8(kC) +
                            " //(3):{1}y\r\n");
@@ -285,9 +310,7 @@ TEST_F(ResultsInputTest, WithNothingChosenTheMenuOffersOnlySaving) {
   uzr w(Openers(), nullptr);
   Ready(w, {{kA, 1, 1, u"x"}});
   Choose(w.List1(), {}, -1);
-  MenuAnswer::Arm(VK_ESCAPE);
-  SendKeys({VK_APPS});
-  EXPECT_TRUE(WaitUntil([&] { return MenuAnswer::seen && !PopupMenuOf(GetCurrentProcessId()); }));
+  EXPECT_TRUE(AnswerContextMenu(w.List1(), Trigger::MenuKey, 0, VK_ESCAPE, [] { return true; }));
   EXPECT_EQ(MenuAnswer::captions,
             (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
                                        L"", L"-コピー(&C)\tCtrl+C", L"-パスだけコピー(&P)", L"",
@@ -301,9 +324,7 @@ TEST_F(ResultsInputTest, TheListKeysWorkAsInAnyList) {
   const char16_t* names[] = {u"alpha", u"beta", u"Gamma", u"delta"};
   for (int i = 0; i < 40; ++i)
     AddHits(w, {{Text(names[i / 10]) + u"\\" + ToText(std::to_wstring(i)) + u".txt", 1, 1, u"x"}});
-  SetForegroundWindow(w.hwnd());
-  SetFocus(w.List1());
-  PumpFor(200);
+  ASSERT_TRUE(GiveKeyboardTo(w));
   HWND list = w.List1();
   Choose(list, {0}, 0);
   const int page = ListView_GetCountPerPage(list);
@@ -325,19 +346,16 @@ TEST_F(ResultsInputTest, TheListKeysWorkAsInAnyList) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    for (WORD key : row.keys) SendKeys({key});
-    if (row.keys.begin()[0] != VK_ESCAPE) {
-      EXPECT_TRUE(WaitUntil([&] { return Focused(list) == row.focused; }, 3000));
-    } else {
-      PumpFor(100);
-    }
+    for (WORD key : row.keys) EXPECT_TRUE(PressKeys({key}));
+    // The key has reached the list; its move is made as it is served.
+    EXPECT_TRUE(WaitFor("the focus to move", [&] { return Focused(list) == row.focused; }, 3000));
     EXPECT_EQ(Focused(list), row.focused);
     EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), row.focused);
     EXPECT_TRUE(IsWindowVisible(w.hwnd()));
     EXPECT_EQ(w.EntryCount(), 40u);
   }
-  SendKeys({VK_CONTROL, 'A'});
-  EXPECT_TRUE(WaitUntil([&] { return ListView_GetSelectedCount(list) == 40u; }));
+  EXPECT_TRUE(PressKeys({VK_CONTROL, 'A'}));
+  EXPECT_TRUE(WaitFor("every entry selected", [&] { return ListView_GetSelectedCount(list) == 40u; }));
 }
 
 }  // namespace

@@ -107,8 +107,10 @@ class ResultsMarkTest : public ResultsTest {
       w.SetHitLength(row.hitLength);
       AddHits(w, {row.hit});
     }
-    SetForegroundWindow(w.hwnd());
-    PumpFor(100);
+    EXPECT_TRUE(ActUntil(
+        "the results window active", [&] { SetForegroundWindow(w.hwnd()); },
+        [&] { return GetForegroundWindow() == w.hwnd(); }, {.settleMs = 500}));
+    PumpFor(100);  // painted
   }
   // Where the row must mark its hit: the text's left edge plus the widths before and of it.
   std::pair<int, int> Expected(uzr& w, int item) {

@@ -15,6 +15,7 @@
 #include "search/results/results_wnd.h"
 #include "support/desktop_driver_win.h"
 #include "support/test_folder.h"
+#include "support/verified_input_win.h"
 
 namespace pd::search::results {
 
@@ -81,7 +82,20 @@ class ResultsTest : public ::testing::Test {
   int stops = 0;
 };
 
-// Real keys and clicks.
+// Makes the window the active one with the keyboard in its list, again while it is not.
+inline bool GiveKeyboardTo(const uzr& w) {
+  return test::ActUntil(
+      "the results list to have the keyboard",
+      [&] {
+        SetForegroundWindow(w.hwnd());
+        SetFocus(w.List1());
+      },
+      [&] { return GetForegroundWindow() == w.hwnd() && GetFocus() == w.List1(); },
+      {.settleMs = 500});
+}
+
+// Real keys, sent once: for a key inside a menu (the menu's own loop reads it; whether it
+// took shows as the menu closing). Keys for a window go through test::PressKeys.
 inline void SendKeys(std::initializer_list<WORD> chord) {
   std::vector<INPUT> in;
   for (WORD vk : chord) {
@@ -98,15 +112,6 @@ inline void SendKeys(std::initializer_list<WORD> chord) {
     in.push_back(i);
   }
   SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-}
-
-inline void RightClickAt(POINT screen) {
-  SetCursorPos(screen.x, screen.y);
-  INPUT in[2] = {};
-  in[0].type = in[1].type = INPUT_MOUSE;
-  in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-  in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-  SendInput(2, in, sizeof(INPUT));
 }
 
 }  // namespace pd::search::results

@@ -14,6 +14,7 @@
 #include "common/layout.h"
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
+#include "support/dialog_driver.h"
 #include "support/result_hits.h"
 #include "support/dpi_change_win.h"
 #include "search/results/webvisit_binding_win.h"
@@ -98,22 +99,13 @@ TEST_F(ResultsTest, ClosingDestroysTheEntriesAndTheNextUseStartsAfresh) {
 TEST_F(ResultsTest, StopButtonRaisesTheFlagAndSaysSo) {
   uzr w(Openers(), [&] { ++stops; });
   w.Show();
-  static HWND box = nullptr;
-  static std::wstring boxText;
-  box = nullptr;
-  SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
-    auto boxes = WindowsOf(GetCurrentProcessId(), L"#32770", L"P i n d r a k e");
-    if (boxes.empty()) return;
-    KillTimer(nullptr, id);
-    box = boxes.front();
-    for (HWND s : ChildrenOf(box, L"Static"))
-      if (!WindowText(s).empty()) boxText = WindowText(s);
-    for (HWND b : ChildrenOf(box, L"Button")) PostMessageW(b, BM_CLICK, 0, 0);
-  });
-  SendMessageW(w.Command1(), BM_CLICK, 0, 0);
+  DialogDriver driver({{L"P i n d r a k e", PressOk}});
+  // The click's notice, served at once: the box is modal inside it.
+  PressButtonNow(w.Command1());
   EXPECT_EQ(stops, 1);
-  EXPECT_NE(box, nullptr);
-  EXPECT_EQ(boxText, L"検索を中止しました");
+  ASSERT_EQ(driver.Taken().size(), 1u);
+  EXPECT_EQ(driver.Taken()[0].text, L"検索を中止しました");
+  EXPECT_TRUE(driver.Unexpected().empty());
 }
 
 TEST_F(ResultsTest, OpensTheHitInEachModeWithThePathExactly) {
@@ -146,24 +138,12 @@ TEST_F(ResultsTest, CtrlAAndCtrlCCopyTheEntriesOneALine) {
   uzr w(Openers(), nullptr);
   w.Show();
   AddHits(w, {{u"a", 1, 1, u"a"}, {u"b", 2, 1, u"b"}, {u"日本", 3, 2, u"日本"}});
-  SetForegroundWindow(w.hwnd());
-  SetFocus(w.List1());
-  PumpFor(200);
-  auto press = [](WORD vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &in, sizeof in);
-  };
+  ASSERT_TRUE(GiveKeyboardTo(w));
   ASSERT_TRUE(SetClipboardUnicode(u"before"));
-  for (WORD key : {WORD('A'), WORD('C')}) {
-    press(VK_CONTROL, false);
-    press(key, false);
-    press(key, true);
-    press(VK_CONTROL, true);
-    PumpFor(300);
-  }
+  EXPECT_TRUE(PressKeys({VK_CONTROL, 'A'}));
+  EXPECT_TRUE(WaitFor("every entry selected", [&] { return ListView_GetSelectedCount(w.List1()) == 3u; }));
+  EXPECT_TRUE(PressKeys({VK_CONTROL, 'C'}));
+  EXPECT_TRUE(WaitFor("the copy", [&] { return ClipboardUnicode() != Text(u"before"); }));
   EXPECT_EQ(w.SelectedText(), u"a //(1):{1}a\r\nb //(2):{1}b\r\n日本 //(3):{2}日本\r\n");
   EXPECT_EQ(ClipboardUnicode(), w.SelectedText());
 }
@@ -177,7 +157,7 @@ TEST_F(ResultsTest, SystemOpenersStartTheRealNotepad) {
   ASSERT_TRUE(StartProgram(system.notepad, AsText(file)));
   HWND notepad = nullptr;
   // Its title names the file once it has loaded it.
-  EXPECT_TRUE(WaitUntil([&] {
+  EXPECT_TRUE(WaitFor("Notepad with the file", [&] {
     notepad = FindWindowW(L"Notepad", nullptr);
     return notepad && WindowText(notepad).find(L"a b.txt") != std::wstring::npos;
   }));

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Runs the Windows tests N times in a row, to find tests that fail by chance, and prints
+# for each test its passes and failures, with the first failure's output.
+#
+#   bash scripts/soak.sh N [--load] [-R REGEX]
+#
+# --load keeps every core of the machine busy meanwhile (stress-ng, installed when
+# missing), as a CI run's parallel native tests do. -R runs only the tests that match.
+# Each run's full output stays in build/soak/run-K.log.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+say() { printf '[soak] %s\n' "$*"; }
+
+runs="${1:-}"
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bash scripts/soak.sh N [--load] [-R REGEX]" >&2; exit 2; }
+shift
+load=0 filter=()
+while (($#)); do
+  case "$1" in
+    --load) load=1 ;;
+    -R) filter=(-R "$2"); shift ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+export PINDRAKE_WINEPREFIX="${PINDRAKE_TEST_WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/pindrake/wineprefix-test}"
+export PINDRAKE_VIRTUAL_DESKTOP=1
+bash scripts/setup.sh >/dev/null
+source scripts/wine-env.sh
+source scripts/xvfb.sh
+source scripts/wine-session.sh
+
+jobs=$(nproc)
+say "Windows build"
+cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build build/win -j "$jobs" >/dev/null
+
+out="$root/build/soak"
+rm -rf "$out"
+mkdir -p "$out"
+load_pid=""
+cleanup() {
+  [ -n "$load_pid" ] && kill "$load_pid" 2>/dev/null
+  stop_wine_session
+}
+trap cleanup EXIT
+if ((load)); then
+  if ! command -v stress-ng >/dev/null; then
+    say "installing stress-ng"
+    SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get install -y -qq stress-ng >/dev/null 2>&1 ||
+      { $SUDO apt-get update -qq && $SUDO apt-get install -y -qq stress-ng >/dev/null; }
+  fi
+  stress-ng --cpu "$jobs" --timeout 0 >/dev/null 2>&1 &
+  load_pid=$!
+  say "load: stress-ng on $jobs cores"
+fi
+
+# One line per test and run: name, run, status; a failure's output goes to its own file.
+results="$out/results.tsv"
+: >"$results"
+for run in $(seq 1 "$runs"); do
+  log="$out/run-$run.log"
+  start_wine_session
+  start=$(date +%s)
+  (cd build/win && ctest --output-on-failure -j "$jobs" "${filter[@]}") >"$log" 2>&1 || true
+  stop_wine_session
+  awk -v run="$run" -v out="$out" -v results="$results" '
+    function flush() { if (capture != "") close(capture); capture = "" }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+      flush()
+      name = $0; sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", name); sub(/ .*/, "", name)
+      status = ($0 ~ /Passed/) ? "passed" : "failed"
+      print name "\t" run "\t" status >> results
+      if (status == "failed") {
+        capture = out "/failure-" name "-run" run ".log"
+        print $0 > capture
+      }
+      next
+    }
+    /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ { flush(); next }
+    capture != "" { print $0 > capture }
+  ' "$log"
+  failed=$(awk -F'\t' -v r="$run" '$2 == r && $3 == "failed"' "$results" | wc -l)
+  say "run $run of $runs: $failed failed, $(( $(date +%s) - start )) s"
+done
+
+printf '\n| test | passed | failed | first failure |\n|---|---|---|---|\n'
+flaky=()
+while read -r name; do
+  passed=$(awk -F'\t' -v n="$name" '$1 == n && $3 == "passed"' "$results" | wc -l)
+  failed=$(awk -F'\t' -v n="$name" '$1 == n && $3 == "failed"' "$results" | wc -l)
+  first=$(awk -F'\t' -v n="$name" '$1 == n && $3 == "failed" { print $2; exit }' "$results")
+  [ -n "$first" ] && flaky+=("$out/failure-$name-run$first.log")
+  printf '| %s | %d | %d | %s |\n' "$name" "$passed" "$failed" "${first:+run $first}"
+done < <(cut -f1 "$results" | sort -u)
+for f in "${flaky[@]}"; do
+  printf '\n--- the first failure: %s (its first 80 lines) ---\n' "${f#"$root"/}"
+  head -80 "$f"
+done
+((${#flaky[@]} == 0))

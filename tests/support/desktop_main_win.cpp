@@ -1,0 +1,153 @@
+// The main of the desktop test programs: GoogleTest's, with a guard around every test.
+// After each test, what it left open is closed (its menus ended, its dialogs cancelled),
+// so the next test starts on a clean screen. A test still running at its deadline (stuck
+// in a modal loop that nothing ends) is reported with what the screen showed; what it has
+// open is cancelled, and if that does not free it the program ends as failed, long before
+// ctest's own timeout.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/screen_report_win.h"
+
+namespace pd::test {
+namespace {
+
+// The longest one test may run; the longest, the walk-through, takes a few minutes at most
+// on a loaded machine.
+constexpr auto kTestDeadline = std::chrono::minutes(5);
+// How long cancelling what is open may take to free a stuck test.
+constexpr auto kGrace = std::chrono::seconds(15);
+
+std::vector<HWND> VisibleWindowsOfThisProcess(const wchar_t* cls) {
+  struct Query {
+    const wchar_t* cls;
+    std::vector<HWND> found;
+  } q{cls, {}};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto& q = *reinterpret_cast<Query*>(lp);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        if (pid == GetCurrentProcessId() && IsWindowVisible(w) && wcscmp(name, q.cls) == 0)
+          q.found.push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&q));
+  return q.found;
+}
+
+// Asks every open dialog and menu of this process to close, from any thread.
+void CancelWhatIsOpen() {
+  for (HWND menu : VisibleWindowsOfThisProcess(L"#32768")) PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+  for (HWND dialog : VisibleWindowsOfThisProcess(L"#32770")) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+  }
+}
+
+class DesktopGuard : public ::testing::EmptyTestEventListener {
+ public:
+  DesktopGuard() : watchdog_([this] { Watch(); }) {}
+  ~DesktopGuard() override {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    watchdog_.join();
+  }
+  bool Fired() const { return fired_; }
+
+  void OnTestStart(const ::testing::TestInfo& test) override {
+    std::lock_guard lock(mutex_);
+    name_ = std::string(test.test_suite_name()) + "." + test.name();
+    deadline_ = std::chrono::steady_clock::now() + kTestDeadline;
+    running_ = true;
+    changed_.notify_all();
+  }
+
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    {
+      std::lock_guard lock(mutex_);
+      running_ = false;
+    }
+    changed_.notify_all();
+    LeaveTheScreenClean();
+  }
+
+ private:
+  static void LeaveTheScreenClean() {
+    EndMenu();
+    if (VisibleWindowsOfThisProcess(L"#32770").empty()) return;
+    std::printf("[ guard ] the test left dialogs open; cancelling them.\n%s", ScreenReport().c_str());
+    CancelWhatIsOpen();
+    const DWORD start = GetTickCount();
+    while (!VisibleWindowsOfThisProcess(L"#32770").empty() && GetTickCount() - start < 3000) {
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      Sleep(20);
+    }
+  }
+
+  void Watch() {
+    std::unique_lock lock(mutex_);
+    while (!quit_) {
+      if (!running_) {
+        changed_.wait(lock);
+        continue;
+      }
+      if (changed_.wait_until(lock, deadline_) == std::cv_status::no_timeout) continue;
+      if (!running_ || std::chrono::steady_clock::now() < deadline_) continue;
+      fired_ = true;
+      std::fprintf(stderr, "[ guard ] %s is still running after %lld s; cancelling what is open.\n%s",
+                   name_.c_str(), static_cast<long long>(std::chrono::seconds(kTestDeadline).count()),
+                   ScreenReport().c_str());
+      std::fflush(stderr);
+      CancelWhatIsOpen();
+      deadline_ = std::chrono::steady_clock::now() + kGrace;
+      const std::string stuck = name_;
+      if (changed_.wait_until(lock, deadline_, [&] { return quit_ || !running_ || name_ != stuck; }))
+        continue;
+      std::fprintf(stderr, "[ guard ] %s did not end; the program ends as failed.\n%s", stuck.c_str(),
+                   ScreenReport().c_str());
+      std::fflush(stderr);
+      std::fflush(stdout);
+      TerminateProcess(GetCurrentProcess(), 3);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string name_;
+  std::chrono::steady_clock::time_point deadline_{};
+  bool running_ = false, quit_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread watchdog_;
+};
+
+}  // namespace
+}  // namespace pd::test
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  auto* guard = new pd::test::DesktopGuard;
+  ::testing::UnitTest::GetInstance()->listeners().Append(guard);
+  const int failed = RUN_ALL_TESTS();
+  ::testing::UnitTest::GetInstance()->listeners().Release(guard);
+  const bool fired = guard->Fired();
+  delete guard;
+  return failed != 0 || fired ? 1 : 0;
+}
