@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "common/wide_win.h"
 #include "support/screen_report_win.h"
 #include "support/window_text.h"
@@ -153,8 +155,11 @@ void DialogDriver::Run() {
           PostMessageW(d, WM_CLOSE, 0, 0);
         };
       }
-      if (acting.Served() && IsWindowEnabled(dialog) && now - acting.last >= kActAgainMs)
+      if (acting.Served() && IsWindowEnabled(dialog) && now - acting.last >= kActAgainMs) {
+        std::printf("[ retried  ] the dialog \"%s\" stayed after serving its input; given again\n",
+                    ToUtf8(AsText(WindowTextOf(dialog))).c_str());
         acting.Again();
+      }
       continue;
     }
     // A dialog sets its title while it initialises: wait for it to read as expected.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,16 @@ bool ActUntil(std::string_view what, const std::function<void()>& act,
   if (plan.deadlineMs > kLongestWaitMs) plan.deadlineMs = kLongestWaitMs;
   const DWORD start = GetTickCount();
   int tries = 0;
+  // A repetition is logged: it shows which inputs a loaded machine loses, and how often.
+  auto tookAfter = [&] {
+    if (tries > 1) std::printf("[ retried  ] %.*s: took on try %d\n", int(what.size()), what.data(), tries);
+    return true;
+  };
   do {
-    if (took()) return true;
+    if (took()) return tookAfter();
     act();
     ++tries;
-    if (WaitUntil(took, plan.settleMs)) return true;
+    if (WaitUntil(took, plan.settleMs)) return tookAfter();
   } while (GetTickCount() - start < plan.deadlineMs);
   FailWith(std::string(what) + " (given " + std::to_string(tries) + " times)",
            GetTickCount() - start, plan.otherPid);
