@@ -23,9 +23,13 @@
 namespace pd::test {
 namespace {
 
-// The longest one test may run; the longest, the walk-through, takes a few minutes at most
-// on a loaded machine.
-constexpr auto kTestDeadline = std::chrono::minutes(5);
+// The longest one test may run: the longest, the walk-through, takes well under a minute,
+// a few on a loaded machine. PD_TEST_DEADLINE_S sets another (to try the guard itself).
+std::chrono::seconds TestDeadline() {
+  if (const char* s = std::getenv("PD_TEST_DEADLINE_S"); s && std::atoi(s) > 0)
+    return std::chrono::seconds(std::atoi(s));
+  return std::chrono::minutes(5);
+}
 // How long cancelling what is open may take to free a stuck test.
 constexpr auto kGrace = std::chrono::seconds(15);
 
@@ -74,7 +78,7 @@ class DesktopGuard : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo& test) override {
     std::lock_guard lock(mutex_);
     name_ = std::string(test.test_suite_name()) + "." + test.name();
-    deadline_ = std::chrono::steady_clock::now() + kTestDeadline;
+    deadline_ = std::chrono::steady_clock::now() + TestDeadline();
     running_ = true;
     changed_.notify_all();
   }
@@ -113,7 +117,7 @@ class DesktopGuard : public ::testing::EmptyTestEventListener {
       if (!running_ || std::chrono::steady_clock::now() < deadline_) continue;
       fired_ = true;
       std::fprintf(stderr, "[ guard ] %s is still running after %lld s; cancelling what is open.\n%s",
-                   name_.c_str(), static_cast<long long>(std::chrono::seconds(kTestDeadline).count()),
+                   name_.c_str(), static_cast<long long>(TestDeadline().count()),
                    ScreenReport().c_str());
       std::fflush(stderr);
       CancelWhatIsOpen();

@@ -19,6 +19,9 @@ constexpr DWORD kPollMs = 20;
 constexpr DWORD kActAgainMs = 1000;
 // A dialog still there this long after the first input is closed by force.
 constexpr DWORD kStuckMs = 20000;
+// The driver never waits on the dialog's thread longer than this: that thread may be the
+// test's, waiting for the driver to end.
+constexpr UINT kAnswerMs = 2000;
 
 // Commands sent from this thread, and the newest one a dialog has served.
 thread_local unsigned long tSent = 0, tServed = 0;
@@ -59,7 +62,7 @@ HWND VisibleDialog() {
 
 SeenDialog Describe(HWND dialog) {
   SeenDialog seen;
-  seen.title = WindowTextOf(dialog);
+  seen.title = TitleOf(dialog);
   for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     wchar_t cls[32] = {};
     GetClassNameW(child, cls, 32);
@@ -69,13 +72,14 @@ SeenDialog Describe(HWND dialog) {
     if (kind == L"Button" && ((style & BS_TYPEMASK) == BS_PUSHBUTTON ||
                               (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON))
       ++seen.buttons;
+    DWORD_PTR icon = 0;
     if (kind == L"Static" && (style & SS_TYPEMASK) == SS_ICON &&
-        SendMessageW(child, STM_GETICON, 0, 0) != 0)
+        SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &icon) && icon)
       seen.hasIcon = true;
     if (kind == L"Static" && (style & SS_TYPEMASK) != SS_ICON && GetDlgCtrlID(child) == 0xFFFF)
-      seen.text = WindowTextOf(child);
+      seen.text = TitleOf(child);
   }
-  if (HWND type = GetDlgItem(dialog, kFileTypeBox)) seen.fileType = WindowTextOf(type);
+  if (HWND type = GetDlgItem(dialog, kFileTypeBox)) seen.fileType = TextWithin(type, kAnswerMs);
   return seen;
 }
 
@@ -123,6 +127,12 @@ DialogDriver::DialogDriver(std::vector<Step> steps)
 
 DialogDriver::~DialogDriver() {
   stop_ = true;
+  // Served meanwhile: the driver may be waiting on a window of this thread.
+  while (!finished_) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(5);
+  }
   thread_.join();
   for (const std::string& stuck : stuck_) ADD_FAILURE() << stuck;
 }
@@ -145,7 +155,7 @@ void DialogDriver::Run() {
       // once it has served it and stays, the input did not take: give it again.
       if (!acting.forced && now - acting.first >= kStuckMs) {
         std::lock_guard lock(mutex_);
-        stuck_.push_back("the dialog \"" + ToUtf8(AsText(WindowTextOf(dialog))) + "\" was given its input " +
+        stuck_.push_back("the dialog \"" + ToUtf8(AsText(TitleOf(dialog))) + "\" was given its input " +
                          std::to_string(acting.times) + " times in " +
                          std::to_string(now - acting.first) + " ms and stayed; closed by force.\n" +
                          ScreenReport());
@@ -157,13 +167,13 @@ void DialogDriver::Run() {
       }
       if (acting.Served() && IsWindowEnabled(dialog) && now - acting.last >= kActAgainMs) {
         std::printf("[ retried  ] the dialog \"%s\" stayed after serving its input; given again\n",
-                    ToUtf8(AsText(WindowTextOf(dialog))).c_str());
+                    ToUtf8(AsText(TitleOf(dialog))).c_str());
         acting.Again();
       }
       continue;
     }
     // A dialog sets its title while it initialises: wait for it to read as expected.
-    std::wstring title = WindowTextOf(dialog);
+    std::wstring title = TitleOf(dialog);
     if (title.empty()) continue;
     SeenDialog seen = Describe(dialog);
     // A dialog that no step expects (or not yet) is noted and dismissed.
@@ -175,6 +185,7 @@ void DialogDriver::Run() {
     Note(taken_, seen);
     acting.Do(dialog, steps_[next++].act);
   }
+  finished_ = true;
 }
 
 std::vector<SeenDialog> DialogDriver::Taken() const {
@@ -197,7 +208,9 @@ void TypeFileNameAndOk(HWND dialog, const std::wstring& name) {
   HWND edit = box ? FindWindowExW(box, nullptr, L"Edit", nullptr) : nullptr;
   if (!edit) edit = box;
   if (!edit) edit = GetDlgItem(dialog, 1152);  // edt1, older layouts
-  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  DWORD_PTR done = 0;
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()), SMTO_ABORTIFHUNG,
+                      kAnswerMs, &done);
   SendCommand(dialog, IDOK);
 }
 

@@ -51,7 +51,7 @@ class DialogDriver {
   mutable std::mutex mutex_;
   std::vector<SeenDialog> taken_, unexpected_;
   std::vector<std::string> stuck_;  // dialogs closed by force, with the screen they left
-  std::atomic<bool> stop_{false};
+  std::atomic<bool> stop_{false}, finished_{false};
   std::thread thread_;
 };
 

@@ -43,7 +43,7 @@ std::string DescribeWindow(HWND window) {
   char handle[32];
   std::snprintf(handle, sizeof handle, "%p", static_cast<void*>(window));
   std::string text = std::string(handle) + " " + ClassOf(window) + " \"" +
-                     Utf8(WindowTextOf(window)) + "\" pid " + std::to_string(ProcessOf(window));
+                     Utf8(TitleOf(window)) + "\" pid " + std::to_string(ProcessOf(window));
   text += IsWindowVisible(window) ? ", visible" : ", hidden";
   if (!IsWindowEnabled(window)) text += ", disabled";
   if (HWND owner = GetWindow(window, GW_OWNER)) {
