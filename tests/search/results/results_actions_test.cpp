@@ -254,11 +254,14 @@ TEST_F(ResultsInputTest, TheContextMenuDoesEachOfItsEntries) {
       steps.push_back({L"P i n d r a k e", [](HWND d) { PressOk(d); }});
     }
     DialogDriver driver(steps);
-    // A right click chooses its row; a key leaves the entries chosen as they are.
+    // A right click chooses its row; a key leaves the entries chosen as they are. Either
+    // way an entry is chosen, so the menu offers to open it.
     std::function<bool()> expected = [&] {
+      const bool opens = !MenuAnswer::captions.empty() && MenuAnswer::captions[0].rfind(L"-", 0) != 0;
       if (row.trigger == Trigger::RightClick)
-        return ListView_GetItemState(list, target, LVIS_SELECTED) != 0;
-      return static_cast<int>(ListView_GetSelectedCount(list)) == static_cast<int>(row.selected.size());
+        return opens && ListView_GetItemState(list, target, LVIS_SELECTED) != 0;
+      return opens &&
+             static_cast<int>(ListView_GetSelectedCount(list)) == static_cast<int>(row.selected.size());
     };
     auto act = [&] { AnswerContextMenu(list, row.trigger, target, row.key, expected); };
     if (row.check == Check::Records) {
