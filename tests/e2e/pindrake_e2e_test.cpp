@@ -220,7 +220,10 @@ TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
   };
   ASSERT_TRUE(app.GiveListTheKeyboard(results, list, 0));
   ASSERT_TRUE(selectAll());
-  // Copying again does no harm; the keys are given again while the clipboard is unchanged.
+  // Copying again does no harm; the keys are given again while the clipboard holds no
+  // other text (it may be open for a moment while the copy or the desktop's copy of it is
+  // made: then it is read again).
+  std::optional<Text> copied;
   EXPECT_TRUE(ActUntil(
       "the hits copied by Ctrl+C",
       [&] {
@@ -229,9 +232,13 @@ TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
           selectAll();
         PressWithControl('C');
       },
-      [&] { return ClipboardUnicode() != Text(u"before copy"); }, {.otherPid = app.pid()}));
+      [&] {
+        copied = ClipboardUnicode();
+        return copied && *copied != u"before copy";
+      },
+      {.otherPid = app.pid()}));
   Text t = ToText(top) + u"\\";
-  EXPECT_EQ(ToUtf8(ClipboardUnicode().value_or(u"")),
+  EXPECT_EQ(ToUtf8(copied.value_or(u"<no text>")),
             ToUtf8(t + u"B\\b b.txt //(2):{1}needle in B\r\n" + t +
                    u"A\\a.txt //(1):{1}needle in A\r\n" + t + u"t.txt //(1):{1}needle in T\r\n"));
 }
