@@ -14,7 +14,9 @@
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
 #include "support/pindrake_process_win.h"
+#include "support/screen_report_win.h"
 #include "support/test_folder.h"
+#include "support/verified_input_win.h"
 
 namespace pd {
 namespace {
@@ -32,22 +34,19 @@ class PindrakeTest : public ::testing::Test {
 TEST_F(PindrakeTest, RealRightClickOnTheTrayIconOpensTheMenu) {
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
-  ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(app.Form1()); }));
+  ASSERT_TRUE(WaitFor("the tray icon", [&] { return TrayIconExists(app.Form1()); }, 10000, app.pid()));
   ASSERT_TRUE(SetClipboardUnicode(u"a\r\nb"));
   ASSERT_TRUE(app.RightClickTrayIcon()) << "no menu after right clicks at " << TrayIconPoint().x
                                         << "," << TrayIconPoint().y;
   // A click elsewhere closes it.
   ASSERT_TRUE(app.CloseMenuByClickingElsewhere(200, 200));
   // The snapshot was taken: removing line breaks works on it.
-  PostMessageW(app.Form1(), WM_COMMAND, kTargetFirst + 6, 0);
-  ASSERT_TRUE(app.Settle());
+  ASSERT_TRUE(app.Choose(kTargetFirst + 6));
   EXPECT_EQ(ClipboardUnicode(), Text(u"ab"));
 
   // Open it again: Esc closes it, the menu has the keyboard.
-  HWND menu = app.RightClickTrayIcon();
-  ASSERT_TRUE(menu);
-  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-  EXPECT_TRUE(app.WaitMenuClosed());
+  ASSERT_TRUE(app.RightClickTrayIcon());
+  EXPECT_TRUE(app.CloseMenuWithEsc());
 }
 
 TEST_F(PindrakeTest, RewritesThroughTheRealClipboard) {
@@ -91,11 +90,8 @@ TEST_F(PindrakeTest, ARewriteLeavesABusyClipboardUntouched) {
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
   ASSERT_TRUE(SetClipboardUnicode(u"a b"));
-  app.TrayRightButtonUp();
-  HWND menu = app.WaitForMenu();
-  ASSERT_TRUE(menu);
-  PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-  ASSERT_TRUE(app.WaitMenuClosed());
+  ASSERT_TRUE(app.OpenMenuByCallback());
+  ASSERT_TRUE(app.CloseMenuWithEsc());
   // Another program holds the clipboard open while the rewrite runs.
   ASSERT_TRUE(OpenClipboard(ClipboardOwner()));
   PostMessageW(app.Form1(), WM_COMMAND, kTargetFirst + 8, 0);
@@ -113,11 +109,8 @@ TEST_F(PindrakeTest, SecondInstanceIsRefusedWithItsBox) {
   std::wstring keep = temp.WriteFile(L"pdr0009.tmp", "x");  // would go if it cleaned up
   Pindrake second(temp.path());
   ASSERT_TRUE(second.started());
-  std::vector<HWND> boxes;
-  ASSERT_TRUE(WaitUntil([&] {
-    return !(boxes = WindowsOf(second.pid(), L"#32770", L"P i n d r a k e")).empty();
-  }));
-  HWND box = boxes.front();
+  HWND box = second.WaitForWindow(L"#32770", L"P i n d r a k e");
+  ASSERT_TRUE(box);
   std::vector<std::wstring> texts;
   for (HWND s : ChildrenOf(box, L"Static"))
     if (IsWindowVisible(s) && !WindowText(s).empty()) texts.push_back(WindowText(s));
@@ -127,8 +120,8 @@ TEST_F(PindrakeTest, SecondInstanceIsRefusedWithItsBox) {
     if (IsWindowVisible(b)) buttons.push_back(b);
   ASSERT_EQ(buttons.size(), 1u);
   EXPECT_EQ(WindowText(buttons[0]), L"OK");
-  PostMessageW(buttons[0], BM_CLICK, 0, 0);
-  EXPECT_TRUE(second.Ended(10000));
+  ASSERT_TRUE(second.AnswerBoxWithOk(box));
+  EXPECT_TRUE(second.WaitEnded("the refused instance ended after its box"));
   EXPECT_TRUE(FileExists(keep));
   EXPECT_FALSE(first.Ended());
   EXPECT_TRUE(TrayIconExists(first.Form1()));
@@ -142,7 +135,13 @@ TEST_F(PindrakeTest, OfInstancesStartedAtOnceExactlyOneRuns) {
     for (auto& a : apps) n += !WindowsOf(a->pid(), L"#32770", L"P i n d r a k e").empty();
     return n;
   };
-  ASSERT_TRUE(WaitUntil([&] { return boxes() == 3; }, 20000)) << boxes() << " refused";
+  if (!WaitUntil([&] { return boxes() == 3; }, 20000)) {
+    std::string report;
+    for (auto& a : apps)
+      report += "instance " + std::to_string(a->pid()) + (a->Ended() ? " ended" : " running") +
+                ", main window " + (a->Form1(0) ? "there" : "none") + "\n" + ScreenReport(a->pid());
+    FAIL() << boxes() << " refused after 20 s\n" << report;
+  }
   int running = 0;
   for (auto& a : apps) running += a->Form1(0) != nullptr && !a->Ended();
   EXPECT_EQ(running, 1);
@@ -167,7 +166,7 @@ TEST_F(PindrakeTest, StartUpDeletesOnlyItsOwnTemporaryFiles) {
 
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
-  ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(app.Form1()); }));
+  ASSERT_TRUE(WaitFor("the tray icon", [&] { return TrayIconExists(app.Form1()); }, 10000, app.pid()));
   for (const auto& f : files) {
     SCOPED_TRACE(ToUtf8(AsText(f.name)));
     EXPECT_EQ(FileExists(temp.path() + f.name), !f.deleted);
@@ -190,42 +189,56 @@ TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
   ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 0));
 
   // The folder chooser, titled with the entry's caption: type the folder, press OK.
-  std::vector<HWND> choosers;
-  ASSERT_TRUE(WaitUntil([&] {
-    return !(choosers = WindowsOf(app.pid(), L"Pindrake.frmChooseDir")).empty();
-  }));
-  EXPECT_EQ(WindowText(choosers[0]), L"needleをディレクトリ内から検出(子ディレクトリ含む)");
-  HWND text1 = ChildrenOf(choosers[0], L"Edit").at(0);
-  SendMessageW(text1, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(top.c_str()));
-  HWND ok = nullptr;
-  for (HWND b : ChildrenOf(choosers[0], L"Button"))
-    if (WindowText(b) == L"OK") ok = b;
-  ASSERT_TRUE(ok);
-  PostMessageW(ok, BM_CLICK, 0, 0);
+  HWND chooser = app.WaitForWindow(L"Pindrake.frmChooseDir");
+  ASSERT_TRUE(chooser);
+  EXPECT_EQ(WindowText(chooser), L"needleをディレクトリ内から検出(子ディレクトリ含む)");
+  ASSERT_TRUE(app.ConfirmChooser(chooser, top));
 
   // The results window shows the hits; its title is plain again once the scan ended.
-  std::vector<HWND> results;
-  ASSERT_TRUE(WaitUntil([&] { return !(results = WindowsOf(app.pid(), L"Pindrake.uzr")).empty(); }));
+  HWND results = app.WaitForWindow(L"Pindrake.uzr");
+  ASSERT_TRUE(results);
   ASSERT_TRUE(app.Settle());
+  HWND list = ChildrenOf(results, L"SysListView32").at(0);
   // The scan runs on a thread of its own: a loaded machine may still be at its last file.
-  EXPECT_TRUE(WaitUntil([&] { return WindowText(results[0]) == L"けっか"; })) << WindowText(results[0]);
+  EXPECT_TRUE(WaitFor("the scan's end: the results titled plainly, its three hits listed",
+                      [&] { return WindowText(results) == L"けっか" && ItemCount(list) == 3; },
+                      10000, app.pid()))
+      << ToUtf8(AsText(WindowText(results)));
 
-  // Select every hit and copy them, with the keys a user presses.
-  HWND list = ChildrenOf(results[0], L"SysListView32").at(0);
-  SetForegroundWindow(results[0]);
-  PostMessageW(results[0], WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
-  RECT r{};
-  GetWindowRect(list, &r);
-  Xdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
-          std::to_wstring(r.top + 8) + L" click 1");
-  PumpFor(300);
+  // Select every hit and copy them, with the keys a user presses. The keys go to the
+  // foreground window's focus: a click on a row gives the list the keyboard first.
   ASSERT_TRUE(SetClipboardUnicode(u"before copy"));
-  PressWithControl('A');
-  PumpFor(300);
-  PressWithControl('C');
+  auto selectAll = [&] {
+    return ActUntil(
+        "every hit selected by Ctrl+A",
+        [&] {
+          if (GetForegroundWindow() != results || FocusOfThreadOf(list) != list)
+            app.GiveListTheKeyboard(results, list, 0);
+          PressWithControl('A');
+        },
+        [&] { return ItemCount(list) > 0 && SelectedCount(list) == ItemCount(list); }, {.otherPid = app.pid()});
+  };
+  ASSERT_TRUE(app.GiveListTheKeyboard(results, list, 0));
+  ASSERT_TRUE(selectAll());
+  // Copying again does no harm; the keys are given again while the clipboard holds no
+  // other text (it may be open for a moment while the copy or the desktop's copy of it is
+  // made: then it is read again).
+  std::optional<Text> copied;
+  EXPECT_TRUE(ActUntil(
+      "the hits copied by Ctrl+C",
+      [&] {
+        if (SelectedCount(list) != ItemCount(list) || GetForegroundWindow() != results ||
+            FocusOfThreadOf(list) != list)
+          selectAll();
+        PressWithControl('C');
+      },
+      [&] {
+        copied = ClipboardUnicode();
+        return copied && *copied != u"before copy";
+      },
+      {.otherPid = app.pid()}));
   Text t = ToText(top) + u"\\";
-  EXPECT_TRUE(WaitUntil([&] { return ClipboardUnicode() != Text(u"before copy"); }, 5000));
-  EXPECT_EQ(ToUtf8(ClipboardUnicode().value_or(u"")),
+  EXPECT_EQ(ToUtf8(copied.value_or(u"<no text>")),
             ToUtf8(t + u"B\\b b.txt //(2):{1}needle in B\r\n" + t +
                    u"A\\a.txt //(1):{1}needle in A\r\n" + t + u"t.txt //(1):{1}needle in T\r\n"));
 }
@@ -234,20 +247,9 @@ TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
 // gives the results window once the dialog is gone; null when a step failed.
 HWND SearchFileThroughTheOpenDialog(Pindrake& app, const std::wstring& file, TextView text) {
   if (!SetClipboardUnicode(text) || !app.SnapshotThenChoose(kTargetFirst + 2)) return nullptr;
-  std::vector<HWND> dialogs;
-  if (!WaitUntil([&] { return !(dialogs = WindowsOf(app.pid(), L"#32770", L"開く")).empty(); }))
-    return nullptr;
-  // The file name box of the dialog takes the full path; its OK button has the id IDOK.
-  HWND nameBox = GetDlgItem(dialogs[0], 0x47C);  // cmb13: the file name combo box
-  HWND edit = nameBox ? FindWindowExW(nameBox, nullptr, L"Edit", nullptr) : nullptr;
-  if (!edit && !nameBox) return nullptr;
-  SendMessageW(edit ? edit : nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
-  PostMessageW(dialogs[0], WM_COMMAND, IDOK, 0);
-  std::vector<HWND> results;
-  if (!WaitUntil([&] { return !(results = WindowsOf(app.pid(), L"Pindrake.uzr")).empty(); }) ||
-      !WaitUntil([&] { return WindowsOf(app.pid(), L"#32770", L"開く").empty(); }))
-    return nullptr;
-  return results[0];
+  HWND dialog = app.WaitForWindow(L"#32770", L"開く");
+  if (!dialog || !app.AnswerFileDialog(dialog, file)) return nullptr;
+  return app.WaitForWindow(L"Pindrake.uzr");
 }
 
 TEST_F(PindrakeTest, FileSearchThroughTheRealOpenDialog) {
@@ -260,8 +262,9 @@ TEST_F(PindrakeTest, FileSearchThroughTheRealOpenDialog) {
   HWND list = ChildrenOf(results, L"SysListView32").at(0);
   // Before any folder run the case is ignored: both lines are hits. (A loaded machine may
   // still be scanning when the dialog has gone.)
-  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; }));
-  EXPECT_TRUE(WaitUntil([&] { return WindowText(results) == L"けっか"; })) << WindowText(results);
+  EXPECT_TRUE(WaitFor("both lines listed", [&] { return ItemCount(list) == 2; }, 10000, app.pid()));
+  EXPECT_TRUE(WaitFor("the results titled plainly", [&] { return WindowText(results) == L"けっか"; },
+                      10000, app.pid()));
 }
 
 TEST_F(PindrakeTest, ARightClickOnAHitSavesTheResultsToAFile) {
@@ -273,26 +276,21 @@ TEST_F(PindrakeTest, ARightClickOnAHitSavesTheResultsToAFile) {
   HWND results = SearchFileThroughTheOpenDialog(app, file, u"needle");
   ASSERT_TRUE(results);
   HWND list = ChildrenOf(results, L"SysListView32").at(0);
-  ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; }));
-  ASSERT_TRUE(WaitUntil([&] { return WindowText(results) == L"けっか"; }));
-  // A real right click on the first row, then the menu's access key.
-  SetForegroundWindow(results);
-  RECT r{};
-  GetWindowRect(list, &r);
-  Xdotool(L"mousemove " + std::to_wstring(r.left + 60) + L" " + std::to_wstring(r.top + 8) +
-          L" click 3");
-  ASSERT_TRUE(WaitUntil([&] { return PopupMenuOf(app.pid()) != nullptr; }));
-  Xdotool(L"key s");
-  std::vector<HWND> dialogs;
-  ASSERT_TRUE(WaitUntil([&] {
-    return !(dialogs = WindowsOf(app.pid(), L"#32770", L"ファイル名を付けて保存")).empty();
-  }));
-  HWND nameBox = GetDlgItem(dialogs[0], 0x47C);
-  HWND edit = nameBox ? FindWindowExW(nameBox, nullptr, L"Edit", nullptr) : nullptr;
-  SendMessageW(edit ? edit : nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(saved.c_str()));
-  PostMessageW(dialogs[0], WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor("both lines listed", [&] { return ItemCount(list) == 2; }, 10000, app.pid()));
+  ASSERT_TRUE(WaitFor("the results titled plainly", [&] { return WindowText(results) == L"けっか"; },
+                      10000, app.pid()));
+  // A real right click on the first row, then the menu's access key; the key is given
+  // again while the menu stays open (it went to a window not active yet).
+  ASSERT_TRUE(app.OpenRowMenu(results, list, 0));
+  ASSERT_TRUE(ActUntil(
+      "the context menu closed by its access key s", [] { PressKey('S'); },
+      [&] { return PopupMenuOf(app.pid()) == nullptr; }, {.otherPid = app.pid()}));
+  HWND dialog = app.WaitForWindow(L"#32770", L"ファイル名を付けて保存", 30000);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(app.AnswerFileDialog(dialog, saved));
   std::string bytes;
-  ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(saved, bytes) && !bytes.empty(); }));
+  ASSERT_TRUE(WaitFor("the saved file", [&] { return ReadFileBytes(saved, bytes) && !bytes.empty(); },
+                      10000, app.pid()));
   std::string path = ToUtf8(AsText(file));
   EXPECT_EQ(bytes, "\xEF\xBB\xBF" + path + " //(1):{4}\xE6\x97\xA5\xE6\x9C\xAC needle\r\n" + path +
                        " //(3):{1}Needle\r\n");
@@ -311,8 +309,10 @@ TEST_F(PindrakeTest, AMinifiedScriptsManyHitsOnOneLineStaySmall) {
   ASSERT_TRUE(results);
   HWND list = ChildrenOf(results, L"SysListView32").at(0);
   const auto hits = static_cast<LRESULT>(line.size() / piece.size());
-  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == hits; }, 60000));
-  EXPECT_TRUE(WaitUntil([&] { return WindowText(results) == L"けっか"; }));
+  EXPECT_TRUE(WaitFor("every hit listed", [&] { return ItemCount(list) == hits; }, kLongestWaitMs,
+                      app.pid()));
+  EXPECT_TRUE(WaitFor("the results titled plainly", [&] { return WindowText(results) == L"けっか"; },
+                      10000, app.pid()));
   PROCESS_MEMORY_COUNTERS memory{};
   ASSERT_TRUE(GetProcessMemoryInfo(app.process(), &memory, sizeof memory));
   const double peakMb = double(memory.PeakPagefileUsage) / (1 << 20);
@@ -324,9 +324,10 @@ TEST_F(PindrakeTest, ExitRemovesTheIconAndEndsTheProcess) {
   Pindrake app(temp.path());
   HWND form1 = app.Form1();
   ASSERT_TRUE(form1);
-  ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(form1); }));
+  ASSERT_TRUE(WaitFor("the tray icon", [&] { return TrayIconExists(form1); }, 10000, app.pid()));
+  // A command posted to the main window is never lost: given once.
   PostMessageW(form1, WM_COMMAND, kExit, 0);
-  EXPECT_TRUE(app.Ended(10000));
+  EXPECT_TRUE(app.WaitEnded("the program ended by its menu's exit"));
   EXPECT_FALSE(TrayIconExists(form1));
 }
 
@@ -334,7 +335,7 @@ TEST_F(PindrakeTest, TaskbarCreatedBringsTheIconBack) {
   Pindrake app(temp.path());
   HWND form1 = app.Form1();
   ASSERT_TRUE(form1);
-  ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(form1); }));
+  ASSERT_TRUE(WaitFor("the tray icon", [&] { return TrayIconExists(form1); }, 10000, app.pid()));
   // The shell lost its icons, as when it restarts...
   NOTIFYICONDATAW gone{};
   gone.cbSize = NOTIFYICONDATAW_V1_SIZE;
@@ -344,7 +345,7 @@ TEST_F(PindrakeTest, TaskbarCreatedBringsTheIconBack) {
   ASSERT_FALSE(TrayIconExists(form1));
   // ...and announces that it is back.
   PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-  EXPECT_TRUE(WaitUntil([&] { return TrayIconExists(form1); }));
+  EXPECT_TRUE(WaitFor("the tray icon back", [&] { return TrayIconExists(form1); }, 10000, app.pid()));
 }
 
 }  // namespace

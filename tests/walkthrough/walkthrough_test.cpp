@@ -18,6 +18,7 @@
 #include "support/desktop_driver_win.h"
 #include "support/pindrake_process_win.h"
 #include "support/test_folder.h"
+#include "support/verified_input_win.h"
 
 namespace pd {
 namespace {
@@ -41,11 +42,13 @@ void Shot(const std::string& name) {
   }
   std::wstring winFile = WindowsPathOf(file);
   std::string bytes, last;
-  WaitUntil([&] {
-    bool stable = ReadFileBytes(winFile, bytes) && bytes.size() > 1000 && bytes == last;
-    last = bytes;
-    return stable;
-  }, 10000);
+  // A picture for the reader, not a check of the program: one that does not come is said.
+  if (!WaitUntil([&] {
+        bool stable = ReadFileBytes(winFile, bytes) && bytes.size() > 1000 && bytes == last;
+        last = bytes;
+        return stable;
+      }, 10000))
+    std::printf("[ shot ] %s.png was not written within 10 s\n", name.c_str());
 }
 
 // A control's text in another process (GetWindowText would give only its caption).
@@ -53,12 +56,6 @@ std::wstring ControlText(HWND control) {
   wchar_t buf[2048] = {};
   SendMessageW(control, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(buf));
   return buf;
-}
-
-HWND WaitForWindow(DWORD pid, const wchar_t* cls, const wchar_t* title = nullptr) {
-  std::vector<HWND> found;
-  WaitUntil([&] { return !(found = WindowsOf(pid, cls, title)).empty(); }, 15000);
-  return found.empty() ? nullptr : found.front();
 }
 
 HWND ChildWithText(HWND parent, const wchar_t* cls, const wchar_t* text) {
@@ -86,12 +83,16 @@ HWND WindowTitled(const std::wstring& part) {
   return q.found;
 }
 
-void RealDoubleClick(HWND list, int row) {
-  RECT r{};
-  GetWindowRect(list, &r);
-  int rowHeight = 16;
-  Xdotool(L"mousemove " + std::to_wstring(r.left + 60) + L" " +
-          std::to_wstring(r.top + 4 + rowHeight / 2 + row * rowHeight) + L" click --repeat 2 1");
+// Opens the first row with a real double click. The click is seen to land first: another
+// row is chosen with a click, then the double click makes the first row the chosen one.
+bool OpenFirstRow(Pindrake& app, HWND results, HWND list) {
+  return app.GiveListTheKeyboard(results, list, 1) && app.DoubleClickRow(results, list, 0);
+}
+
+// A window of another program, closed; waited for until it has gone.
+void CloseAndWaitGone(HWND window, const char* what, DWORD otherPid) {
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  WaitFor(what, [&] { return !IsWindow(window) || !IsWindowVisible(window); }, 15000, otherPid);
 }
 
 TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
@@ -116,7 +117,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
   Pindrake app(temp.path());
   HWND form1 = app.Form1();
   ASSERT_TRUE(form1) << "started: " << app.started() << ", exit code " << app.ExitCode();
-  ASSERT_TRUE(WaitUntil([&] { return TrayIconExists(form1); }));
+  ASSERT_TRUE(WaitFor("the tray icon", [&] { return TrayIconExists(form1); }, 10000, app.pid()));
 
   const Text sentence = u"ピンドレイク\u3000\u3000は  便利\tです\r\n次の行";
   {
@@ -143,27 +144,22 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + r.entry));
     EXPECT_EQ(ToUtf8(ClipboardUnicode().value_or(u"<none>")), ToUtf8(r.result));
     // The menu opened again quotes the rewritten text.
-    app.TrayRightButtonUp();
-    HWND menu = app.WaitForMenu();
-    ASSERT_TRUE(menu);
+    ASSERT_TRUE(app.OpenMenuByCallback());
     Shot("02-rewrite-" + std::to_string(r.entry));
-    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    ASSERT_TRUE(app.WaitMenuClosed());
+    ASSERT_TRUE(app.CloseMenuWithEsc());
   }
   {
     SCOPED_TRACE("save");
     ASSERT_TRUE(SetClipboardUnicode(sentence));
     ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 10));
-    HWND dialog = WaitForWindow(app.pid(), L"#32770", L"ファイル名を付けて保存");
+    HWND dialog = app.WaitForWindow(L"#32770", L"ファイル名を付けて保存");
     ASSERT_TRUE(dialog);
     Shot("03-save-dialog");
     std::wstring target = temp.path() + L"保存した文";
-    HWND nameBox = GetDlgItem(dialog, 0x47C);
-    HWND edit = nameBox ? FindWindowExW(nameBox, nullptr, L"Edit", nullptr) : nullptr;
-    SendMessageW(edit ? edit : nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(app.AnswerFileDialog(dialog, target));
     std::string bytes;
-    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(target, bytes) && !bytes.empty(); }));
+    ASSERT_TRUE(WaitFor("the saved file", [&] { return ReadFileBytes(target, bytes) && !bytes.empty(); },
+                        10000, app.pid()));
     EXPECT_EQ(bytes, codepage::Encode(sentence));
   }
   HWND results = nullptr, list = nullptr;
@@ -171,18 +167,22 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     SCOPED_TRACE("search a folder tree through the chooser");
     ASSERT_TRUE(SetClipboardUnicode(u"便利"));
     ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 0));
-    HWND chooser = WaitForWindow(app.pid(), L"Pindrake.frmChooseDir");
+    HWND chooser = app.WaitForWindow(L"Pindrake.frmChooseDir");
     ASSERT_TRUE(chooser);
     SendMessageW(ChildrenOf(chooser, L"Edit").at(0), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(docs.c_str()));
     Shot("04-folder-chooser");
-    PostMessageW(ChildWithText(chooser, L"Button", L"OK"), BM_CLICK, 0, 0);
-    results = WaitForWindow(app.pid(), L"Pindrake.uzr");
+    ASSERT_TRUE(app.ConfirmChooser(chooser, docs));
+    results = app.WaitForWindow(L"Pindrake.uzr");
     ASSERT_TRUE(results);
     ASSERT_TRUE(app.Settle());
     list = ChildrenOf(results, L"SysListView32").at(0);
+    // The scan runs on a thread of its own: a loaded machine may still be at a file.
+    WaitFor("the tree's four hits listed, the results titled plainly",
+            [&] { return ItemCount(list) == 4 && WindowText(results) == L"けっか"; }, 30000, app.pid());
+    ASSERT_TRUE(app.Settle());
     // メモ\note.pdwalk first (its folder is walked before the top folder's own files).
-    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 4);
+    EXPECT_EQ(ItemCount(list), 4);
     EXPECT_EQ(WindowText(results), L"けっか");
     Shot("05-results");
   }
@@ -192,51 +192,58 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     for (HWND b : ChildrenOf(results, L"Button"))
       if ((GetWindowLongW(b, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON) options.push_back(b);
     ASSERT_EQ(options.size(), 3u);
-    // Notepad, selected from the start.
-    RealDoubleClick(list, 0);
+    // Notepad, selected from the start. The program opened is waited for, never asked for
+    // again: a second double click would open a second one.
+    ASSERT_TRUE(OpenFirstRow(app, results, list));
     HWND notepad = nullptr;
-    EXPECT_TRUE(WaitUntil([&] { return (notepad = WindowTitled(L"note.pdwalk")) != nullptr; }));
+    EXPECT_TRUE(WaitFor("Notepad with note.pdwalk",
+                        [&] { return (notepad = WindowTitled(L"note.pdwalk")) != nullptr; }, 30000,
+                        app.pid()));
     Shot("06-opened-in-notepad");
-    if (notepad) PostMessageW(notepad, WM_CLOSE, 0, 0);
+    // Its title names メモ帳: it is gone before a window titled メモ is looked for.
+    if (notepad) CloseAndWaitGone(notepad, "Notepad closed", app.pid());
     // The folder in Explorer.
-    PostMessageW(options[2], BM_CLICK, 0, 0);
-    app.Settle();
-    RealDoubleClick(list, 0);
+    ASSERT_TRUE(ChooseOption(options[2], app.pid()));
+    ASSERT_TRUE(app.Settle());
+    ASSERT_TRUE(OpenFirstRow(app, results, list));
     HWND explorer = nullptr;
-    EXPECT_TRUE(WaitUntil([&] { return (explorer = WindowTitled(L"メモ")) != nullptr; }));
+    EXPECT_TRUE(WaitFor("Explorer showing the folder メモ",
+                        [&] { return (explorer = WindowTitled(L"メモ")) != nullptr; }, 30000,
+                        app.pid()));
     Shot("07-opened-folder");
-    if (explorer) PostMessageW(explorer, WM_CLOSE, 0, 0);
+    if (explorer) CloseAndWaitGone(explorer, "Explorer closed", app.pid());
     // The associated program, through Webvisit.dll.
-    PostMessageW(options[0], BM_CLICK, 0, 0);
-    app.Settle();
-    RealDoubleClick(list, 0);
+    ASSERT_TRUE(ChooseOption(options[0], app.pid()));
+    ASSERT_TRUE(app.Settle());
+    ASSERT_TRUE(OpenFirstRow(app, results, list));
     std::string bytes;
-    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(record, bytes) && !bytes.empty(); }));
+    EXPECT_TRUE(WaitFor("the recorder's record of what it was given",
+                        [&] { return ReadFileBytes(record, bytes) && !bytes.empty(); }, 30000,
+                        app.pid()));
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2),
               note + L"\n");
   }
   {
     SCOPED_TRACE("search one folder, then one file through the open dialog");
     ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 1));
-    HWND chooser = WaitForWindow(app.pid(), L"Pindrake.frmChooseDir");
+    HWND chooser = app.WaitForWindow(L"Pindrake.frmChooseDir");
     ASSERT_TRUE(chooser);
-    SendMessageW(ChildrenOf(chooser, L"Edit").at(0), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(docs.c_str()));
-    PostMessageW(ChildWithText(chooser, L"Button", L"OK"), BM_CLICK, 0, 0);
-    WaitUntil([&] { return !IsWindowVisible(chooser); });
+    ASSERT_TRUE(app.ConfirmChooser(chooser, docs));
     ASSERT_TRUE(app.Settle());
-    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);  // the top folder's own file
+    WaitFor("the folder's three hits listed, the results titled plainly",
+            [&] { return ItemCount(list) == 3 && WindowText(results) == L"けっか"; }, 30000, app.pid());
+    ASSERT_TRUE(app.Settle());
+    EXPECT_EQ(ItemCount(list), 3);  // the top folder's own file
     Shot("08-folder-search");
     ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 2));
-    HWND open = WaitForWindow(app.pid(), L"#32770", L"開く");
+    HWND open = app.WaitForWindow(L"#32770", L"開く");
     ASSERT_TRUE(open);
-    HWND nameBox = GetDlgItem(open, 0x47C);
-    HWND edit = nameBox ? FindWindowExW(nameBox, nullptr, L"Edit", nullptr) : nullptr;
-    SendMessageW(edit ? edit : nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(note.c_str()));
-    PostMessageW(open, WM_COMMAND, IDOK, 0);
-    WaitUntil([&] { return WindowsOf(app.pid(), L"#32770", L"開く").empty(); });
+    ASSERT_TRUE(app.AnswerFileDialog(open, note));
     ASSERT_TRUE(app.Settle());
-    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    WaitFor("the file's hit listed, the results titled plainly",
+            [&] { return ItemCount(list) == 1 && WindowText(results) == L"けっか"; }, 30000, app.pid());
+    ASSERT_TRUE(app.Settle());
+    EXPECT_EQ(ItemCount(list), 1);
     Shot("09-file-search");
   }
   {
@@ -249,13 +256,12 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     for (int f = 0; f < kFiles; ++f)
       temp.WriteFile(L"大きな木\\d" + std::to_wstring(f % 20) + L"\\f" + std::to_wstring(f) + L".txt", sjis);
     ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 0));
-    HWND chooser = WaitForWindow(app.pid(), L"Pindrake.frmChooseDir");
+    HWND chooser = app.WaitForWindow(L"Pindrake.frmChooseDir");
     ASSERT_TRUE(chooser);
     std::wstring big = temp.path() + L"大きな木";
-    SendMessageW(ChildrenOf(chooser, L"Edit").at(0), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(big.c_str()));
-    PostMessageW(ChildWithText(chooser, L"Button", L"OK"), BM_CLICK, 0, 0);
-    WaitUntil([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0; });
+    ASSERT_TRUE(app.ConfirmChooser(chooser, big));
+    ASSERT_TRUE(WaitFor("the first hits of the big tree listed", [&] { return ItemCount(list) > 0; },
+                        30000, app.pid()));
     // What the window showed, for the message should the stop not come.
     auto state = [&] {
       std::wstring title = WindowText(results);
@@ -265,17 +271,19 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     std::string atClick = state();
     // The button's notice itself: a BM_CLICK is lost when its window is not the active one
     // (the chooser has just gone, and a loaded machine may not have activated the list yet).
+    // Given once: the notice posted is never lost, and a second would show a second box.
     HWND stopButton = ChildWithText(results, L"Button", L"×");
     ASSERT_TRUE(stopButton);
-    PostMessageW(results, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(stopButton), BN_CLICKED),
-                 reinterpret_cast<LPARAM>(stopButton));
-    HWND box = WaitForWindow(app.pid(), L"#32770", L"P i n d r a k e");
+    PressButton(stopButton);
+    HWND box = app.WaitForWindow(L"#32770", L"P i n d r a k e", 30000);
     ASSERT_TRUE(box) << "at the click: " << atClick << "; now: " << state();
     EXPECT_TRUE(ChildWithText(box, L"Static", L"検索を中止しました"));
     Shot("10-search-stopped");
-    PostMessageW(ChildWithText(box, L"Button", L"OK"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(app.AnswerBoxWithOk(box));
     // The run ends at the window's next look at it; a loaded machine may take a while.
-    ASSERT_TRUE(WaitUntil([&] { return WindowText(results) == L"けっか"; }, 30000)) << state();
+    ASSERT_TRUE(WaitFor("the stopped run's end: the results titled plainly",
+                        [&] { return WindowText(results) == L"けっか"; }, 30000, app.pid()))
+        << state();
     // Once stopped, nothing more arrives.
     LRESULT listed = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
     PumpFor(1000);
@@ -285,37 +293,48 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
   {
     SCOPED_TRACE("the editor takes a dropped file");
     ASSERT_TRUE(app.Choose(kEditor));
-    HWND editor = WaitForWindow(app.pid(), L"Pindrake.form2", L"簡易エディタ");
+    HWND editor = app.WaitForWindow(L"Pindrake.form2", L"簡易エディタ");
     ASSERT_TRUE(editor);
     HWND text1 = ChildrenOf(editor, L"Edit").at(0);
-    RECT r{};
-    GetWindowRect(text1, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    PumpFor(200);
-    OneFormatData* data = OneFormatData::FileList({note});
-    DropAtOnce source;
+    // The drop lands where the cursor is. It is given again only while it landed on no
+    // target (the box was not under the cursor yet): a drop taken adds the path again.
     DWORD effect = DROPEFFECT_NONE;
-    DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
-    data->Release();
+    ActUntil(
+        "the file dropped on the editor's box",
+        [&] {
+          POINT centre = CentreOf(text1);
+          SetCursorPos(centre.x, centre.y);
+          WaitUntil([&] {
+            POINT at{};
+            return GetCursorPos(&at) && WindowFromPoint(at) == text1;
+          }, 3000);
+          OneFormatData* data = OneFormatData::FileList({note});
+          DropAtOnce source;
+          DoDragDrop(data, &source, DROPEFFECT_COPY, &effect);
+          data->Release();
+        },
+        [&] { return effect != DROPEFFECT_NONE; }, {.settleMs = 500, .otherPid = app.pid()});
     EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_COPY));
-    EXPECT_TRUE(WaitUntil([&] { return ControlText(text1) == note; }));
+    EXPECT_TRUE(WaitFor("the dropped path in the editor", [&] { return ControlText(text1) == note; },
+                        10000, app.pid()));
     Shot("11-editor");
-    PostMessageW(editor, WM_CLOSE, 0, 0);
+    CloseAndWaitGone(editor, "the editor closed", app.pid());
   }
   {
     SCOPED_TRACE("the about box");
     ASSERT_TRUE(app.Choose(kAbout));
-    HWND about = WaitForWindow(app.pid(), L"Pindrake.frmAbout", L"P i n d r a k eのﾊﾞｰｼﾞｮﾝ情報");
+    HWND about = app.WaitForWindow(L"Pindrake.frmAbout", L"P i n d r a k eのﾊﾞｰｼﾞｮﾝ情報");
     ASSERT_TRUE(about);
     EXPECT_TRUE(ChildWithText(about, L"Static", L"V e r s i o n " PD_VERSION_STRING_W));
     Shot("12-about");
-    PostMessageW(ChildWithText(about, L"Button", L"OK"), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about) || !IsWindowVisible(about); }));
+    EXPECT_TRUE(app.PressUntil("the about box closed by its OK", ChildWithText(about, L"Button", L"OK"),
+                               [&] { return !IsWindow(about) || !IsWindowVisible(about); }));
   }
   {
     SCOPED_TRACE("exit");
+    // A command posted to the main window is never lost: given once.
     PostMessageW(form1, WM_COMMAND, kExit, 0);
-    EXPECT_TRUE(app.Ended(10000));
+    EXPECT_TRUE(app.WaitEnded("the program ended by its menu's exit"));
     EXPECT_FALSE(TrayIconExists(form1));
     Shot("13-after-exit");
   }
