@@ -93,7 +93,9 @@ LRESULT CALLBACK SeeKey(int code, WPARAM key, LPARAM flags) {
   return CallNextHookEx(nullptr, code, key, flags);
 }
 
-void SendChord(std::initializer_list<WORD> chord) {
+}  // namespace
+
+void SendKeysOnce(std::initializer_list<WORD> chord) {
   std::vector<INPUT> in;
   for (WORD vk : chord) {
     INPUT i{};
@@ -111,14 +113,12 @@ void SendChord(std::initializer_list<WORD> chord) {
   SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
 }
 
-}  // namespace
-
 bool PressKeys(std::initializer_list<WORD> chord) {
   HHOOK hook = SetWindowsHookExW(WH_KEYBOARD, SeeKey, nullptr, GetCurrentThreadId());
   tAwaitedKey = chord.end()[-1];
   tKeyArrived = false;
   std::string what = "the key " + std::to_string(tAwaitedKey) + " to reach this thread";
-  bool arrived = ActUntil(what, [&] { SendChord(chord); }, [] { return tKeyArrived; });
+  bool arrived = ActUntil(what, [&] { SendKeysOnce(chord); }, [] { return tKeyArrived; });
   UnhookWindowsHookEx(hook);
   tAwaitedKey = 0;
   return arrived;

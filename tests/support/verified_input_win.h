@@ -53,6 +53,9 @@ POINT CentreOf(HWND window);
 // that was just activated may not be that yet. The chord is pressed in order and released
 // in reverse, as a user holds Shift or Ctrl.
 bool PressKeys(std::initializer_list<WORD> chord);
+// The same keys sent once: for a key inside a menu (the menu's own loop reads it, so no
+// hook sees it arrive; whether it took shows as the menu closing).
+void SendKeysOnce(std::initializer_list<WORD> chord);
 
 // Clicks an option button until it is the checked one of its group.
 bool ChooseOption(HWND option, DWORD otherPid = 0);

@@ -157,7 +157,7 @@ struct MenuAnswer {
       }
       const bool right = expected();
       (right ? answered : refused) = true;
-      SendKeys({right ? key : WORD(VK_ESCAPE)});
+      SendKeysOnce({right ? key : WORD(VK_ESCAPE)});
     });
   }
   static void Disarm() {
@@ -192,7 +192,7 @@ bool AnswerContextMenu(HWND list, Trigger trigger, int row, WORD key, std::funct
           WaitUntil([&] { return WindowFromPoint(at) == list; }, 3000);
           ClickAt(at, MouseButton::Right);
         } else {
-          SendKeys(trigger == Trigger::ShiftF10 ? std::initializer_list<WORD>{VK_SHIFT, VK_F10}
+          SendKeysOnce(trigger == Trigger::ShiftF10 ? std::initializer_list<WORD>{VK_SHIFT, VK_F10}
                                                 : std::initializer_list<WORD>{VK_APPS});
         }
         // The menu is answered (or refused) inside its own loop; wait until it has closed.

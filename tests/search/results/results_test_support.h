@@ -94,24 +94,4 @@ inline bool GiveKeyboardTo(const uzr& w) {
       {.settleMs = 500});
 }
 
-// Real keys, sent once: for a key inside a menu (the menu's own loop reads it; whether it
-// took shows as the menu closing). Keys for a window go through test::PressKeys.
-inline void SendKeys(std::initializer_list<WORD> chord) {
-  std::vector<INPUT> in;
-  for (WORD vk : chord) {
-    INPUT i{};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = vk;
-    in.push_back(i);
-  }
-  for (auto it = chord.end(); it != chord.begin();) {
-    INPUT i{};
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = *--it;
-    i.ki.dwFlags = KEYEVENTF_KEYUP;
-    in.push_back(i);
-  }
-  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-}
-
 }  // namespace pd::search::results
