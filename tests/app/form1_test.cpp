@@ -13,6 +13,7 @@
 #include "app/tray_icon_win.h"
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
+#include "support/screen_report_win.h"
 
 namespace pd {
 namespace {
@@ -49,17 +50,38 @@ std::vector<MenuItem> ReadMenu(HMENU menu) {
   return items;
 }
 
-// Sends the tray's "right button released" and reads the menu while it is up.
+// Sends the tray's "right button released" and reads the menu while it is up. A timer of
+// the menu's own loop reads it once it shows and ends it; a menu still up a while after
+// EndMenu did not take it, and it is ended again, until a deadline.
+struct MenuReader {
+  static constexpr DWORD kAgainMs = 1000, kDeadlineMs = 20000;
+  static inline DWORD started = 0, ended = 0;
+  static inline bool read = false, reported = false;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    const DWORD now = GetTickCount();
+    if (!PopupMenuOf(GetCurrentProcessId())) return;
+    if (!read) {
+      read = true;
+      g_popup->shown = true;
+      g_popup->items = ReadMenu(GetSubMenu(GetMenu(g_form1), 0));
+    } else if (now - ended < kAgainMs) {
+      return;
+    } else if (now - started >= kDeadlineMs && !reported) {
+      reported = true;
+      ADD_FAILURE() << "the tray menu stayed up after EndMenu\n" << ScreenReport();
+    }
+    ended = now;
+    EndMenu();
+  }
+};
+
 Popup RightClickTray(Form1& form, LPARAM code = WM_RBUTTONUP) {
   Popup popup;
   g_popup = &popup;
   g_form1 = form.hwnd();
-  UINT_PTR timer = SetTimer(nullptr, 0, 150, [](HWND, UINT, UINT_PTR id, DWORD) {
-    KillTimer(nullptr, id);
-    g_popup->shown = PopupMenuOf(GetCurrentProcessId()) != nullptr;
-    g_popup->items = ReadMenu(GetSubMenu(GetMenu(g_form1), 0));
-    EndMenu();
-  });
+  MenuReader::started = GetTickCount();
+  MenuReader::read = MenuReader::reported = false;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, &MenuReader::Tick);
   SendMessageW(form.hwnd(), WM_MOUSEMOVE, 0, code);
   KillTimer(nullptr, timer);
   PumpFor(50);

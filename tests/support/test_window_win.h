@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "common/wide_win.h"
 #include "common/window_base_wnd.h"
+#include "support/verified_input_win.h"
 
 namespace pd::test {
 
@@ -19,7 +20,8 @@ class HiddenWindow : public WindowBase {
   }
 };
 
-inline Text WindowText(HWND h) {
+// A window's text as the program's text (desktop_driver_win.h has the wide one).
+inline Text ShownText(HWND h) {
   int length = GetWindowTextLengthW(h);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(h, text.data(), length + 1)));
@@ -50,12 +52,20 @@ inline void ClickListItem(HWND list, int i, bool doubleClick = false) {
   }
 }
 
-// Replaces an edit box's text by typing, character by character.
-inline void TypeInto(HWND edit, TextView text) {
-  SetFocus(edit);
-  SendMessageW(edit, EM_SETSEL, 0, -1);
-  SendMessageW(edit, WM_CHAR, VK_BACK, 1);
-  for (char16_t c : text) SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(c), 1);
+// Replaces an edit box's text by typing, character by character. Typed again while the box
+// shows another text; the test fails when it never shows the typed one.
+inline bool TypeInto(HWND edit, TextView text) {
+  bool typed = false;
+  return ActUntil(
+      "the edit box to show the typed text",
+      [&] {
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        SendMessageW(edit, WM_CHAR, VK_BACK, 1);
+        for (char16_t c : text) SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(c), 1);
+        typed = true;
+      },
+      [&] { return typed && ShownText(edit) == text; }, {.settleMs = 500});
 }
 
 }  // namespace pd::test

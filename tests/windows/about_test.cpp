@@ -3,14 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <functional>
 #include <string>
-#include <thread>
 
 #include "common/handle_win.h"
 #include "common/layout.h"
 #include "common/version.h"
 #include "support/dpi_change_win.h"
+#include "support/screen_report_win.h"
+#include "support/verified_input_win.h"
 #include "support/window_text.h"
 #include "windows/window_slot_wnd.h"
 
@@ -27,6 +28,17 @@ void PumpLikeTheProgram() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+}
+
+// Serves messages as the program does until cond holds or ms have passed.
+bool ServeLikeTheProgramUntil(const std::function<bool()>& cond, DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (!cond()) {
+    if (GetTickCount() - start >= ms) return false;
+    PumpLikeTheProgram();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
 }
 
 using test::PlaceInParent;
@@ -145,7 +157,9 @@ TEST(frmAbout, EnterAndEscClose) {
     about.Show();
     HWND box = about.hwnd();
     HWND focus = row.onOk ? about.cmdOK() : about.cmdSysInfo();
-    SetFocus(focus);
+    ASSERT_TRUE(test::ActUntil("the focus on the button", [&] { SetFocus(focus); },
+                               [&] { return GetFocus() == focus; }, {.settleMs = 500}));
+    // Queued for the box's button and served by the program's own loop below.
     PostMessageW(focus, WM_KEYDOWN, row.key, 1);
     PostMessageW(focus, WM_KEYUP, row.key, 0xC0000001);
     PumpLikeTheProgram();
@@ -165,7 +179,7 @@ TEST(frmAbout, ShownAgainIsTheSameBoxAndOkUnloadsIt) {
   EXPECT_EQ(slot.Show(owner.get()), first);
   EXPECT_EQ(first->hwnd(), box);
 
-  SendMessageW(first->cmdOK(), BM_CLICK, 0, 0);
+  test::PressButtonNow(first->cmdOK());
   EXPECT_FALSE(IsWindow(box)) << "OK must unload the box";
   EXPECT_EQ(slot.Get(), nullptr);
   frmAbout* fresh = slot.Show(owner.get());
@@ -178,22 +192,28 @@ TEST(frmAbout, RealEscapeKeyCloses) {
   ASSERT_TRUE(about.Create());
   about.Show();
   HWND box = about.hwnd();
-  PumpLikeTheProgram();
-  if (GetForegroundWindow() != box) GTEST_SKIP() << "the box cannot take the focus here";
-  // xdotool sends a real key press through the X display.
-  std::wstring command = L"Z:\\usr\\bin\\xdotool key Escape";
-  STARTUPINFOW startup{sizeof startup};
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process))
-    GTEST_SKIP() << "xdotool cannot be started";
-  UniqueHandle p(process.hProcess), t(process.hThread);
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (IsWindow(box) && std::chrono::steady_clock::now() < until) {
-    PumpLikeTheProgram();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // xdotool sends a real key press through the X display; it reaches the box only while
+  // the box is the active window, so the press is given again (the box made active first)
+  // while the box stays, until a deadline.
+  constexpr DWORD kSettleMs = 1000, kDeadlineMs = 20000;
+  const DWORD start = GetTickCount();
+  int presses = 0;
+  while (IsWindow(box) && GetTickCount() - start < kDeadlineMs) {
+    test::ActUntil("the about box to be the active window", [&] { SetForegroundWindow(box); },
+                   [&] { return !IsWindow(box) || GetForegroundWindow() == box; }, {.settleMs = 500});
+    if (!IsWindow(box)) break;
+    std::wstring command = L"Z:\\usr\\bin\\xdotool key Escape";
+    STARTUPINFOW startup{sizeof startup};
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+      GTEST_SKIP() << "xdotool cannot be started";
+    UniqueHandle p(process.hProcess), t(process.hThread);
+    ++presses;
+    ServeLikeTheProgramUntil([&] { return !IsWindow(box); }, kSettleMs);
   }
-  EXPECT_FALSE(IsWindow(box)) << "Esc did not close the box";
+  EXPECT_FALSE(IsWindow(box)) << "Esc, pressed " << presses << " times, did not close the box\n"
+                              << test::ScreenReport();
 }
 
 }  // namespace

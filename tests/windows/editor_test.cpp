@@ -11,6 +11,7 @@
 #include "support/window_text.h"
 #include "windows/window_slot_wnd.h"
 #include "support/test_folder.h"
+#include "support/verified_input_win.h"
 
 namespace pd {
 namespace {
@@ -133,16 +134,35 @@ TEST_F(EditorTest, DropsAppendFileListPathsAtTheEndOnly) {
 TEST_F(EditorTest, DropThroughOleDragAndDrop) {
   TestFolder dir;
   std::wstring file = dir.WriteFile(L"dropped by OLE.txt");
-  POINT centre = CentreOnScreen(editor_.Text1());
-  SetForegroundWindow(editor_.hwnd());
-  POINT now{};
-  if (!SetCursorPos(centre.x, centre.y) || !GetCursorPos(&now) || now.x != centre.x ||
-      now.y != centre.y || WindowFromPoint(centre) != editor_.Text1())
-    GTEST_SKIP() << "the pointer cannot be placed over the editor on this display";
+  // The editor made active and the pointer over its text box; then the drag, dropped at
+  // once. A drop that reached no target (the pointer not yet where the system says, or the
+  // editor not yet active) changes nothing, so the whole is given again while the text box
+  // did not take the file, until a deadline.
   OneFormatData* data = OneFormatData::FileList({file});
   test::DropAtOnce source;
   DWORD effect = DROPEFFECT_NONE;
-  HRESULT hr = DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+  HRESULT hr = E_FAIL;
+  test::ActUntil(
+      "the file dropped on the editor's text box",
+      [&] {
+        test::ActUntil(
+            "the editor active with the pointer over its text box",
+            [&] {
+              SetForegroundWindow(editor_.hwnd());
+              SetCursorPos(CentreOnScreen(editor_.Text1()).x, CentreOnScreen(editor_.Text1()).y);
+            },
+            [&] {
+              const POINT centre = CentreOnScreen(editor_.Text1());
+              POINT now{};
+              return GetForegroundWindow() == editor_.hwnd() && GetCursorPos(&now) &&
+                     now.x == centre.x && now.y == centre.y &&
+                     WindowFromPoint(centre) == editor_.Text1();
+            },
+            {.settleMs = 500});
+        effect = DROPEFFECT_NONE;
+        hr = DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+      },
+      [&] { return WindowTextOf(editor_.Text1()) == file; }, {.settleMs = 500});
   data->Release();
   EXPECT_EQ(hr, DRAGDROP_S_DROP);
   EXPECT_EQ(effect, DROPEFFECT_COPY);

@@ -12,6 +12,7 @@
 #include "common/process_win.h"
 #include "common/wide_win.h"
 #include "support/dialog_driver.h"
+#include "support/verified_input_win.h"
 #include "windows/frm_about_wnd.h"
 #include "support/test_folder.h"
 
@@ -260,7 +261,7 @@ TEST_F(SysInfoPlaces, TheButtonStartsTheToolAndTheBoxStaysOpen) {
   ASSERT_TRUE(about.Create());
   about.Show();
   DialogDriver driver({});
-  SendMessageW(about.cmdSysInfo(), BM_CLICK, 0, 0);
+  test::PressButtonNow(about.cmdSysInfo());
   ASSERT_EQ(launched.size(), 1u);
   EXPECT_EQ(launched[0].path, u"C:\\Tools\\msinfo32.exe");
   EXPECT_EQ(launched[0].commandLine, u"\"C:\\Tools\\msinfo32.exe\"");

@@ -13,6 +13,7 @@
 #include "support/test_folder.h"
 #include "support/test_store_win.h"
 #include "support/test_window_win.h"
+#include "support/verified_input_win.h"
 
 namespace pd::search::chooser {
 namespace {
@@ -79,7 +80,14 @@ std::vector<Text> ListItems(HWND list) {
   return items;
 }
 
-void Click(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
+// A click on a push button: its notice to the dialog, handled at once (never a BM_CLICK,
+// which is lost while the dialog is not the active window).
+void Click(HWND button) { test::PressButtonNow(button); }
+// A click on the check box: it turns over and tells the dialog, as the mouse's click does.
+void ClickBox(HWND box) {
+  SendMessageW(box, BM_SETCHECK, Checked(box) ? BST_UNCHECKED : BST_CHECKED, 0);
+  test::PressButtonNow(box);
+}
 void CloseBox(const frmChooseDir& d) { SendMessageW(d.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 struct ChooserFixture : ::testing::Test {
@@ -95,8 +103,8 @@ TEST_F(ChooseDirDialog, FirstDialogShowsTheProgramFolderAndLooksAsDesigned) {
   frmChooseDir dialog(store.Fresh());
   dialog.ChooseDir(u"探す をディレクトリ内から検出");
   ASSERT_TRUE(dialog.hwnd());
-  EXPECT_EQ(test::WindowText(dialog.hwnd()), u"探す をディレクトリ内から検出");
-  EXPECT_EQ(test::WindowText(dialog.Text1()), ThisProgramsFolder());
+  EXPECT_EQ(test::ShownText(dialog.hwnd()), u"探す をディレクトリ内から検出");
+  EXPECT_EQ(test::ShownText(dialog.Text1()), ThisProgramsFolder());
   EXPECT_EQ(dialog.GetDir(), ThisProgramsFolder());
   EXPECT_EQ(dialog.Dir1()->Path(), ThisProgramsFolder());
   EXPECT_EQ(dialog.Drive1()->Drive().substr(0, 1),
@@ -143,7 +151,7 @@ TEST_F(ChooseDirDialog, FirstDialogShowsTheProgramFolderAndLooksAsDesigned) {
     EXPECT_EQ(r.right - r.left, px(row.width));
     EXPECT_EQ(r.bottom - r.top, px(row.height));
     if (row.caption) {
-      EXPECT_EQ(test::WindowText(row.control), row.caption);
+      EXPECT_EQ(test::ShownText(row.control), row.caption);
     }
   }
   for (HWND button : {dialog.Command1(), dialog.Command2()})
@@ -203,7 +211,9 @@ TEST_F(ChooseDirDialog, UserTypesAFolderWithoutSeparatorAndConfirms) {
         ownerDisabled = !IsWindowEnabled(owner.hwnd());
         ownedByOwner = GetWindow(dialog.hwnd(), GW_OWNER) == owner.hwnd();
         test::TypeInto(dialog.Text1(), typed);
-        // Enter and Escape through the dialog's keyboard handling: neither closes it.
+        // Enter and Escape through the dialog's keyboard handling: neither closes it. Both
+        // are queued for the dialog's own loop, which serves them before the next step's
+        // timer comes.
         PostMessageW(dialog.Text1(), WM_KEYDOWN, VK_RETURN, 0);
         PostMessageW(dialog.Text1(), WM_KEYDOWN, VK_ESCAPE, 0);
       },
@@ -224,7 +234,7 @@ TEST_F(ChooseDirDialog, UserTypesAFolderWithoutSeparatorAndConfirms) {
 
   const Text confirmed = typed + u"\\";
   EXPECT_EQ(dialog.GetDir(), confirmed);
-  EXPECT_EQ(test::WindowText(dialog.Text1()), confirmed);
+  EXPECT_EQ(test::ShownText(dialog.Text1()), confirmed);
   EXPECT_EQ(store.Fresh().Get(kRecSection, kDirKey), confirmed);
   EXPECT_EQ(ListItems(dialog.List1()), (std::vector<Text>{confirmed}));
   EXPECT_EQ(History(0), confirmed) << "the history is stored by OK already";
@@ -259,7 +269,7 @@ TEST_F(ChooseDirDialog, CancelGivesNothingButKeepsTheCaseChoice) {
   dialog.ChooseDir(u"title");
   Text storedAfterClick;
   ModalScript::Run(dialog, owner.hwnd(), {
-      [&] { Click(dialog.Check1()); },
+      [&] { ClickBox(dialog.Check1()); },
       [&] {
         storedAfterClick = store.Fresh().Get(kRecSection, kCaseKey);
         Click(dialog.Command2());
@@ -279,7 +289,7 @@ TEST_F(ChooseDirDialog, CancelGivesNothingButKeepsTheCaseChoice) {
   frmChooseDir second(store.Fresh());
   second.ChooseDir(u"title");
   EXPECT_TRUE(Checked(second.Check1()));
-  Click(second.Check1());
+  ClickBox(second.Check1());
   EXPECT_EQ(store.Fresh().Get(kRecSection, kCaseKey), u"0");
 }
 
@@ -350,7 +360,7 @@ TEST_F(ChooseDirDialog, HistoryOutlivesTheWindowAndTheProgram) {
     ASSERT_TRUE(dialog.hwnd());
     EXPECT_EQ(ListItems(dialog.List1()), (std::vector<Text>{b, a})) << "read back from the store";
     EXPECT_EQ(dialog.Dir1()->Path(), NoFinalSeparator(b));
-    EXPECT_EQ(test::WindowText(dialog.Text1()), b);
+    EXPECT_EQ(test::ShownText(dialog.Text1()), b);
   }
 
   // A second program on the same store sees what the first one left.
@@ -388,7 +398,7 @@ TEST(ChooseDirSecondProgram, DISABLED_SeesTheFirstProgramsChoices) {
   dialog.ChooseDir(u"title");
   ASSERT_TRUE(dialog.hwnd());
   EXPECT_EQ(ListItems(dialog.List1()), (std::vector<Text>{newest, older}));
-  EXPECT_EQ(test::WindowText(dialog.Text1()), newest)
+  EXPECT_EQ(test::ShownText(dialog.Text1()), newest)
       << "the new folder list moved there already, so the stored text stays";
   EXPECT_EQ(store.Get(kRecSection, kDirKey), newest);
 }
@@ -407,7 +417,7 @@ TEST_F(ChooseDirDialog, CloseBoxAfterMovingTheFolderList) {
         test::ClickListItem(list, work, true);
       },
       [&] {
-        shownBeforeClose = test::WindowText(dialog.Text1());
+        shownBeforeClose = test::ShownText(dialog.Text1());
         CloseBox(dialog);
       },
   });
@@ -434,7 +444,7 @@ TEST_F(ChooseDirDialog, HistoryEntryWhoseFolderIsGone) {
   ModalScript::Run(dialog, owner.hwnd(), {
       [&] { test::ClickListItem(dialog.List1(), 0); },
       [&] {
-        shown = test::WindowText(dialog.Text1());
+        shown = test::ShownText(dialog.Text1());
         listAt = dialog.Dir1()->Path();
         Click(dialog.Command1());
       },
@@ -465,7 +475,7 @@ TEST_F(ChooseDirDialog, PickingAFolderOnAnotherDriveLandsOnIt) {
   SetCurrentDirectoryW(saved);
   EXPECT_EQ(dialog.Dir1()->Path(), parent);
   EXPECT_EQ(dialog.Drive1()->Drive().substr(0, 1), Text(1, static_cast<char16_t>(towlower(parent[0]))));
-  EXPECT_EQ(test::WindowText(dialog.Text1()), parent);
+  EXPECT_EQ(test::ShownText(dialog.Text1()), parent);
 }
 
 TEST_F(ChooseDirDialog, ChoosingADriveMovesTheFolderListThere) {
@@ -503,7 +513,7 @@ TEST_F(ChooseDirDialog, ValuesOfTheWrongTypeCountAsMissing) {
   store.Fresh().Set(kHistorySection, u"1", good);
   frmChooseDir dialog(store.Fresh(), NoFinalSeparator(files.path()));
   dialog.ChooseDir(u"title");
-  EXPECT_EQ(test::WindowText(dialog.Text1()), NoFinalSeparator(files.path()));
+  EXPECT_EQ(test::ShownText(dialog.Text1()), NoFinalSeparator(files.path()));
   EXPECT_FALSE(Checked(dialog.Check1()));
   EXPECT_EQ(ListItems(dialog.List1()), (std::vector<Text>{good}));
 }
@@ -520,10 +530,10 @@ TEST_F(ChooseDirDialog, HiddenDialogIsFoundAsItWasLeft) {
   HWND window = dialog.hwnd();
   dialog.ChooseDir(u"two");
   EXPECT_EQ(dialog.hwnd(), window) << "the same window, not a new one";
-  EXPECT_EQ(test::WindowText(window), u"two");
+  EXPECT_EQ(test::ShownText(window), u"two");
   EXPECT_EQ(ListItems(dialog.List1()), (std::vector<Text>{first}));
   EXPECT_EQ(dialog.Dir1()->Path(), NoFinalSeparator(first));
-  EXPECT_EQ(test::WindowText(dialog.Text1()), NoFinalSeparator(first))
+  EXPECT_EQ(test::ShownText(dialog.Text1()), NoFinalSeparator(first))
       << "the moved folder list shows in the text box";
   EXPECT_EQ(dialog.GetDir(), NoFinalSeparator(first));
 }

@@ -1,5 +1,6 @@
 // The search commands inside the test program, on real folder trees: the real folder
-// chooser (filled and confirmed from a timer while it is modal), the real results window,
+// chooser (filled and confirmed from a timer while it is modal, again while it stays up),
+// the real results window,
 // the worker thread, stop, cancel, a second search during a run, closing the window.
 #include "search/search_command_wnd.h"
 
@@ -9,14 +10,18 @@
 
 #include <cstdio>
 #include <limits>
-#include <set>
+#include <functional>
+#include <string_view>
 
 #include "search/engine/thread_start.h"
 #include "support/test_store_win.h"
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
+#include "support/dialog_driver.h"
 #include "support/result_hits.h"
+#include "support/screen_report_win.h"
 #include "support/test_folder.h"
+#include "support/verified_input_win.h"
 
 namespace pd::search {
 namespace {
@@ -26,16 +31,35 @@ using chooser::frmChooseDir;
 using results::HitOpeners;
 using results::uzr;
 
-// Serves messages until the running scan has ended.
-void WaitForEnd(const SearchCommands& searches) {
+// Serves this thread's messages one at a time until cond holds; at the deadline the test
+// fails with what the screen showed. One at a time, because a running scan posts its hand-overs
+// without pause: a loop that empties the queue first would serve the whole run.
+bool ServeUntil(std::string_view what, const std::function<bool()>& cond, DWORD ms = kLongestWaitMs) {
+  const DWORD start = GetTickCount();
   MSG msg;
-  while (searches.Running() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+  while (!cond()) {
+    if (GetTickCount() - start >= ms) {
+      ADD_FAILURE() << "gave up after " << ms << " ms waiting for: " << what << "\n" << ScreenReport();
+      return false;
+    }
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
   }
+  return true;
 }
 
-// Answers the folder chooser once it is up: types the folder and presses OK, or Cancel.
+// Serves messages until the running scan has ended.
+bool WaitForEnd(const SearchCommands& searches) {
+  return ServeUntil("the search run to end", [&] { return !searches.Running(); });
+}
+
+// Answers the folder chooser while it is up, from a timer of its modal loop: types the
+// folder and presses OK, or presses Cancel. Either hides it; a chooser still shown a while
+// after an answer did not take it and is answered again, until a deadline.
 class ChooserAnswer {
  public:
   ChooserAnswer(frmChooseDir& chooser, std::wstring folder, bool ok = true) {
@@ -43,16 +67,8 @@ class ChooserAnswer {
     chooser_ = &chooser;
     folder_ = std::move(folder);
     ok_ = ok;
-    timer_ = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
-      if (!self_ || !self_->chooser_->hwnd() || !IsWindowVisible(self_->chooser_->hwnd())) return;
-      KillTimer(nullptr, id);
-      self_->answered_ = true;
-      if (self_->ok_) {
-        SetWindowTextW(self_->chooser_->Text1(), self_->folder_.c_str());
-        SendMessageW(self_->chooser_->Command1(), BM_CLICK, 0, 0);
-      } else {
-        SendMessageW(self_->chooser_->Command2(), BM_CLICK, 0, 0);
-      }
+    timer_ = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (self_) self_->Tick();
     });
   }
   ~ChooserAnswer() {
@@ -62,11 +78,52 @@ class ChooserAnswer {
   bool answered() const { return answered_; }
 
  private:
+  static constexpr DWORD kAgainMs = 1000;     // an answer still without effect after this
+  static constexpr DWORD kDeadlineMs = 20000; // the chooser shown this long is closed by force
+
+  void Tick() {
+    HWND window = chooser_->hwnd();
+    const bool shown = window && IsWindowVisible(window);
+    if (!shown) {
+      // Answered and hidden: the answer took, and nothing is left to do.
+      if (answered_) Stop();
+      return;
+    }
+    const DWORD now = GetTickCount();
+    if (!answered_) {
+      firstAnswer_ = now;
+    } else if (now - lastAnswer_ < kAgainMs) {
+      return;
+    } else if (now - firstAnswer_ >= kDeadlineMs) {
+      ADD_FAILURE() << "the folder chooser was answered " << tries_ << " times in "
+                    << now - firstAnswer_ << " ms and stayed up; hidden by force.\n"
+                    << ScreenReport();
+      ShowWindow(window, SW_HIDE);
+      Stop();
+      return;
+    }
+    answered_ = true;
+    lastAnswer_ = now;
+    ++tries_;
+    if (ok_) {
+      SetWindowTextW(chooser_->Text1(), folder_.c_str());
+      PressButtonNow(chooser_->Command1());
+    } else {
+      PressButtonNow(chooser_->Command2());
+    }
+  }
+  void Stop() {
+    KillTimer(nullptr, timer_);
+    timer_ = 0;
+  }
+
   static inline ChooserAnswer* self_ = nullptr;
   frmChooseDir* chooser_ = nullptr;
   std::wstring folder_;
   bool ok_ = true;
   bool answered_ = false;
+  int tries_ = 0;
+  DWORD firstAnswer_ = 0, lastAnswer_ = 0;
   UINT_PTR timer_ = 0;
 };
 
@@ -170,12 +227,16 @@ TEST_F(SearchCommandTest, NothingRunsWhileTheChooserIsOpen) {
   EXPECT_EQ(Entries(), std::vector<Text>{u"kept //(1):{1}kept"});
 }
 
-// Many files, so that a run is still going when the test acts.
-void MakeBigTree(const TestFolder& dir, int folders, int files) {
+// A tree whose hits fill what a run may hold for the list (2 MB) several times over, so
+// that a run is still going when the test acts. Few files with many hits each: the shown
+// results window costs some 30 ms a file, far more than a hit.
+constexpr int kBigFolders = 2, kBigFiles = 5, kBigLines = 10000;
+constexpr std::size_t kBigHits = std::size_t{kBigFolders} * kBigFiles * kBigLines;
+void MakeBigTree(const TestFolder& dir) {
   std::string body;
-  for (int line = 0; line < 200; ++line) body += "some text and a needle here\r\n";
-  for (int f = 0; f < folders; ++f)
-    for (int i = 0; i < files; ++i)
+  for (int line = 0; line < kBigLines; ++line) body += "some text and a needle here\r\n";
+  for (int f = 0; f < kBigFolders; ++f)
+    for (int i = 0; i < kBigFiles; ++i)
       dir.WriteFile(L"big\\f" + std::to_wstring(f) + L"\\n" + std::to_wstring(i) + L".txt", body);
 }
 
@@ -184,32 +245,27 @@ void MakeBigTree(const TestFolder& dir, int folders, int files) {
 void HoldTheList(DWORD ms) { Sleep(ms); }
 
 TEST_F(SearchCommandTest, StopEndsTheRunEarlyWithItsHitsInOrder) {
-  MakeBigTree(dir, 20, 30);
+  MakeBigTree(dir);
   ChooserAnswer answer(chooser, dir.path() + L"big");
   RunEntry(0, u"needle", false);
   ASSERT_TRUE(searches.Running());
   HoldTheList(1500);
   // While it scans, the title names a file of the tree.
-  MSG msg;
-  DWORD start = GetTickCount();
-  while (WindowText(results.hwnd()).find(L"内検索中") == std::wstring::npos &&
-         GetTickCount() - start < 20000) {
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-      DispatchMessageW(&msg);
-    else
-      Sleep(5);
-  }
+  ServeUntil("the title to name the file being scanned", [&] {
+    return WindowText(results.hwnd()).find(L"内検索中") != std::wstring::npos;
+  }, 20000);
   std::wstring title = WindowText(results.hwnd());
   EXPECT_EQ(title.rfind(dir.path() + L"big\\", 0), 0u) << title;
   EXPECT_EQ(title.substr(title.size() - 4), L"内検索中");
+  ASSERT_TRUE(searches.Running()) << "the run ended before the stop";
   abortSearch = -1;  // the stop button
-  WaitForEnd(searches);
+  ASSERT_TRUE(WaitForEnd(searches));
   std::vector<Text> stopped = Entries();
   EXPECT_EQ(WindowText(results.hwnd()), L"けっか");
   ChooserAnswer again(chooser, dir.path() + L"big");
   RunEntry(0, u"needle");
   std::vector<Text> full = Entries();
-  ASSERT_EQ(full.size(), 20u * 30u * 200u);
+  ASSERT_EQ(full.size(), kBigHits);
   EXPECT_GT(stopped.size(), 0u);
   EXPECT_LT(stopped.size(), full.size());
   // What the stopped run listed is the start of the full list, in the same order.
@@ -217,12 +273,14 @@ TEST_F(SearchCommandTest, StopEndsTheRunEarlyWithItsHitsInOrder) {
 }
 
 TEST_F(SearchCommandTest, ANewSearchStopsTheRunningOne) {
-  MakeBigTree(dir, 20, 30);
+  MakeBigTree(dir);
   dir.WriteFile(L"small\\s.txt", "one needle\r\n");
   ChooserAnswer answer(chooser, dir.path() + L"big");
   RunEntry(0, u"needle", false);
   HoldTheList(500);
-  PumpFor(20);
+  // The first hits listed, and the run still going when the second search comes.
+  ServeUntil("the first run's first hits in the list", [&] { return results.EntryCount() > 0; });
+  ASSERT_TRUE(searches.Running()) << "the first run ended before the second search";
   ChooserAnswer second(chooser, dir.path() + L"small");
   RunEntry(1, u"needle");
   EXPECT_EQ(Entries(), std::vector<Text>{ToText(dir.path()) + u"small\\s.txt //(1):{5}one needle"});
@@ -259,25 +317,24 @@ TEST_F(SearchCommandTest, ANewSearchDuringAWalkOfEmptyFoldersAnswersAtOnce) {
   std::printf("[ measure ] a new search during a walk of %d empty folders: Run returned in %.1f ms\n",
               kWide * kDeep, ms);
   EXPECT_LT(ms, 5000.0);  // generous: the window answers at once, the old walk ends by itself
-  WaitForEnd(searches);
+  ASSERT_TRUE(WaitForEnd(searches));
   PumpFor(500);  // anything the old run still handed over would be listed by now
   EXPECT_EQ(Entries(), std::vector<Text>{file + u" //(1):{5}one needle"});
 }
 
 TEST_F(SearchCommandTest, ClosingTheWindowDuringARunSendsLaterHitsToANewHiddenOne) {
-  const std::size_t total = 20u * 30u * 200u;
-  MakeBigTree(dir, 20, 30);
+  const std::size_t total = kBigHits;
+  MakeBigTree(dir);
   ChooserAnswer answer(chooser, dir.path() + L"big");
   RunEntry(0, u"needle", false);
   HoldTheList(1000);
   // Serve messages one at a time, just until the first batch is listed.
-  MSG msg;
-  while (results.EntryCount() == 0 && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  ServeUntil("the first hits in the list", [&] { return results.EntryCount() > 0; });
   std::size_t before = results.EntryCount();
   HoldTheList(1000);
   ASSERT_TRUE(searches.Running());
   SendMessageW(results.hwnd(), WM_CLOSE, 0, 0);
-  WaitForEnd(searches);
+  ASSERT_TRUE(WaitForEnd(searches));
   ASSERT_TRUE(results.Exists());
   EXPECT_FALSE(IsWindowVisible(results.hwnd()));
   EXPECT_GT(before, 0u);
@@ -322,31 +379,13 @@ TEST_F(SearchCommandTest, EverySearchIsRefusedWhileTheOpenDialogChoosesItsFile) 
   }
 }
 
-// Closes the program's message boxes as they come up and keeps what they said.
-class BoxAnswer {
- public:
-  BoxAnswer() {
-    texts_.clear();
-    seen_.clear();
-    timer_ = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
-      for (HWND box : WindowsOf(GetCurrentProcessId(), L"#32770", L"P i n d r a k e")) {
-        if (!seen_.insert(box).second) continue;
-        std::wstring text;
-        for (HWND s : ChildrenOf(box, L"Static"))
-          if (!WindowText(s).empty()) text = WindowText(s);
-        texts_.push_back(text);
-        for (HWND b : ChildrenOf(box, L"Button")) PostMessageW(b, BM_CLICK, 0, 0);
-      }
-    });
-  }
-  ~BoxAnswer() { KillTimer(nullptr, timer_); }
-  const std::vector<std::wstring>& texts() const { return texts_; }
-
- private:
-  static inline std::vector<std::wstring> texts_;
-  static inline std::set<HWND> seen_;
-  UINT_PTR timer_ = 0;
-};
+// What the program's message boxes said, expected or not.
+std::vector<std::wstring> BoxTexts(const DialogDriver& driver) {
+  std::vector<std::wstring> texts;
+  for (const auto& list : {driver.Taken(), driver.Unexpected()})
+    for (const SeenDialog& box : list) texts.push_back(box.text);
+  return texts;
+}
 
 TEST_F(SearchCommandTest, ARunThatFailsSaysTheListIsAPartAndTheTitleStillEnds) {
   MakeExampleTree();
@@ -367,7 +406,10 @@ TEST_F(SearchCommandTest, ARunThatFailsSaysTheListIsAPartAndTheTitleStillEnds) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     results.SetTitle(u"before");
-    BoxAnswer boxes;
+    // A failed run's box is answered with OK; any other box is noted and dismissed.
+    std::vector<DialogDriver::Step> steps;
+    if (row.failed) steps.push_back({L"P i n d r a k e", PressOk});
+    DialogDriver boxes(steps);
     engine::threadStartsLeft = row.threadStarts;
     RunEntry(2, u"needle");
     engine::threadStartsLeft = kAll;
@@ -375,9 +417,9 @@ TEST_F(SearchCommandTest, ARunThatFailsSaysTheListIsAPartAndTheTitleStillEnds) {
     EXPECT_FALSE(searches.Running());
     EXPECT_EQ(WindowText(results.hwnd()), L"けっか");
     if (row.failed) {
-      EXPECT_EQ(boxes.texts(), std::vector<std::wstring>{L"検索を最後までできませんでした。一覧は一部です。"});
+      EXPECT_EQ(BoxTexts(boxes), std::vector<std::wstring>{L"検索を最後までできませんでした。一覧は一部です。"});
     } else {
-      EXPECT_TRUE(boxes.texts().empty());
+      EXPECT_TRUE(BoxTexts(boxes).empty());
       EXPECT_EQ(Entries(), std::vector<Text>{file + u" //(1):{1}needle in T"});
     }
   }
