@@ -30,6 +30,9 @@ std::chrono::seconds TestDeadline() {
     return std::chrono::seconds(std::atoi(s));
   return std::chrono::minutes(5);
 }
+// Tests ended so far: outlives the guard, for the thread that may end the program.
+std::atomic<unsigned long long> testsEnded{0};
+
 // How long cancelling what is open may take to free a stuck test.
 constexpr auto kGrace = std::chrono::seconds(15);
 
@@ -87,6 +90,7 @@ class DesktopGuard : public ::testing::EmptyTestEventListener {
     {
       std::lock_guard lock(mutex_);
       running_ = false;
+      ++testsEnded;
     }
     changed_.notify_all();
     LeaveTheScreenClean();
@@ -116,20 +120,27 @@ class DesktopGuard : public ::testing::EmptyTestEventListener {
       if (changed_.wait_until(lock, deadline_) == std::cv_status::no_timeout) continue;
       if (!running_ || std::chrono::steady_clock::now() < deadline_) continue;
       fired_ = true;
-      std::fprintf(stderr, "[ guard ] %s is still running after %lld s; cancelling what is open.\n%s",
-                   name_.c_str(), static_cast<long long>(TestDeadline().count()),
-                   ScreenReport().c_str());
+      const std::string stuck = name_;
+      const unsigned long long test = testsEnded;
+      deadline_ = std::chrono::steady_clock::now() + kGrace;
+      lock.unlock();
+      std::fprintf(stderr, "[ guard ] %s is still running after %lld s; cancelling what is open.\n",
+                   stuck.c_str(), static_cast<long long>(TestDeadline().count()));
+      std::fflush(stderr);
+      // The end comes from a thread of its own that touches no window: a test stuck inside
+      // the system's window code can hold up the report and the cancelling too.
+      std::thread([stuck, test] {
+        std::this_thread::sleep_for(kGrace);
+        if (testsEnded != test) return;
+        std::fprintf(stderr, "[ guard ] %s did not end; the program ends as failed.\n", stuck.c_str());
+        std::fflush(stderr);
+        TerminateProcess(GetCurrentProcess(), 3);
+      }).detach();
+      std::fprintf(stderr, "%s", ScreenReport().c_str());
       std::fflush(stderr);
       CancelWhatIsOpen();
-      deadline_ = std::chrono::steady_clock::now() + kGrace;
-      const std::string stuck = name_;
-      if (changed_.wait_until(lock, deadline_, [&] { return quit_ || !running_ || name_ != stuck; }))
-        continue;
-      std::fprintf(stderr, "[ guard ] %s did not end; the program ends as failed.\n%s", stuck.c_str(),
-                   ScreenReport().c_str());
-      std::fflush(stderr);
-      std::fflush(stdout);
-      TerminateProcess(GetCurrentProcess(), 3);
+      lock.lock();
+      changed_.wait_until(lock, deadline_, [&] { return quit_ || testsEnded != test; });
     }
   }
 
@@ -145,8 +156,35 @@ class DesktopGuard : public ::testing::EmptyTestEventListener {
 }  // namespace
 }  // namespace pd::test
 
+namespace pd::test {
+namespace {
+
+// Wine sets up its display driver and fonts once per process, at their first use. A helper
+// thread's first window call (a dialog driver's, the guard's) in that moment can deadlock
+// with it: the test's thread waits inside its first device context for the one-time set-up
+// that the helper's thread holds while it waits for a lock the test's thread has. Both are
+// done here, before any helper thread runs.
+void SetUpTheDisplayOnce() {
+  if (HDC dc = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr)) {
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  if (HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr))
+    DestroyWindow(probe);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+}  // namespace
+}  // namespace pd::test
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  pd::test::SetUpTheDisplayOnce();
   auto* guard = new pd::test::DesktopGuard;
   ::testing::UnitTest::GetInstance()->listeners().Append(guard);
   const int failed = RUN_ALL_TESTS();
