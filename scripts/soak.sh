@@ -6,7 +6,7 @@
 #
 # --load keeps every core of the machine busy meanwhile (stress-ng, installed when
 # missing), as a CI run's parallel native tests do. -R runs only the tests that match.
-# Each run's full output stays in build/soak/run-K.log.
+# Each run's output stays in build/soak/run-K.log, every test's whole output in run-K.full.log.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -62,12 +62,19 @@ fi
 # One line per test and run: name, run, status; a failure's output goes to its own file.
 results="$out/results.tsv"
 : >"$results"
+: >"$out/retries.tsv"
 for run in $(seq 1 "$runs"); do
   log="$out/run-$run.log"
   start_wine_session
   start=$(date +%s)
   (cd build/win && ctest --output-on-failure -j "$jobs" "${filter[@]}") >"$log" 2>&1 || true
   stop_wine_session
+  # ctest keeps every test's whole output there; the inputs given again are counted from it.
+  cp build/win/Testing/Temporary/LastTest.log "$out/run-$run.full.log" 2>/dev/null || true
+  awk -v run="$run" '
+    /^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+    /^\[ retried/ && name != "" { print name "\t" run "\t" $0 }
+  ' "$out/run-$run.full.log" >>"$out/retries.tsv" 2>/dev/null || true
   awk -v run="$run" -v out="$out" -v results="$results" '
     function flush() { if (capture != "") close(capture); capture = "" }
     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
@@ -88,15 +95,22 @@ for run in $(seq 1 "$runs"); do
   say "run $run of $runs: $failed failed, $(( $(date +%s) - start )) s"
 done
 
-printf '\n| test | passed | failed | first failure |\n|---|---|---|---|\n'
+# "given again": inputs the tests had to give more than once (each is logged by the test
+# support as "[ retried ]"): what a loaded machine loses, though the test still passed.
+printf '\n| test | passed | failed | inputs given again | first failure |\n|---|---|---|---|---|\n'
 flaky=()
 while read -r name; do
   passed=$(awk -F'\t' -v n="$name" '$1 == n && $3 == "passed"' "$results" | wc -l)
   failed=$(awk -F'\t' -v n="$name" '$1 == n && $3 == "failed"' "$results" | wc -l)
+  again=$(awk -F'\t' -v n="$name" '$1 == n' "$out/retries.tsv" | wc -l)
   first=$(awk -F'\t' -v n="$name" '$1 == n && $3 == "failed" { print $2; exit }' "$results")
   [ -n "$first" ] && flaky+=("$out/failure-$name-run$first.log")
-  printf '| %s | %d | %d | %s |\n' "$name" "$passed" "$failed" "${first:+run $first}"
+  printf '| %s | %d | %d | %d | %s |\n' "$name" "$passed" "$failed" "$again" "${first:+run $first}"
 done < <(cut -f1 "$results" | sort -u)
+if [ -s "$out/retries.tsv" ]; then
+  printf '\ninputs given again (test, run, what):\n'
+  cut -f1,3 "$out/retries.tsv" | sort | uniq -c | sort -rn | head -30
+fi
 for f in "${flaky[@]}"; do
   printf '\n--- the first failure: %s (its first 80 lines) ---\n' "${f#"$root"/}"
   head -80 "$f"
