@@ -15,6 +15,7 @@
 #include "common/resource_ids.h"
 #include "common/wide_win.h"
 #include "search/results/hit_row_win.h"
+#include "search/results/list_keys_win.h"
 #include "search/results/result_texts.h"
 
 namespace pd::search::results {
@@ -88,6 +89,7 @@ void uzr::CreateControls() {
       WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
       WS_EX_CLIENTEDGE, kListId, kListPlace);
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  HandleNavigationKeys(list_);
   LVCOLUMNW col{};
   col.mask = LVCF_WIDTH;
   col.cx = 4000;
