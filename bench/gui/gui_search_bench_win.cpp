@@ -3,11 +3,18 @@
 // the results list taking a million hits. Prints seconds, entries and private memory.
 //   gui_search_bench TREE TEXT     the tree search of entry 0, case-sensitive
 //   gui_search_bench --million     a million entries into the list, in batches
+//   gui_search_bench --keys        Page Down, End, Home and Ctrl+A in a list of a million
+//                                  entries: the results list beside a plain owner-data
+//                                  list view of the same size (the list view's own keys)
 #include <windows.h>
 #include <psapi.h>
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/wide_win.h"
 #include "search/search_command_wnd.h"
@@ -33,6 +40,81 @@ double PeakPrivateMegabytes() {
   PROCESS_MEMORY_COUNTERS pmc{};
   GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
   return double(pmc.PeakPagefileUsage) / (1024.0 * 1024.0);
+}
+
+// A key as the list gets it, and the frame it leads to; gives the milliseconds.
+double KeyMs(HWND list, WORD vk, bool control) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = control ? 0x80 : 0;
+  SetKeyboardState(keys);
+  LARGE_INTEGER a, z;
+  QueryPerformanceCounter(&a);
+  SendMessageW(list, WM_KEYDOWN, vk, 1);
+  SendMessageW(list, WM_KEYUP, vk, 0xC0000001);
+  UpdateWindow(GetParent(list));
+  QueryPerformanceCounter(&z);
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  return Seconds(a, z) * 1000;
+}
+
+struct KeyFigures {
+  double pageDownMedian = 0, pageDownWorst = 0, end = 0, home = 0, selectAll = 0;
+};
+
+KeyFigures MeasureKeys(HWND list, bool selectAll) {
+  KeyFigures f;
+  SetFocus(list);
+  ListView_SetItemState(list, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+  std::vector<double> pages;
+  for (int i = 0; i < 100; ++i) pages.push_back(KeyMs(list, VK_NEXT, false));
+  std::sort(pages.begin(), pages.end());
+  f.pageDownMedian = pages[pages.size() / 2];
+  f.pageDownWorst = pages.back();
+  f.end = KeyMs(list, VK_END, false);
+  f.home = KeyMs(list, VK_HOME, false);
+  if (selectAll) f.selectAll = KeyMs(list, 'A', true);
+  return f;
+}
+
+// A plain owner-data list view of `count` rows, as the system handles its keys.
+LRESULT CALLBACK PlainListHost(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NOTIFY) {
+    auto* hdr = reinterpret_cast<NMHDR*>(lp);
+    if (hdr->code == LVN_GETDISPINFOW) {
+      auto* info = reinterpret_cast<NMLVDISPINFOW*>(lp);
+      if ((info->item.mask & LVIF_TEXT) && info->item.cchTextMax > 0)
+        lstrcpynW(info->item.pszText, L"C:\\src\\project\\module\\file.cpp //(1):{17}    return x;",
+                  info->item.cchTextMax);
+      return 0;
+    }
+  }
+  return DefWindowProcW(w, msg, wp, lp);
+}
+
+HWND PlainList(int count, RECT place) {
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = PlainListHost;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.lpszClassName = L"PdBenchPlainList";
+  RegisterClassW(&cls);
+  HWND host = CreateWindowExW(0, cls.lpszClassName, L"plain list", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              place.left, place.top, place.right - place.left,
+                              place.bottom - place.top, nullptr, nullptr, cls.hInstance, nullptr);
+  RECT client{};
+  GetClientRect(host, &client);
+  HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                              WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER |
+                                  LVS_SHOWSELALWAYS,
+                              0, 0, client.right, client.bottom, host, nullptr, cls.hInstance, nullptr);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  LVCOLUMNW col{};
+  col.mask = LVCF_WIDTH;
+  col.cx = 4000;
+  ListView_InsertColumn(list, 0, &col);
+  ListView_SetItemCountEx(list, count, LVSICF_NOINVALIDATEALL);
+  return list;
 }
 
 pd::search::chooser::frmChooseDir* g_chooser = nullptr;
@@ -71,8 +153,37 @@ int wmain(int argc, wchar_t** argv) {
                 results.EntryCount(), Seconds(t0, t1), worstBatch, PrivateMegabytes() - before);
     return 0;
   }
+  if (argc == 2 && std::wstring(argv[1]) == L"--keys") {
+    results.Show();
+    pd::search::engine::HitBatch batch;
+    for (int b = 0; b < 100; ++b) {
+      batch.clear();
+      for (int i = 0; i < 10000; ++i) batch.Add(1 + i, 17, u"    return x;");
+      results.AddHits(u"C:\\src\\project\\module\\file" + pd::FromUtf8(std::to_string(b)) + u".cpp",
+                      batch);
+    }
+    RECT place{};
+    GetWindowRect(results.hwnd(), &place);
+    HWND plain = PlainList(static_cast<int>(results.EntryCount()), place);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    // Ctrl+A is the results list's own (a plain list view has no such key).
+    KeyFigures program = MeasureKeys(results.List1(), true);
+    KeyFigures system = MeasureKeys(plain, false);
+    auto row = [](const char* what, double a, double b) {
+      std::printf("| %s | %.1f | %.1f | %.3f |\n", what, a, b, a / b);
+    };
+    std::printf("| key, %zu entries | results list (ms) | plain list view (ms) | ratio |\n"
+                "|---|---|---|---|\n", results.EntryCount());
+    row("Page Down, median of 100", program.pageDownMedian, system.pageDownMedian);
+    row("Page Down, slowest of 100", program.pageDownWorst, system.pageDownWorst);
+    row("End", program.end, system.end);
+    row("Home", program.home, system.home);
+    std::printf("| Ctrl+A | %.1f | - | - |\n", program.selectAll);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: gui_search_bench TREE TEXT | --million\n");
+    std::fprintf(stderr, "usage: gui_search_bench TREE TEXT | --million | --keys\n");
     return 2;
   }
   pd::search::SearchCommands searches(results, chooser, abortSearch, store);
@@ -82,7 +193,10 @@ int wmain(int argc, wchar_t** argv) {
     if (!g_chooser->hwnd() || !IsWindowVisible(g_chooser->hwnd())) return;
     KillTimer(nullptr, id);
     SetWindowTextW(g_chooser->Text1(), g_folder.c_str());
-    SendMessageW(g_chooser->Command1(), BM_CLICK, 0, 0);
+    // A click's notice (a BM_CLICK is lost when its window is not the active one).
+    SendMessageW(GetParent(g_chooser->Command1()), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(g_chooser->Command1()), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(g_chooser->Command1()));
   });
   pd::Text clip = pd::ToText(argv[2]), searchText;
   std::int16_t caseMode = 1, busy = 0;

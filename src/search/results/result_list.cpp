@@ -135,13 +135,17 @@ std::size_t ResultList::FindPrefix(TextView prefix, std::size_t start, bool wrap
                                  [](std::uint32_t f, const LineRecord& r) { return f < r.file; });
     std::size_t fileEnd = next == lines_.end() ? n : next->firstHit;
     std::size_t end = std::min(fileEnd, i + left);
+    // Typing names a file: the entries of a run share their path up to its folder.
     TextView path = paths_[line->file];
-    if (prefix.size() <= path.size()) {
-      if (same(prefix, path.substr(0, prefix.size()))) return i;
+    const std::size_t folder = path.find_last_of(u"\\/") + 1;  // 0 when there is none
+    TextView name = path.substr(folder);
+    if (prefix.size() <= name.size()) {
+      if (same(prefix, name.substr(0, prefix.size()))) return i;
     } else {
       for (std::size_t e = i; e < end; ++e) {
         Text text = At(e);
-        if (text.size() >= prefix.size() && same(prefix, TextView(text).substr(0, prefix.size())))
+        TextView fromName = TextView(text).substr(folder);
+        if (fromName.size() >= prefix.size() && same(prefix, fromName.substr(0, prefix.size())))
           return e;
       }
     }

@@ -36,9 +36,9 @@ class ResultList {
   // The path of the entry's file as the run gave it; empty past the end.
   TextView PathAt(std::size_t index) const;
   // The first entry from `start` on (going round to the first entry when `wrap`) whose
-  // text begins with `prefix`, as `same` compares two texts of one length; npos for none.
-  // An entry text begins with its path, so a prefix within the path decides for all the
-  // entries of a file at once.
+  // text, from its file's name on (past the path's last separator), begins with `prefix`,
+  // as `same` compares two texts of one length; npos for none. A prefix within the name
+  // decides for all the entries of a file at once.
   std::size_t FindPrefix(TextView prefix, std::size_t start, bool wrap,
                          const std::function<bool(TextView, TextView)>& same) const;
   // The memory the list holds.

@@ -15,6 +15,7 @@
 #include "common/resource_ids.h"
 #include "common/wide_win.h"
 #include "search/results/hit_row_win.h"
+#include "search/results/list_keys_win.h"
 #include "search/results/result_texts.h"
 
 namespace pd::search::results {
@@ -88,11 +89,12 @@ void uzr::CreateControls() {
       WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
       WS_EX_CLIENTEDGE, kListId, kListPlace);
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  HandleNavigationKeys(list_);
   LVCOLUMNW col{};
   col.mask = LVCF_WIDTH;
   col.cx = 4000;
   ListView_InsertColumn(list_, 0, &col);
-  SyncCount();
+  ShowCount();
 }
 
 void uzr::PlaceList() {
@@ -108,7 +110,7 @@ void uzr::PlaceList() {
 
 void uzr::OnDpiChanged() { PlaceList(); }
 
-void uzr::SyncCount() {
+void uzr::ShowCount() {
   if (list_)
     ListView_SetItemCountEx(list_, static_cast<int>(entries_.size()),
                             LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
@@ -124,9 +126,13 @@ void uzr::ClearList() {
 }
 
 void uzr::AddHits(TextView path, const engine::HitBatch& hits) {
+  AppendHits(path, hits);
+  ShowCount();
+}
+
+void uzr::AppendHits(TextView path, const engine::HitBatch& hits) {
   EnsureWindow();
   entries_.Add(path, hits);
-  SyncCount();
 }
 
 void uzr::SetHitLength(std::size_t units) { entries_.SetHitLength(units); }
@@ -239,7 +245,16 @@ void uzr::ShowListMenu(LPARAM at) {
                std::clamp<LONG>(row.bottom, client.top, client.bottom)};
     ClientToScreen(list_, &place);
   }
-  const std::vector<std::size_t> chosen = ChosenEntries();
+  std::vector<std::size_t> chosen = ChosenEntries();
+  // A click on no row offers only what needs no entry (the focused row is not chosen).
+  bool onNoRow = false;
+  if (GET_X_LPARAM(at) != -1 || GET_Y_LPARAM(at) != -1) {
+    LVHITTESTINFO hit{};
+    hit.pt = place;
+    ScreenToClient(list_, &hit.pt);
+    onNoRow = ListView_HitTest(list_, &hit) < 0;
+  }
+  if (onNoRow) chosen.clear();
   const UINT onChosen = chosen.empty() ? MF_GRAYED : MF_ENABLED;
   UniqueHmenu menu(CreatePopupMenu());
   if (!menu) return;
@@ -247,7 +262,8 @@ void uzr::ShowListMenu(LPARAM at) {
   AppendMenuW(menu.get(), MF_STRING | onChosen, kNotepadCmd, L"メモ帳で開く(&N)");
   AppendMenuW(menu.get(), MF_STRING | onChosen, kFolderCmd, L"フォルダを開く(&F)");
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu.get(), MF_STRING | (ListView_GetSelectedCount(list_) ? MF_ENABLED : MF_GRAYED),
+  AppendMenuW(menu.get(),
+              MF_STRING | (!onNoRow && ListView_GetSelectedCount(list_) ? MF_ENABLED : MF_GRAYED),
               kCopyCmd, L"コピー(&C)\tCtrl+C");
   AppendMenuW(menu.get(), MF_STRING | onChosen, kCopyPathsCmd, L"パスだけコピー(&P)");
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);

@@ -27,8 +27,13 @@ class uzr : public WindowBase {
   ~uzr() override;
 
   void ClearList();
-  // Appends the hits of the file `path` to the list.
+  // Appends the hits of the file `path` to the list, and shows them.
   void AddHits(TextView path, const engine::HitBatch& hits);
+  // Appends them without telling the list its new count: a running search appends many
+  // files at a time and shows the count a few times a second (ShowCount), as every new
+  // count repaints the list.
+  void AppendHits(TextView path, const engine::HitBatch& hits);
+  void ShowCount();
   // The length, in UTF-16 units, of the hits added from now on (the run's search text):
   // what their rows mark.
   void SetHitLength(std::size_t units);
@@ -65,7 +70,6 @@ class uzr : public WindowBase {
   bool EnsureWindow();
   void CreateControls();
   void PlaceList();
-  void SyncCount();
   LRESULT OnListNotify(NMHDR* hdr);
   LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
   LRESULT OnFindItem(const NMLVFINDITEMW* find) const;

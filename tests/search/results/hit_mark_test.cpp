@@ -122,18 +122,20 @@ bool SameIgnoringAsciiCase(TextView a, TextView b) {
   return true;
 }
 
-TEST(ResultListFind, FindsTheFirstEntryFromTheStartThatBeginsWithThePrefix) {
+TEST(ResultListFind, FindsTheFirstEntryFromTheStartWhoseFileNameBeginsWithThePrefix) {
   ResultList list;
-  // a.txt: entries 0-2, b.txt: 3-4, B2.txt: 5, z.txt: 6, a.txt again: 7.
-  for (auto [path, count] : {std::pair<Text, int>{u"a.txt", 3}, {u"b.txt", 2}, {u"B2.txt", 1},
+  // a.txt: entries 0-2, b.txt: 3-4, B2.txt: 5, z.txt: 6, a.txt again: 7; every one in a
+  // folder of the run, as a run lists them.
+  const Text run = u"C:\\run\\";
+  for (auto [name, count] : {std::pair<Text, int>{u"a.txt", 3}, {u"b.txt", 2}, {u"B2.txt", 1},
                              {u"a.txt", 1}}) {
     HitBatch b;
     for (int i = 1; i <= count; ++i) b.Add(static_cast<std::uint64_t>(i), 1, u"line");
-    list.Add(path, b);
+    list.Add(run + name, b);
     HitBatch other;  // a file between, so a.txt comes again as a file of its own
-    if (path == Text(u"B2.txt")) {
+    if (name == Text(u"B2.txt")) {
       other.Add(9, 2, u"zz");
-      list.Add(u"z.txt", other);
+      list.Add(run + u"sub\\z.txt", other);
     }
   }
   ASSERT_EQ(list.size(), 8u);
@@ -155,9 +157,11 @@ TEST(ResultListFind, FindsTheFirstEntryFromTheStartThatBeginsWithThePrefix) {
       {"not going round", u"b", 6, false, npos},
       {"the same path later", u"a", 3, true, 7},
       {"a start past the end goes round", u"z", 8, true, 6},
-      {"past the path: the whole entry text", u"b.txt //(2)", 0, true, 4},
-      {"past the path, from inside the file", u"a.txt //(3):{1}L", 0, true, 2},
+      {"past the name: the rest of the entry text", u"b.txt //(2)", 0, true, 4},
+      {"past the name, from inside the file", u"a.txt //(3):{1}L", 0, true, 2},
       {"no such entry", u"q", 0, true, npos},
+      {"the folder the entries share is not what is typed", u"C:\\run", 0, true, npos},
+      {"a name in a subfolder", u"z", 0, true, 6},
       {"longer than every entry", u"a.txt //(1):{1}line and more", 0, true, npos},
   };
   for (const Row& row : rows) {

@@ -171,7 +171,8 @@ struct MenuAnswer {
   }
 };
 
-enum class Trigger { RightClick, ShiftF10, MenuKey };
+// A right click on a row, or on the list's empty part below its rows.
+enum class Trigger { RightClick, RightClickOnNoRow, ShiftF10, MenuKey };
 
 // Opens the list's context menu and answers it with the key. The opening is given again
 // while it brought no menu (a key that went to a window not active yet) or not the menu
@@ -184,10 +185,10 @@ bool AnswerContextMenu(HWND list, Trigger trigger, int row, WORD key, std::funct
       [&] {
         WaitUntil([&] { return !menuOpen(); }, 3000);
         MenuAnswer::Arm(key, expected);
-        if (trigger == Trigger::RightClick) {
+        if (trigger == Trigger::RightClick || trigger == Trigger::RightClickOnNoRow) {
           RECT r{};
           ListView_GetItemRect(list, row, &r, LVIR_BOUNDS);
-          POINT at{40, (r.top + r.bottom) / 2};
+          POINT at{40, trigger == Trigger::RightClick ? (r.top + r.bottom) / 2 : r.bottom + 20};
           ClientToScreen(list, &at);
           WaitUntil([&] { return WindowFromPoint(at) == list; }, 3000);
           ClickAt(at, MouseButton::Right);
@@ -321,12 +322,26 @@ TEST_F(ResultsInputTest, WithNothingChosenTheMenuOffersOnlySaving) {
   EXPECT_TRUE(w.Exists());
 }
 
+TEST_F(ResultsInputTest, ARightClickOnNoRowOffersOnlySaving) {
+  uzr w(Openers(), nullptr);
+  Ready(w, {{kA, 1, 1, u"x"}, {kB, 2, 1, u"x"}});
+  // A selection first: the click below the rows clears it, and the focused row it leaves
+  // is not what the menu acts on.
+  Choose(w.List1(), {1}, 1);
+  EXPECT_TRUE(AnswerContextMenu(w.List1(), Trigger::RightClickOnNoRow, 1, VK_ESCAPE,
+                                [&] { return ListView_GetSelectedCount(w.List1()) == 0; }));
+  EXPECT_EQ(MenuAnswer::captions,
+            (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
+                                       L"", L"-コピー(&C)\tCtrl+C", L"-パスだけコピー(&P)", L"",
+                                       L"結果をファイルに保存(&S)..."}));
+}
+
 TEST_F(ResultsInputTest, TheListKeysWorkAsInAnyList) {
   uzr w(Openers(), nullptr);
   w.Show();
   const char16_t* names[] = {u"alpha", u"beta", u"Gamma", u"delta"};
   for (int i = 0; i < 40; ++i)
-    AddHits(w, {{Text(names[i / 10]) + u"\\" + ToText(std::to_wstring(i)) + u".txt", 1, 1, u"x"}});
+    AddHits(w, {{u"C:\\run\\" + Text(names[i / 10]) + ToText(std::to_wstring(i)) + u".txt", 1, 1, u"x"}});
   ASSERT_TRUE(GiveKeyboardTo(w));
   HWND list = w.List1();
   Choose(list, {0}, 0);
@@ -343,7 +358,7 @@ TEST_F(ResultsInputTest, TheListKeysWorkAsInAnyList) {
       {"Home: the first", {VK_HOME}, 0},
       {"Page Down: the page's last", {VK_NEXT}, page - 1},
       {"Page Up: back to the first", {VK_PRIOR}, 0},
-      {"typing: the first entry that begins with the letter, any case", {'G'}, 20},
+      {"typing: the first entry whose file name begins with the letter, any case", {'G'}, 20},
       {"Esc does nothing (the next key still moves on from the same row)", {VK_ESCAPE}, 20},
       {"Down after it", {VK_DOWN}, 21},
   };

@@ -1,0 +1,60 @@
+#include "search/results/list_keys_win.h"
+
+#include <commctrl.h>
+
+#include <optional>
+
+#include "search/results/list_navigation.h"
+
+namespace pd::search::results {
+
+namespace {
+
+constexpr UINT_PTR kNavigationSubclass = 1;
+// Past this many selected rows one call clears them all (Ctrl+A before the key).
+constexpr int kClearOneByOneUpTo = 64;
+
+std::optional<NavigationKey> KeyOf(WPARAM vk) {
+  switch (vk) {
+    case VK_HOME: return NavigationKey::Home;
+    case VK_END: return NavigationKey::End;
+    case VK_UP: return NavigationKey::Up;
+    case VK_DOWN: return NavigationKey::Down;
+    case VK_PRIOR: return NavigationKey::PageUp;
+    case VK_NEXT: return NavigationKey::PageDown;
+  }
+  return std::nullopt;
+}
+
+void FocusAlone(HWND list, int row) {
+  if (static_cast<int>(ListView_GetSelectedCount(list)) > kClearOneByOneUpTo) {
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+  } else {
+    for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0;
+         i = ListView_GetNextItem(list, i, LVNI_SELECTED))
+      if (i != row) ListView_SetItemState(list, i, 0, LVIS_SELECTED);
+  }
+  ListView_SetItemState(list, row, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+  ListView_SetSelectionMark(list, row);
+  ListView_EnsureVisible(list, row, FALSE);
+}
+
+LRESULT CALLBACK NavigationKeys(HWND list, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg == WM_KEYDOWN && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
+    if (std::optional<NavigationKey> key = KeyOf(wp)) {
+      ListState view{ListView_GetItemCount(list), ListView_GetNextItem(list, -1, LVNI_FOCUSED),
+                    ListView_GetTopIndex(list), ListView_GetCountPerPage(list)};
+      if (std::optional<std::int64_t> row = NavigationTarget(*key, view))
+        FocusAlone(list, static_cast<int>(*row));
+      return 0;
+    }
+  }
+  if (msg == WM_NCDESTROY) RemoveWindowSubclass(list, &NavigationKeys, kNavigationSubclass);
+  return DefSubclassProc(list, msg, wp, lp);
+}
+
+}  // namespace
+
+void HandleNavigationKeys(HWND list) { SetWindowSubclass(list, &NavigationKeys, kNavigationSubclass, 0); }
+
+}  // namespace pd::search::results
