@@ -26,11 +26,7 @@ while (($#)); do
 done
 
 export PINDRAKE_WINEPREFIX="${PINDRAKE_TEST_WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/pindrake/wineprefix-test}"
-export PINDRAKE_VIRTUAL_DESKTOP=1
-bash scripts/setup.sh >/dev/null
-source scripts/wine-env.sh
-source scripts/xvfb.sh
-source scripts/wine-session.sh
+source scripts/wine-stage.sh
 
 jobs=$(nproc)
 say "Windows build"

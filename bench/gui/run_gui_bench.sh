@@ -25,11 +25,7 @@ done
 ((${#texts[@]})) || texts=(PM_RESUME return)
 
 export PINDRAKE_WINEPREFIX="${PINDRAKE_BENCH_WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/pindrake/wineprefix-bench}"
-export PINDRAKE_VIRTUAL_DESKTOP=1
-bash scripts/setup.sh >/dev/null
-source scripts/wine-env.sh
-source scripts/xvfb.sh
-source scripts/wine-session.sh
+source scripts/wine-stage.sh
 cmake -S . -B build/winbench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_BENCH=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build build/winbench --target gui_search_bench pdsearch >/dev/null

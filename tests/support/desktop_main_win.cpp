@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/desktop_driver_win.h"
 #include "support/screen_report_win.h"
 
 namespace pd::test {
@@ -37,23 +38,7 @@ std::atomic<unsigned long long> testsEnded{0};
 constexpr auto kGrace = std::chrono::seconds(15);
 
 std::vector<HWND> VisibleWindowsOfThisProcess(const wchar_t* cls) {
-  struct Query {
-    const wchar_t* cls;
-    std::vector<HWND> found;
-  } q{cls, {}};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto& q = *reinterpret_cast<Query*>(lp);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        wchar_t name[64] = {};
-        GetClassNameW(w, name, 64);
-        if (pid == GetCurrentProcessId() && IsWindowVisible(w) && wcscmp(name, q.cls) == 0)
-          q.found.push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&q));
-  return q.found;
+  return WindowsOf(GetCurrentProcessId(), cls);  // sends no message: safe from any thread
 }
 
 // Asks every open dialog and menu of this process to close, from any thread.
