@@ -12,8 +12,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/wide_win.h"
@@ -201,6 +203,23 @@ int wmain(int argc, wchar_t** argv) {
   pd::Text clip = pd::ToText(argv[2]), searchText;
   std::int16_t caseMode = 1, busy = 0;
   QueryPerformanceCounter(&t0);
+  // How long the window takes to answer while the run goes on, as another program sees it:
+  // a WM_NULL round trip every 20 ms from a thread of its own.
+  std::atomic<bool> running{true};
+  std::vector<double> answers;
+  std::thread prober([&] {
+    HWND window = nullptr;
+    while (running && !(window = results.hwnd())) Sleep(5);
+    while (running) {
+      LARGE_INTEGER a, z;
+      DWORD_PTR ignored = 0;
+      QueryPerformanceCounter(&a);
+      SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored);
+      QueryPerformanceCounter(&z);
+      if (running) answers.push_back(Seconds(a, z) * 1000);
+      Sleep(20);
+    }
+  });
   searches.Run(0, {nullptr, clip, caseMode, busy, searchText, u"bench"});
   MSG msg;
   while (searches.Running() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -208,9 +227,15 @@ int wmain(int argc, wchar_t** argv) {
     DispatchMessageW(&msg);
   }
   QueryPerformanceCounter(&t1);
+  running = false;
+  prober.join();
+  std::sort(answers.begin(), answers.end());
+  auto at = [&](double q) { return answers.empty() ? 0.0 : answers[std::size_t(q * (answers.size() - 1))]; };
   std::printf("gui tree search: %zu entries in %.2f s (chooser included), private memory %.0f MB,"
-              " peak %.0f MB\n",
-              results.EntryCount(), Seconds(t0, t1), PrivateMegabytes(), PeakPrivateMegabytes());
+              " peak %.0f MB; the window answered in p50 %.1f ms, p99 %.1f ms, worst %.1f ms"
+              " (%zu probes)\n",
+              results.EntryCount(), Seconds(t0, t1), PrivateMegabytes(), PeakPrivateMegabytes(),
+              at(0.5), at(0.99), at(1.0), answers.size());
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VORLEN\\PindrakeBench");
   return 0;
 }

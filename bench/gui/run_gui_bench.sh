@@ -39,9 +39,9 @@ engine="build/winbench/tools/pdsearch/pdsearch.exe"
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b - a) / 1e9 }'; }
 
 # Each figure after a warm-up run of its own, so the file cache is the same for both.
-printf '| text | entries | pdsearch.exe (s) | program (s) | program / pdsearch |%s\n' \
+printf '| text | entries | pdsearch.exe (s) | program (s) | program / pdsearch | window answers meanwhile |%s\n' \
   "${before:+ before (s) | before / pdsearch |}"
-printf '|---|---|---|---|---|%s\n' "${before:+---|---|}"
+printf '|---|---|---|---|---|---|%s\n' "${before:+---|---|}"
 for text in "${texts[@]}"; do
   wine "$engine" --tree --text "$text" "$wtree" >/dev/null 2>&1 || true
   a=$(date +%s%N)
@@ -51,7 +51,8 @@ for text in "${texts[@]}"; do
   t_engine=$(seconds "$a" "$b")
   line=$(wine "$gui" "$wtree" "$text" 2>/dev/null | tr -d '\r')
   t_gui=$(sed -n 's/.* in \([0-9.]*\) s.*/\1/p' <<<"$line")
-  row="| $text | $entries | $t_engine | $t_gui | $(awk -v g="$t_gui" -v e="$t_engine" 'BEGIN { printf "%.2f", g / e }') |"
+  answer=$(sed -n 's/.*answered in \(p50 [0-9.]* ms, p99 [0-9.]* ms\).*/\1/p' <<<"$line")
+  row="| $text | $entries | $t_engine | $t_gui | $(awk -v g="$t_gui" -v e="$t_engine" 'BEGIN { printf "%.2f", g / e }') | $answer |"
   if [ -n "$before" ]; then
     line=$(wine "$before/bench/gui/gui_search_bench.exe" "$wtree" "$text" 2>/dev/null | tr -d '\r')
     t_before=$(sed -n 's/.* in \([0-9.]*\) s.*/\1/p' <<<"$line")
