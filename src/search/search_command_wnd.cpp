@@ -202,10 +202,8 @@ void SearchCommands::Drain() {
   for (const auto& file : batch) results_.AppendHits(file.path, file.hits);
   // Every new count repaints the list: it is shown at most once per interval (the title
   // timer drains again meanwhile), and at the end of the run.
-  if (!batch.empty()) countDue_ = true;
-  if (countDue_ && GetTickCount() - lastCountTick_ >= kTitleIntervalMs) {
+  if (GetTickCount() - lastCountTick_ >= kTitleIntervalMs) {
     lastCountTick_ = GetTickCount();
-    countDue_ = false;
     results_.ShowCount();
   }
   if (!title.empty() && abort_.load() != engine::kAbort) results_.SetTitle(title);
@@ -217,7 +215,6 @@ void SearchCommands::Finish(engine::RunEnd end) {
   KillTimer(hwnd(), kTitleTimer);
   channel_.reset();
   results_.ShowCount();
-  countDue_ = false;
   results_.SetTitle(results::kResultsTitle);
   if (end == engine::RunEnd::Failed) results_.ShowIncomplete();
 }

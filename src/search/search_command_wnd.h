@@ -74,7 +74,6 @@ class SearchCommands : public WindowBase {
   WPARAM runCount_ = 0;
   DWORD lastTitleTick_ = 0;
   DWORD lastCountTick_ = 0;
-  bool countDue_ = false;  // hits appended since the list was last told its count
   bool choosing_ = false;  // a chooser or open dialog of a search is up
   std::thread worker_;
   std::vector<Retired> retired_;

@@ -111,7 +111,8 @@ void uzr::PlaceList() {
 void uzr::OnDpiChanged() { PlaceList(); }
 
 void uzr::ShowCount() {
-  if (list_)
+  // Only a new count is set: every one repaints the whole list under Wine.
+  if (list_ && ListView_GetItemCount(list_) != static_cast<int>(entries_.size()))
     ListView_SetItemCountEx(list_, static_cast<int>(entries_.size()),
                             LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
 }
@@ -245,7 +246,6 @@ void uzr::ShowListMenu(LPARAM at) {
                std::clamp<LONG>(row.bottom, client.top, client.bottom)};
     ClientToScreen(list_, &place);
   }
-  std::vector<std::size_t> chosen = ChosenEntries();
   // A click on no row offers only what needs no entry (the focused row is not chosen).
   bool onNoRow = false;
   if (GET_X_LPARAM(at) != -1 || GET_Y_LPARAM(at) != -1) {
@@ -254,7 +254,7 @@ void uzr::ShowListMenu(LPARAM at) {
     ScreenToClient(list_, &hit.pt);
     onNoRow = ListView_HitTest(list_, &hit) < 0;
   }
-  if (onNoRow) chosen.clear();
+  const std::vector<std::size_t> chosen = onNoRow ? std::vector<std::size_t>{} : ChosenEntries();
   const UINT onChosen = chosen.empty() ? MF_GRAYED : MF_ENABLED;
   UniqueHmenu menu(CreatePopupMenu());
   if (!menu) return;

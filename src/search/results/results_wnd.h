@@ -33,6 +33,7 @@ class uzr : public WindowBase {
   // files at a time and shows the count a few times a second (ShowCount), as every new
   // count repaints the list.
   void AppendHits(TextView path, const engine::HitBatch& hits);
+  // Tells the list its count, when that has changed.
   void ShowCount();
   // The length, in UTF-16 units, of the hits added from now on (the run's search text):
   // what their rows mark.
