@@ -34,7 +34,7 @@ class PindrakeTest : public ::testing::Test {
 TEST_F(PindrakeTest, RealRightClickOnTheTrayIconOpensTheMenu) {
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
-  ASSERT_TRUE(WaitFor("the tray icon", [&] { return TrayIconExists(app.Form1()); }, 10000, app.pid()));
+  ASSERT_TRUE(app.WaitForTrayIcon());
   ASSERT_TRUE(SetClipboardUnicode(u"a\r\nb"));
   ASSERT_TRUE(app.RightClickTrayIcon()) << "no menu after right clicks at " << TrayIconPoint().x
                                         << "," << TrayIconPoint().y;
@@ -166,7 +166,7 @@ TEST_F(PindrakeTest, StartUpDeletesOnlyItsOwnTemporaryFiles) {
 
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
-  ASSERT_TRUE(WaitFor("the tray icon", [&] { return TrayIconExists(app.Form1()); }, 10000, app.pid()));
+  ASSERT_TRUE(app.WaitForTrayIcon());
   for (const auto& f : files) {
     SCOPED_TRACE(ToUtf8(AsText(f.name)));
     EXPECT_EQ(FileExists(temp.path() + f.name), !f.deleted);
@@ -283,7 +283,7 @@ TEST_F(PindrakeTest, ARightClickOnAHitSavesTheResultsToAFile) {
   // again while the menu stays open (it went to a window not active yet).
   ASSERT_TRUE(app.OpenRowMenu(results, list, 0));
   ASSERT_TRUE(ActUntil(
-      "the context menu closed by its access key s", [] { PressKey('S'); },
+      "the context menu closed by its access key s", [] { SendKeysOnce({'S'}); },
       [&] { return PopupMenuOf(app.pid()) == nullptr; }, {.otherPid = app.pid()}));
   HWND dialog = app.WaitForWindow(L"#32770", L"ファイル名を付けて保存", 30000);
   ASSERT_TRUE(dialog);
@@ -324,7 +324,7 @@ TEST_F(PindrakeTest, ExitRemovesTheIconAndEndsTheProcess) {
   Pindrake app(temp.path());
   HWND form1 = app.Form1();
   ASSERT_TRUE(form1);
-  ASSERT_TRUE(WaitFor("the tray icon", [&] { return TrayIconExists(form1); }, 10000, app.pid()));
+  ASSERT_TRUE(app.WaitForTrayIcon());
   // A command posted to the main window is never lost: given once.
   PostMessageW(form1, WM_COMMAND, kExit, 0);
   EXPECT_TRUE(app.WaitEnded("the program ended by its menu's exit"));
@@ -335,7 +335,7 @@ TEST_F(PindrakeTest, TaskbarCreatedBringsTheIconBack) {
   Pindrake app(temp.path());
   HWND form1 = app.Form1();
   ASSERT_TRUE(form1);
-  ASSERT_TRUE(WaitFor("the tray icon", [&] { return TrayIconExists(form1); }, 10000, app.pid()));
+  ASSERT_TRUE(app.WaitForTrayIcon());
   // The shell lost its icons, as when it restarts...
   NOTIFYICONDATAW gone{};
   gone.cbSize = NOTIFYICONDATAW_V1_SIZE;
@@ -345,7 +345,7 @@ TEST_F(PindrakeTest, TaskbarCreatedBringsTheIconBack) {
   ASSERT_FALSE(TrayIconExists(form1));
   // ...and announces that it is back.
   PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-  EXPECT_TRUE(WaitFor("the tray icon back", [&] { return TrayIconExists(form1); }, 10000, app.pid()));
+  EXPECT_TRUE(app.WaitForTrayIcon("the tray icon back"));
 }
 
 }  // namespace

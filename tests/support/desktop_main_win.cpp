@@ -87,12 +87,7 @@ class DesktopGuard : public ::testing::EmptyTestEventListener {
     if (VisibleWindowsOfThisProcess(L"#32770").empty()) return;
     std::printf("[ guard ] the test left dialogs open; cancelling them.\n%s", ScreenReport().c_str());
     CancelWhatIsOpen();
-    const DWORD start = GetTickCount();
-    while (!VisibleWindowsOfThisProcess(L"#32770").empty() && GetTickCount() - start < 3000) {
-      MSG msg;
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-      Sleep(20);
-    }
+    WaitUntil([] { return VisibleWindowsOfThisProcess(L"#32770").empty(); }, 3000);
   }
 
   void Watch() {
@@ -138,12 +133,6 @@ class DesktopGuard : public ::testing::EmptyTestEventListener {
   std::thread watchdog_;
 };
 
-}  // namespace
-}  // namespace pd::test
-
-namespace pd::test {
-namespace {
-
 // Wine sets up its display driver and fonts once per process, at their first use. A helper
 // thread's first window call (a dialog driver's, the guard's) in that moment can deadlock
 // with it: the test's thread waits inside its first device context for the one-time set-up
@@ -160,8 +149,7 @@ void SetUpTheDisplayOnce() {
   if (HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                    GetModuleHandleW(nullptr), nullptr))
     DestroyWindow(probe);
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  PumpFor(0);
 }
 
 }  // namespace

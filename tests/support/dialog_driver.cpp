@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/wide_win.h"
+#include "support/desktop_driver_win.h"
 #include "support/screen_report_win.h"
 #include "support/window_text.h"
 
@@ -28,13 +29,6 @@ thread_local unsigned long tSent = 0, tServed = 0;
 
 void CALLBACK Served(HWND, UINT, ULONG_PTR number, LRESULT) {
   if (number > tServed) tServed = static_cast<unsigned long>(number);
-}
-
-// Serves this thread's messages, which delivers the notices that a command was served.
-void ServeFor(DWORD ms) {
-  Sleep(ms);
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
 struct Found {
@@ -128,11 +122,7 @@ DialogDriver::DialogDriver(std::vector<Step> steps)
 DialogDriver::~DialogDriver() {
   stop_ = true;
   // Served meanwhile: the driver may be waiting on a window of this thread.
-  while (!finished_) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    Sleep(5);
-  }
+  while (!finished_) PumpFor(5);
   thread_.join();
   for (const std::string& stuck : stuck_) ADD_FAILURE() << stuck;
 }
@@ -146,7 +136,7 @@ void DialogDriver::Run() {
   std::size_t next = 0;
   Acting acting;
   while (!stop_) {
-    ServeFor(kPollMs);
+    PumpFor(kPollMs);  // delivers the notices that a command was served
     HWND dialog = VisibleDialog();
     if (!dialog) continue;
     const DWORD now = GetTickCount();

@@ -8,6 +8,7 @@
 
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
+#include "support/dialog_driver.h"
 #include "support/screen_report_win.h"
 #include "support/verified_input_win.h"
 
@@ -31,6 +32,14 @@ LRESULT Ask(HWND window, UINT msg, WPARAM wp = 0, LPARAM lp = 0, LRESULT failed 
   DWORD_PTR result = 0;
   if (!SendMessageTimeoutW(window, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &result)) return failed;
   return static_cast<LRESULT>(result);
+}
+
+// A real click on a row of the results list, once the list is what is under the point.
+void ClickRow(HWND results, HWND list, int row, MouseButton button, int clicks) {
+  SetForegroundWindow(results);
+  POINT at = RowPoint(list, row);
+  WaitUntil([&] { return WindowFromPoint(at) == list; }, 3000);
+  ClickAt(at, button, clicks);
 }
 
 }  // namespace
@@ -167,6 +176,10 @@ bool Pindrake::Settle() {
       10000, pid_);
 }
 
+bool Pindrake::WaitForTrayIcon(std::string_view what) {
+  return WaitFor(what, [&] { return TrayIconExists(Form1()); }, 10000, pid_);
+}
+
 HWND Pindrake::WaitForWindow(const wchar_t* cls, const wchar_t* title, DWORD ms) {
   std::vector<HWND> found;
   std::string what = "a window of Pindrake of the class " + Utf8(cls);
@@ -194,13 +207,8 @@ bool Pindrake::AnswerFileDialog(HWND dialog, const std::wstring& path) {
   return ActUntil(
       what,
       [&] {
-        if (!IsWindowEnabled(dialog)) return;  // a box of its own is up: the report shows it
-        // The file name box takes the full path; the dialog's OK button has the id IDOK.
-        HWND nameBox = GetDlgItem(dialog, 0x47C);  // cmb13: the file name combo box
-        HWND edit = nameBox ? FindWindowExW(nameBox, nullptr, L"Edit", nullptr) : nullptr;
-        if (HWND box = edit ? edit : nameBox)
-          SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        // A box of the dialog's own is up when it is disabled: the report shows it.
+        if (IsWindowEnabled(dialog)) TypeFileNameAndOk(dialog, path);
       },
       [&] { return Gone(dialog); }, {.settleMs = 1500, .deadlineMs = 30000, .otherPid = pid_});
 }
@@ -227,12 +235,7 @@ bool Pindrake::GiveListTheKeyboard(HWND results, HWND list, int row) {
   return ActUntil(
       "the results window in front, its list with the keyboard and row " + std::to_string(row) +
           " alone selected, by a real click on the row",
-      [&] {
-        SetForegroundWindow(results);
-        POINT at = RowPoint(list, row);
-        WaitUntil([&] { return WindowFromPoint(at) == list; }, 3000);
-        ClickAt(at);
-      },
+      [&] { ClickRow(results, list, row, MouseButton::Left, 1); },
       [&] {
         return GetForegroundWindow() == results && FocusOfThreadOf(list) == list &&
                RowSelected(list, row) && SelectedCount(list) == 1;
@@ -251,12 +254,7 @@ bool Pindrake::DoubleClickRow(HWND results, HWND list, int row) {
   // double click would open the entry twice). The settle time is long for that reason.
   return ActUntil(
       "row " + std::to_string(row) + " selected by a real double click on it",
-      [&] {
-        SetForegroundWindow(results);
-        POINT at = RowPoint(list, row);
-        WaitUntil([&] { return WindowFromPoint(at) == list; }, 3000);
-        ClickAt(at, MouseButton::Left, 2);
-      },
+      [&] { ClickRow(results, list, row, MouseButton::Left, 2); },
       [&] { return RowSelected(list, row); },
       {.settleMs = 5000, .deadlineMs = 30000, .otherPid = pid_});
 }
@@ -273,10 +271,7 @@ HWND Pindrake::OpenRowMenu(HWND results, HWND list, int row) {
           PostMessageW(wrong, WM_KEYDOWN, VK_ESCAPE, 0);
           WaitUntil([&] { return PopupMenuOf(pid_) == nullptr; }, 3000);
         }
-        SetForegroundWindow(results);
-        POINT at = RowPoint(list, row);
-        WaitUntil([&] { return WindowFromPoint(at) == list; }, 3000);
-        ClickAt(at, MouseButton::Right);
+        ClickRow(results, list, row, MouseButton::Right, 1);
       },
       [&] { return (menu = PopupMenuOf(pid_)) != nullptr && RowSelected(list, row); },
       {.settleMs = 3000, .deadlineMs = 30000, .otherPid = pid_});
@@ -300,27 +295,7 @@ void RemoveProgramSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VOR
 FreshSettings::FreshSettings() { RemoveProgramSettings(); }
 FreshSettings::~FreshSettings() { RemoveProgramSettings(); }
 
-void PressWithControl(WORD key) {
-  INPUT in[4] = {};
-  for (INPUT& i : in) i.type = INPUT_KEYBOARD;
-  in[0].ki.wVk = VK_CONTROL;
-  in[1].ki.wVk = key;
-  in[2].ki.wVk = key;
-  in[2].ki.dwFlags = KEYEVENTF_KEYUP;
-  in[3].ki.wVk = VK_CONTROL;
-  in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(4, in, sizeof(INPUT));
-}
-
-void PressKey(WORD key) {
-  INPUT in[2] = {};
-  for (INPUT& i : in) {
-    i.type = INPUT_KEYBOARD;
-    i.ki.wVk = key;
-  }
-  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  SendInput(2, in, sizeof(INPUT));
-}
+void PressWithControl(WORD key) { SendKeysOnce({VK_CONTROL, key}); }
 
 int ItemCount(HWND list) { return static_cast<int>(Ask(list, LVM_GETITEMCOUNT)); }
 

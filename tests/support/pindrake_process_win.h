@@ -67,6 +67,8 @@ class Pindrake {
   // message is served before the posted ones.)
   bool Settle();
 
+  // Waits until the program's icon is in the tray; at the deadline the test fails.
+  bool WaitForTrayIcon(std::string_view what = "the tray icon");
   // A visible top-level window of the program, waited for; null at the deadline.
   HWND WaitForWindow(const wchar_t* cls, const wchar_t* title = nullptr, DWORD ms = 15000);
   // Presses a push button of one of its windows until `took` holds.
@@ -106,7 +108,6 @@ class FreshSettings {
 
 // Real keys from this program reach the foreground window, as the user's would.
 void PressWithControl(WORD key);
-void PressKey(WORD key);
 
 // What another process's list view shows, asked with messages that carry no pointer.
 int ItemCount(HWND list);

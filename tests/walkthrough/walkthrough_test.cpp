@@ -117,7 +117,7 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
   Pindrake app(temp.path());
   HWND form1 = app.Form1();
   ASSERT_TRUE(form1) << "started: " << app.started() << ", exit code " << app.ExitCode();
-  ASSERT_TRUE(WaitFor("the tray icon", [&] { return TrayIconExists(form1); }, 10000, app.pid()));
+  ASSERT_TRUE(app.WaitForTrayIcon());
 
   const Text sentence = u"ピンドレイク\u3000\u3000は  便利\tです\r\n次の行";
   {

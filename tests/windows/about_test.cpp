@@ -9,6 +9,7 @@
 #include "common/handle_win.h"
 #include "common/layout.h"
 #include "common/version.h"
+#include "support/desktop_driver_win.h"
 #include "support/dpi_change_win.h"
 #include "support/screen_report_win.h"
 #include "support/verified_input_win.h"
@@ -202,13 +203,7 @@ TEST(frmAbout, RealEscapeKeyCloses) {
     test::ActUntil("the about box to be the active window", [&] { SetForegroundWindow(box); },
                    [&] { return !IsWindow(box) || GetForegroundWindow() == box; }, {.settleMs = 500});
     if (!IsWindow(box)) break;
-    std::wstring command = L"Z:\\usr\\bin\\xdotool key Escape";
-    STARTUPINFOW startup{sizeof startup};
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-      GTEST_SKIP() << "xdotool cannot be started";
-    UniqueHandle p(process.hProcess), t(process.hThread);
+    if (!test::Xdotool(L"key Escape")) GTEST_SKIP() << "xdotool cannot be started";
     ++presses;
     ServeLikeTheProgramUntil([&] { return !IsWindow(box); }, kSettleMs);
   }

@@ -21,12 +21,6 @@ using test::WindowTextOf;
 using test::OneFormatData;
 using test::TestFolder;
 
-POINT CentreOnScreen(HWND hwnd) {
-  RECT r;
-  GetWindowRect(hwnd, &r);
-  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,7 +109,7 @@ TEST_F(EditorTest, DropsAppendFileListPathsAtTheEndOnly) {
     SendMessageW(editor_.Text1(), EM_SETSEL, 0, 0);  // the caret at the start
     OneFormatData* data =
         row.fileList ? OneFormatData::FileList(row.paths) : OneFormatData::PlainText(row.paths[0]);
-    POINT p = CentreOnScreen(editor_.Text1());
+    POINT p = test::CentreOf(editor_.Text1());
     POINTL at{p.x, p.y};
     DWORD effect = row.allowed;
     ASSERT_EQ(target->DragEnter(data, MK_LBUTTON, at, &effect), S_OK);
@@ -149,10 +143,10 @@ TEST_F(EditorTest, DropThroughOleDragAndDrop) {
             "the editor active with the pointer over its text box",
             [&] {
               SetForegroundWindow(editor_.hwnd());
-              SetCursorPos(CentreOnScreen(editor_.Text1()).x, CentreOnScreen(editor_.Text1()).y);
+              SetCursorPos(test::CentreOf(editor_.Text1()).x, test::CentreOf(editor_.Text1()).y);
             },
             [&] {
-              const POINT centre = CentreOnScreen(editor_.Text1());
+              const POINT centre = test::CentreOf(editor_.Text1());
               POINT now{};
               return GetForegroundWindow() == editor_.hwnd() && GetCursorPos(&now) &&
                      now.x == centre.x && now.y == centre.y &&
