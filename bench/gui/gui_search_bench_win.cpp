@@ -1,7 +1,10 @@
 // Measures, under Wine or Windows, what a user waits for: a tree search through the
 // program's own search command into its results window (chooser confirmed at once), and
 // the results list taking a million hits. Prints seconds, entries and private memory.
-//   gui_search_bench TREE TEXT     the tree search of entry 0, case-sensitive
+//   gui_search_bench TREE TEXT [STOP_S]
+//                                  the tree search of entry 0, case-sensitive; with STOP_S,
+//                                  the × clicked that many seconds into the run: how soon
+//                                  its box comes and the run ends
 //   gui_search_bench --million     a million entries into the list, in batches
 //   gui_search_bench --keys        Page Down, End, Home and Ctrl+A in a list of a million
 //                                  entries: the results list beside a plain owner-data
@@ -119,6 +122,63 @@ HWND PlainList(int count, RECT place) {
   return list;
 }
 
+// The first visible dialog box owned by `owner`, on the thread of `owner`.
+HWND BoxOwnedBy(HWND owner) {
+  struct Look {
+    HWND owner, found;
+  } look{owner, nullptr};
+  EnumThreadWindows(GetWindowThreadProcessId(owner, nullptr), [](HWND w, LPARAM lp) -> BOOL {
+    auto* l = reinterpret_cast<Look*>(lp);
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    if (IsWindowVisible(w) && GetWindow(w, GW_OWNER) == l->owner && std::wstring(cls) == L"#32770") {
+      l->found = w;
+      return FALSE;
+    }
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&look));
+  return look.found;
+}
+
+std::wstring TitleOf(HWND w) {
+  wchar_t text[1024] = {};
+  InternalGetWindowText(w, text, 1024);
+  return text;
+}
+
+bool TitleIs(HWND w, const wchar_t* title) { return TitleOf(w) == title; }
+
+bool TitleEndsWith(HWND w, std::wstring_view end) { return TitleOf(w).ends_with(end); }
+
+// The × clicked as a user clicks it, from another thread; the milliseconds to its box and
+// to the run's end (the title "けっか"), or negative when either never came.
+struct StopFigures {
+  double box = -1, end = -1;
+};
+
+StopFigures ClickStop(HWND results, const std::atomic<bool>& running) {
+  StopFigures f;
+  HWND stop = GetDlgItem(results, 100);
+  if (!stop) return f;
+  LARGE_INTEGER a, z;
+  QueryPerformanceCounter(&a);
+  PostMessageW(stop, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  PostMessageW(stop, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  for (int i = 0; i < 60000 && running; ++i) {
+    QueryPerformanceCounter(&z);
+    if (f.box < 0) {
+      if (HWND box = BoxOwnedBy(results)) {
+        f.box = Seconds(a, z) * 1000;
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+      }
+    }
+    if (f.end < 0 && TitleIs(results, L"けっか")) f.end = Seconds(a, z) * 1000;
+    if (f.box >= 0 && f.end >= 0) break;
+    Sleep(1);
+  }
+  return f;
+}
+
 pd::search::chooser::frmChooseDir* g_chooser = nullptr;
 std::wstring g_folder;
 
@@ -184,8 +244,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("| Ctrl+A | %.1f | - | - |\n", program.selectAll);
     return 0;
   }
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: gui_search_bench TREE TEXT | --million | --keys\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: gui_search_bench TREE TEXT [STOP_S] | --million | --keys\n");
     return 2;
   }
   pd::search::SearchCommands searches(results, chooser, abortSearch, store);
@@ -208,8 +268,9 @@ int wmain(int argc, wchar_t** argv) {
   std::atomic<bool> running{true};
   std::vector<double> answers;
   std::thread prober([&] {
+    // From the run's first title on: the chooser before it is not the run.
     HWND window = nullptr;
-    while (running && !(window = results.hwnd())) Sleep(5);
+    while (running && !((window = results.hwnd()) && TitleEndsWith(window, L"内検索中"))) Sleep(1);
     while (running) {
       LARGE_INTEGER a, z;
       DWORD_PTR ignored = 0;
@@ -220,6 +281,15 @@ int wmain(int argc, wchar_t** argv) {
       Sleep(20);
     }
   });
+  const double stopAfter = argc == 4 ? _wtof(argv[3]) : -1;
+  StopFigures stopped;
+  std::thread stopper;
+  if (stopAfter >= 0) {
+    stopper = std::thread([&] {
+      for (int i = 0; running && i < stopAfter * 100; ++i) Sleep(10);
+      if (running && results.hwnd()) stopped = ClickStop(results.hwnd(), running);
+    });
+  }
   searches.Run(0, {nullptr, clip, caseMode, busy, searchText, u"bench"});
   MSG msg;
   while (searches.Running() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -229,6 +299,7 @@ int wmain(int argc, wchar_t** argv) {
   QueryPerformanceCounter(&t1);
   running = false;
   prober.join();
+  if (stopper.joinable()) stopper.join();
   std::sort(answers.begin(), answers.end());
   auto at = [&](double q) { return answers.empty() ? 0.0 : answers[std::size_t(q * (answers.size() - 1))]; };
   std::printf("gui tree search: %zu entries in %.2f s (chooser included), private memory %.0f MB,"
@@ -236,6 +307,9 @@ int wmain(int argc, wchar_t** argv) {
               " (%zu probes)\n",
               results.EntryCount(), Seconds(t0, t1), PrivateMegabytes(), PeakPrivateMegabytes(),
               at(0.5), at(0.99), at(1.0), answers.size());
+  if (stopAfter >= 0)
+    std::printf("stop: the × clicked at %.0f s, its box after %.1f ms, the run's end after %.1f ms\n",
+                stopAfter, stopped.box, stopped.end);
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VORLEN\\PindrakeBench");
   return 0;
 }

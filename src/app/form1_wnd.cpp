@@ -4,6 +4,7 @@
 #include "app/menu_ids.h"
 #include "app/popup_menu_win.h"
 #include "app/tray_icon_win.h"
+#include "app/tray_tip.h"
 #include "common/clipboard_win.h"
 #include "common/resource_ids.h"
 #include "common/wide_win.h"
@@ -15,7 +16,6 @@ namespace pd {
 namespace {
 
 constexpr wchar_t kClassName[] = L"Pindrake.Form1";
-constexpr wchar_t kTip[] = L"Pindrake";
 constexpr int kTrayMenuPosition = 0;  // IDM_TSK in the menu bar
 constexpr LPARAM kRightButtonUp = WM_RBUTTONUP;  // 517: what the shell reports in lParam
 
@@ -80,7 +80,11 @@ bool Form1::Create() {
   return true;
 }
 
-void Form1::AddTrayIcon() { SetTrayIcon(hwnd(), smallIcon_, AsText(kTip), NIM_ADD); }
+void Form1::AddTrayIcon() { SetTrayIcon(hwnd(), smallIcon_, kTrayTip, NIM_ADD); }
+
+void Form1::ShowSearchProgress(std::optional<std::size_t> entriesSoFar) {
+  SetTrayTip(TrayTipFor(entriesSoFar));
+}
 
 void Form1::AbandonSearchT() { AbortSearch = search::engine::kAbort; }
 
@@ -159,7 +163,7 @@ void Form1::ChooseTarget(int index) {
 }
 
 void Form1::Exit() {
-  SetTrayIcon(hwnd(), smallIcon_, AsText(kTip), NIM_DELETE);
+  SetTrayIcon(hwnd(), smallIcon_, kTrayTip, NIM_DELETE);
   // Ends at once: no window runs its closing handling.
   ExitProcess(0);
 }

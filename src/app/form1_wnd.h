@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "app/command_menu.h"
 #include "common/handle_win.h"
@@ -36,6 +37,8 @@ class Form1 : public WindowBase {
   HICON icon() const { return smallIcon_; }
   // Registers the tray icon (again, after the shell restarted).
   void AddTrayIcon();
+  // The running search's count of entries in the icon's tip; none: the plain tip.
+  void ShowSearchProgress(std::optional<std::size_t> entriesSoFar);
 
   // The snapshot of the clipboard text taken at the last popup.
   const Text& ClipText() const { return clipText_; }

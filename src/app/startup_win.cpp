@@ -81,6 +81,7 @@ int RunPindrake() {
   Form1 form1(std::move(commands));
   if (!form1.Create()) return 1;
   form1.AddTrayIcon();
+  searches.progress = [&form1](std::optional<std::size_t> entries) { form1.ShowSearchProgress(entries); };
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -6,14 +6,20 @@ namespace pd {
 
 NOTIFYICONDATAW TrayIconData{};
 
-BOOL SetTrayIcon(HWND owner, HICON icon, TextView tip, DWORD action) {
-  TrayIconData = NOTIFYICONDATAW{};
-  // The tip, a NUL, then blanks to the field's end.
+namespace {
+// The tip, a NUL, then blanks to the field's end.
+void WriteTip(TextView tip) {
   constexpr std::size_t kTipChars = 64;
   std::size_t n = std::min(tip.size(), kTipChars - 1);
   std::fill(std::begin(TrayIconData.szTip), std::begin(TrayIconData.szTip) + kTipChars, L' ');
   std::copy_n(tip.begin(), n, TrayIconData.szTip);
   TrayIconData.szTip[n] = L'\0';
+}
+}  // namespace
+
+BOOL SetTrayIcon(HWND owner, HICON icon, TextView tip, DWORD action) {
+  TrayIconData = NOTIFYICONDATAW{};
+  WriteTip(tip);
   TrayIconData.hIcon = icon;
   TrayIconData.hWnd = owner;
   TrayIconData.uCallbackMessage = kTrayCallbackMessage;
@@ -21,6 +27,12 @@ BOOL SetTrayIcon(HWND owner, HICON icon, TextView tip, DWORD action) {
   TrayIconData.uID = 0;
   TrayIconData.cbSize = NOTIFYICONDATAW_V1_SIZE;
   return Shell_NotifyIconW(action, &TrayIconData);
+}
+
+BOOL SetTrayTip(TextView tip) {
+  if (!TrayIconData.hWnd) return FALSE;
+  WriteTip(tip);
+  return Shell_NotifyIconW(NIM_MODIFY, &TrayIconData);
 }
 
 }  // namespace pd

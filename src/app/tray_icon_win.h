@@ -14,5 +14,7 @@ inline constexpr UINT kTrayCallbackMessage = WM_MOUSEMOVE;
 // Fills TrayIconData for the owner and hands it to the shell with NIM_ADD or NIM_DELETE;
 // gives the shell's answer.
 BOOL SetTrayIcon(HWND owner, HICON icon, TextView tip, DWORD action);
+// Gives the icon SetTrayIcon added a new tip (NIM_MODIFY); FALSE when there is no icon.
+BOOL SetTrayTip(TextView tip);
 
 }  // namespace pd

@@ -4,6 +4,7 @@
 
 #include "common/dialogs_win.h"
 #include "common/files110_win.h"
+#include "common/sync.h"
 #include "search/chooser/dir_list_wnd.h"
 #include "search/engine/search_run.h"
 #include "search/engine/thread_start.h"
@@ -16,15 +17,17 @@ constexpr wchar_t kClassName[] = L"Pindrake.SearchCommands";
 constexpr UINT kDrainMessage = WM_APP + 1;
 constexpr UINT kEndMessage = WM_APP + 2;
 constexpr UINT_PTR kTitleTimer = 1;
-constexpr UINT kTitleIntervalMs = 50;  // the title changes at most twenty times a second
+// The title and the list's count change at most four times a second: under Wine a new
+// title takes some 20 ms and a new count 30-200 ms of the window's time, each.
+constexpr UINT kTitleIntervalMs = 250;
 constexpr std::size_t kMaxPendingBytes = 2u << 20;  // the worker waits past this much
 
 }  // namespace
 
 // Shared by the worker and the window thread; the worker never touches a window.
 struct SearchCommands::Channel {
-  std::mutex lock;
-  std::condition_variable drained;
+  Mutex lock;
+  ConditionVariable drained;
   struct FileHits {
     Text path;
     engine::HitBatch hits;
@@ -40,7 +43,7 @@ struct SearchCommands::Channel {
   engine::AbortFlag stop{0};
   void Stop() {
     {
-      std::lock_guard<std::mutex> hold(lock);
+      std::lock_guard<Mutex> hold(lock);
       stop = engine::kAbort;
     }
     drained.notify_all();
@@ -72,6 +75,7 @@ void SearchCommands::StopRunning() {
   retired_.push_back({runCount_, std::move(worker_)});
   channel_.reset();  // its remaining hits belong to the stopped run
   KillTimer(hwnd(), kTitleTimer);
+  if (progress) progress(std::nullopt);
 }
 
 void SearchCommands::Run(int entry, SearchState state) {
@@ -145,12 +149,12 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, in
     engine::SearchRun run(std::move(request), channel->stop);
     engine::SearchSink sink;
     sink.scanning = [&](const Text& path) {
-      std::lock_guard<std::mutex> hold(channel->lock);
+      std::lock_guard<Mutex> hold(channel->lock);
       channel->scanning = path;
       channel->titleDirty = true;
     };
     sink.hits = [&](const Text& path, engine::HitBatch& hits) {
-      std::unique_lock<std::mutex> hold(channel->lock);
+      std::unique_lock<Mutex> hold(channel->lock);
       // Back pressure: a slow list makes the scan wait instead of piling up hits.
       channel->drained.wait(hold, [&] {
         return channel->pendingBytes < kMaxPendingBytes || channel->stop.load() == engine::kAbort;
@@ -186,7 +190,7 @@ void SearchCommands::Drain() {
   std::vector<Channel::FileHits> batch;
   Text title;
   {
-    std::lock_guard<std::mutex> hold(channel_->lock);
+    std::lock_guard<Mutex> hold(channel_->lock);
     batch.swap(channel_->pending);
     channel_->pendingBytes = 0;
     channel_->drainPosted = false;
@@ -200,11 +204,11 @@ void SearchCommands::Drain() {
   }
   channel_->drained.notify_all();
   for (const auto& file : batch) results_.AppendHits(file.path, file.hits);
-  // Every new count repaints the list: it is shown at most once per interval (the title
-  // timer drains again meanwhile), and at the end of the run.
+  // A new count costs the window a scroll bar's update: it is shown at most once per
+  // interval (the title timer drains again meanwhile), and at the end of the run.
   if (GetTickCount() - lastCountTick_ >= kTitleIntervalMs) {
     lastCountTick_ = GetTickCount();
-    results_.ShowCount();
+    if (results_.ShowCount() && progress && channel_) progress(results_.EntryCount());
   }
   if (!title.empty() && abort_.load() != engine::kAbort) results_.SetTitle(title);
 }
@@ -216,6 +220,7 @@ void SearchCommands::Finish(engine::RunEnd end) {
   channel_.reset();
   results_.ShowCount();
   results_.SetTitle(results::kResultsTitle);
+  if (progress) progress(std::nullopt);
   if (end == engine::RunEnd::Failed) results_.ShowIncomplete();
 }
 

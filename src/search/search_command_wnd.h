@@ -9,10 +9,9 @@
 #include <windows.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -45,6 +44,10 @@ class SearchCommands : public WindowBase {
   // Runs the command of menu entry 0, 1, 2 or 3.
   void Run(int entry, SearchState state);
   bool Running() const { return worker_.joinable(); }
+
+  // Told the count of entries listed so far while a run goes on (as often as the list's
+  // count changes), and nothing once no run goes on.
+  std::function<void(std::optional<std::size_t> entriesSoFar)> progress;
 
   // Hooks for tests: where entry 2 takes its file and entry 3 its folder.
   std::function<Text(HWND owner)> chooseFile;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "app/menu_ids.h"
@@ -213,6 +214,16 @@ TEST_F(Form1Test, EveryEntryDoesNothingWithAnEmptySnapshot) {
   EXPECT_EQ(GetClipboardSequenceNumber(), before);
   auto formats = ClipboardFormats();
   EXPECT_EQ(std::count(formats.begin(), formats.end(), CF_BITMAP), 1);
+}
+
+TEST_F(Form1Test, TheTipCountsARunningSearchAndGoesBackToTheName) {
+  form.AddTrayIcon();
+  form.ShowSearchProgress(1234);
+  EXPECT_EQ(std::wstring(TrayIconData.szTip), L"Pindrake - 検索中 1,234 件");
+  EXPECT_TRUE(TrayIconExists(form.hwnd()));  // modified, not added again or lost
+  form.ShowSearchProgress(std::nullopt);
+  EXPECT_EQ(std::wstring(TrayIconData.szTip), L"Pindrake");
+  SetTrayIcon(form.hwnd(), form.icon(), u"Pindrake", NIM_DELETE);
 }
 
 TEST_F(Form1Test, TrayIconIsAddedAndRemoved) {

@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #if defined(_WIN32)
-#include <condition_variable>
-#include <mutex>
+#include "common/sync.h"
 #endif
 
 namespace pd::search::engine {
@@ -101,19 +100,20 @@ class alignas(64) Bell {
   // after it (which would sleep on, and the other with it).
 #if defined(_WIN32)
   // mingw's std::atomic::wait checks the value outside the lock its notify takes, and so
-  // can miss a notify; a condition variable whose waker takes the lock does not. Its
+  // can miss a notify; a condition variable whose waker takes the lock does not (the
+  // system's own: the C++ library's asks Wine's server at every wait and wake). Its
   // notify_one may pick any sleeper, so every sleeper is woken and the late ones sleep
   // again.
   void Sleep(std::uint32_t seen) {
-    std::unique_lock lock(mu_);
+    std::unique_lock<Mutex> lock(mu_);
     cv_.wait(lock, [&] { return seq_.load(std::memory_order_acquire) != seen; });
   }
   void Wake(bool) {
-    { std::lock_guard lock(mu_); }  // a sleeper between its check and its wait is asleep now
+    { std::lock_guard<Mutex> lock(mu_); }  // a sleeper between its check and its wait is asleep now
     cv_.notify_all();
   }
-  std::mutex mu_;
-  std::condition_variable cv_;
+  Mutex mu_;
+  ConditionVariable cv_;
 #else
   // A futex wakes its sleepers first come, first woken; one that slept before the ring
   // queued before any that read the new seq.

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "common/paths.h"
+#include "common/sync.h"
 #include "search/engine/case_table.h"
 #include "search/engine/thread_start.h"
 
@@ -273,11 +272,11 @@ class Listers {
   FileSystem& fs_;
   const WalkStop& stop_;
   TextView seps_;
-  std::mutex mu_;
-  std::condition_variable wake_;
+  Mutex mu_;
+  ConditionVariable wake_;
   std::atomic<std::size_t> held_{0};
-  std::mutex readyMu_;
-  std::condition_variable readyCv_;
+  Mutex readyMu_;
+  ConditionVariable readyCv_;
   std::atomic<bool> walkWaits_{false};
   bool end_ = false;
   bool paused_ = false;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/sync.h"
 #include "search/engine/bell.h"
 #include "search/engine/hit_batch.h"
 #include "search/engine/line_matcher.h"
@@ -326,7 +327,7 @@ class Pipeline {
   std::unique_ptr<Slot[]> slots_;
   unsigned workers_ = 0;
   std::unique_ptr<ChunkHome[]> homes_;
-  std::mutex boardMu_;
+  Mutex boardMu_;
   std::vector<FileSplit*> board_;  // split files with pieces to claim, in walk order
   // Whether each worker has claimed a file it is not done with: a line of its own, as a
   // counter all of them moved for every file would bounce between them.

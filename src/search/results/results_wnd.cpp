@@ -110,11 +110,12 @@ void uzr::PlaceList() {
 
 void uzr::OnDpiChanged() { PlaceList(); }
 
-void uzr::ShowCount() {
-  // Only a new count is set: every one repaints the whole list under Wine.
-  if (list_ && ListView_GetItemCount(list_) != static_cast<int>(entries_.size()))
-    ListView_SetItemCountEx(list_, static_cast<int>(entries_.size()),
-                            LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+bool uzr::ShowCount() {
+  // Only a new count is set: each costs the list a scroll bar's update.
+  if (!list_ || ListView_GetItemCount(list_) == static_cast<int>(entries_.size())) return false;
+  ListView_SetItemCountEx(list_, static_cast<int>(entries_.size()),
+                          LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  return true;
 }
 
 void uzr::ClearList() {
@@ -210,6 +211,14 @@ void uzr::OpenEntries(const std::vector<std::size_t>& entries, OpenMode mode) {
       return;
   }
   for (std::size_t i : entries) OpenHit(entries_.At(i), mode, openers_);
+}
+
+void uzr::SelectAll() {
+  // The list marks each row in turn under Wine, and redraws each: it is redrawn once.
+  SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+  ListView_SetItemState(list_, -1, LVIS_SELECTED, LVIS_SELECTED);
+  SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list_, nullptr, FALSE);
 }
 
 void uzr::CopySelected() {
@@ -356,7 +365,7 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
       auto* key = reinterpret_cast<NMLVKEYDOWN*>(hdr);
       bool ctrl = GetKeyState(VK_CONTROL) < 0;
       if (ctrl && key->wVKey == 'A') {
-        ListView_SetItemState(list_, -1, LVIS_SELECTED, LVIS_SELECTED);
+        SelectAll();
       } else if (ctrl && key->wVKey == 'C') {
         CopySelected();
       } else if (key->wVKey == VK_RETURN) {

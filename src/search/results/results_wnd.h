@@ -31,10 +31,10 @@ class uzr : public WindowBase {
   void AddHits(TextView path, const engine::HitBatch& hits);
   // Appends them without telling the list its new count: a running search appends many
   // files at a time and shows the count a few times a second (ShowCount), as every new
-  // count repaints the list.
+  // count costs the window time.
   void AppendHits(TextView path, const engine::HitBatch& hits);
-  // Tells the list its count, when that has changed.
-  void ShowCount();
+  // Tells the list its count, when that has changed; true then.
+  bool ShowCount();
   // The length, in UTF-16 units, of the hits added from now on (the run's search text):
   // what their rows mark.
   void SetHitLength(std::size_t units);
@@ -77,6 +77,7 @@ class uzr : public WindowBase {
   void ShowListMenu(LPARAM at);
   // Opens each entry in the mode, after a question when they are many.
   void OpenEntries(const std::vector<std::size_t>& entries, OpenMode mode);
+  void SelectAll();
   void CopySelected();
   void CopyPaths();
   void SaveResults();

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <functional>
 #include <string_view>
 
@@ -270,6 +271,23 @@ TEST_F(SearchCommandTest, StopEndsTheRunEarlyWithItsHitsInOrder) {
   EXPECT_LT(stopped.size(), full.size());
   // What the stopped run listed is the start of the full list, in the same order.
   EXPECT_TRUE(std::equal(stopped.begin(), stopped.end(), full.begin()));
+}
+
+TEST_F(SearchCommandTest, ARunTellsItsCountAsItGrowsAndThenThatItEnded) {
+  MakeBigTree(dir);
+  ChooserAnswer answer(chooser, dir.path() + L"big");
+  std::vector<std::optional<std::size_t>> told;
+  searches.progress = [&](std::optional<std::size_t> n) { told.push_back(n); };
+  RunEntry(0, u"needle");
+  ASSERT_EQ(results.EntryCount(), kBigHits);
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.back(), std::nullopt);
+  told.pop_back();
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    ASSERT_TRUE(told[i].has_value()) << "an end told at " << i << " of a run still going";
+    EXPECT_GT(*told[i], i ? *told[i - 1] : 0u);  // only new counts, and growing
+    EXPECT_LE(*told[i], kBigHits);
+  }
 }
 
 TEST_F(SearchCommandTest, ANewSearchStopsTheRunningOne) {
