@@ -47,8 +47,8 @@ seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b - a) / 1e9 }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # The tree search's figures from the program's line.
 field() { sed -n "$1" <<<"$2"; }
-gui_run() {  # BENCH_EXE TEXT [STOP_S] -> the program's line
-  wine "$1" "$wtree" "$2" ${3:+"$3"} 2>/dev/null | tr -d '\r'
+gui_run() {  # BENCH_EXE TEXT [STOP_S] -> the program's line (empty when it failed)
+  { wine "$1" "$wtree" "$2" ${3:+"$3"} 2>/dev/null || true; } | tr -d '\r'
 }
 
 # Under Wine one file system server serves every run, and its pace drifts from one minute to
@@ -99,5 +99,5 @@ for build in "build/winbench" ${before:+"$before"}; do
 done
 if [ "$keys" = yes ]; then
   echo
-  wine "$gui" --keys 2>/dev/null | tr -d '\r'
+  { wine "$gui" --keys 2>/dev/null || echo "(the keys' run failed)"; } | tr -d '\r'
 fi
