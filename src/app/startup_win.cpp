@@ -24,15 +24,14 @@ namespace {
 
 constexpr wchar_t kAlreadyRunning[] = L"既に起動しています…(^^;;";
 
-// Nothing is ever loaded from the current folder: only the system's own folder and the
-// program's folder are searched for libraries.
+}  // namespace
+
+// Webvisit, the program's own library, is loaded by its full path.
 void RestrictLibrarySearch() {
   SetDllDirectoryW(L"");
-  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR);
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   SetSearchPathMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
 }
-
-}  // namespace
 
 bool InitializeUiThread() {
   // Kept for the life of the thread: never uninitialised.

@@ -7,6 +7,11 @@ namespace pd {
 // calls on it, such as the editor's, find it done. False when the system refuses.
 bool InitializeUiThread();
 
+// Libraries named without a folder are loaded from the system's own folder only: never
+// from the current folder, nor from the program's (Downloads, for a copy run from a zip).
+// For the whole process.
+void RestrictLibrarySearch();
+
 // The program: refuses a second instance, cleans up leftover temporary files, creates the
 // hidden main window with its tray icon and runs the message loop until the exit.
 int RunPindrake();

@@ -126,6 +126,10 @@ bool PutInPlace(const std::wstring& written, const std::wstring& target, const s
 }  // namespace
 
 bool ReplaceFileBytes(TextView given, std::string_view bytes) {
+  return ReplaceFileWith(given, [bytes](const ByteWriter& write) { return write(bytes); });
+}
+
+bool ReplaceFileWith(TextView given, const std::function<bool(const ByteWriter& write)>& produce) {
   if (given.empty()) return false;
   std::wstring target = FinalTarget(VerbatimPath(given));
   // A read-only file or a folder is not ours to replace (not every file system refuses).
@@ -142,7 +146,9 @@ bool ReplaceFileBytes(TextView given, std::string_view bytes) {
   {
     UniqueFile file = CreateSiblingFile(folder, kept, sibling);
     if (!file) return false;
-    written = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
+    HANDLE h = file.get();
+    written = produce([h](std::string_view bytes) { return WriteAll(h, bytes); }) &&
+              FlushFileBuffers(h);
   }  // closed before it is moved
   if (written) {
     std::wstring backup = SiblingName(folder);

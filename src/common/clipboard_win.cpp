@@ -74,17 +74,24 @@ std::optional<Text> ReadClipboardText(HWND owner) {
 }
 
 bool ReplaceClipboardText(HWND owner, TextView text) {
+  return ReplaceClipboardTextWith(owner, text.size(), [text](char16_t* into) {
+    std::memcpy(into, text.data(), text.size() * sizeof(char16_t));
+  });
+}
+
+bool ReplaceClipboardTextWith(HWND owner, std::size_t units,
+                              const std::function<void(char16_t* into)>& write) {
   // The new text is ready before the clipboard is touched: a text that can't be had
   // leaves the clipboard as it was.
-  if (text.size() >= (std::numeric_limits<SIZE_T>::max)() / sizeof(char16_t)) return false;
-  SIZE_T bytes = (text.size() + 1) * sizeof(char16_t);
+  if (units >= (std::numeric_limits<SIZE_T>::max)() / sizeof(char16_t)) return false;
+  SIZE_T bytes = (units + 1) * sizeof(char16_t);
   UniqueHglobal mem(GlobalAlloc(GMEM_MOVEABLE, bytes));
   if (!mem) return false;
   {
     GlobalLockScope lock(mem.get());
     if (!lock.data()) return false;
-    std::memcpy(lock.data(), text.data(), text.size() * sizeof(char16_t));
-    static_cast<char16_t*>(lock.data())[text.size()] = u'\0';
+    write(static_cast<char16_t*>(lock.data()));
+    static_cast<char16_t*>(lock.data())[units] = u'\0';
   }
   OpenClipboardScope clipboard(owner);
   if (!clipboard.open()) return false;

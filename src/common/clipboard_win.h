@@ -3,6 +3,8 @@
 // managers do), so opening retries for a short, bounded time.
 #include <windows.h>
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "common/text.h"
@@ -16,5 +18,9 @@ std::optional<Text> ReadClipboardText(HWND owner);
 // Empties the clipboard and puts the text on it as its only content. False, with the
 // clipboard untouched, when it stayed busy; false too when the system refused the data.
 bool ReplaceClipboardText(HWND owner, TextView text);
+// The same with a text of `units` that `write` puts straight into the clipboard's memory
+// (all of its units, no NUL), so that it is never held twice.
+bool ReplaceClipboardTextWith(HWND owner, std::size_t units,
+                              const std::function<void(char16_t* into)>& write);
 
 }  // namespace pd

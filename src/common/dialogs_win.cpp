@@ -19,13 +19,32 @@ std::wstring CurrentFolder() {
   return folder;
 }
 
+// Where the next file dialog opens: the folder the last one ended in. The dialogs leave the
+// process's current folder alone (a resident program's current folder can't be removed, nor
+// its drive ejected), so the program keeps that folder itself. A current folder changed
+// since the last dialog (by whoever set one on purpose) is taken instead. UI thread only.
+struct DialogFolder {
+  std::wstring kept;         // the folder of the file the last dialog gave
+  std::wstring currentThen;  // the current folder at that time
+};
+DialogFolder& LastDialogFolder() {
+  static DialogFolder folder;
+  return folder;
+}
+
+std::wstring InitialFolder() {
+  const DialogFolder& last = LastDialogFolder();
+  std::wstring now = CurrentFolder();
+  return last.kept.empty() || now != last.currentThen ? now : last.kept;
+}
+
 // Builds the record afresh for each call; everything not set here stays 0 (no custom
 // filter, no default extension, no hook, no template).
 Text RunFileDialog(HWND owner, TextView filter, const wchar_t* title, bool save) {
   std::wstring filterText = ToWide(filter) + std::wstring(2, L'\0');
   std::wstring file(kDialogFileLength, L'\0');
   std::wstring fileTitle(256, L'\0');
-  std::wstring initialDir = CurrentFolder();
+  std::wstring initialDir = InitialFolder();
 
   OPENFILENAMEW record{};
   // The first form of the record, without the later extension fields (76 bytes in a
@@ -40,11 +59,14 @@ Text RunFileDialog(HWND owner, TextView filter, const wchar_t* title, bool save)
   record.nMaxFileTitle = static_cast<DWORD>(fileTitle.size());
   record.lpstrInitialDir = initialDir.c_str();
   record.lpstrTitle = title;
-  record.Flags = OFN_HIDEREADONLY;
+  record.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
 
   BOOL chosen = save ? GetSaveFileNameW(&record) : GetOpenFileNameW(&record);
   if (!chosen) return {};
-  return ToText(std::wstring_view(file.c_str()));
+  std::wstring_view path(file.c_str());
+  if (record.nFileOffset > 0 && record.nFileOffset <= path.size())
+    LastDialogFolder() = {std::wstring(path.substr(0, record.nFileOffset)), CurrentFolder()};
+  return ToText(path);
 }
 
 }  // namespace

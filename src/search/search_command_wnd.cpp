@@ -2,9 +2,12 @@
 
 #include <shlobj.h>
 
+#include <utility>
+
 #include "common/dialogs_win.h"
 #include "common/files110_win.h"
 #include "common/sync.h"
+#include "search/chooser/chooser_rules.h"
 #include "search/chooser/dir_list_wnd.h"
 #include "search/engine/search_run.h"
 #include "search/engine/thread_start.h"
@@ -80,8 +83,9 @@ void SearchCommands::StopRunning() {
 
 void SearchCommands::Run(int entry, SearchState state) {
   // A command inside a chooser's or open dialog's message loop would start a run the
-  // waiting command then knows nothing of.
-  if (choosing_) return;
+  // waiting command then knows nothing of; one under a box or dialog of the results window
+  // would change the list that box is about.
+  if (choosing_ || results_.HasOwnBoxUp()) return;
   struct Choosing {
     bool& flag;
     explicit Choosing(bool& f) : flag(f) { flag = true; }
@@ -105,7 +109,8 @@ void SearchCommands::Run(int entry, SearchState state) {
     chooser_.ChooseDir(state.caption);
     chooser_.Show(state.owner);
     place = chooser_.GetDir();
-    state.caseMode = static_cast<std::int16_t>(store_.GetInt(chooser::kRecSection, chooser::kCaseKey, 0));
+    state.caseMode = static_cast<std::int16_t>(
+        chooser::CaseModeFromStored(store_.GetInt(chooser::kRecSection, chooser::kCaseKey, 0)));
     state.chooserBusy = 0;
   } else if (entry == 2) {
     Choosing choosing(choosing_);
@@ -132,6 +137,7 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, in
   StopRunning();  // a thread is never assigned over a running one
   // Case folding maps unit to unit: every hit is as long as the search text.
   results_.SetHitLength(text.size());
+  listFull_ = false;
   auto channel = std::make_shared<Channel>();
   channel->window = hwnd();
   // A raised flag that no run lowered (entry 3 after the stop button) stops this one too.
@@ -203,7 +209,13 @@ void SearchCommands::Drain() {
     }
   }
   channel_->drained.notify_all();
-  for (const auto& file : batch) results_.AppendHits(file.path, file.hits);
+  for (const auto& file : batch) {
+    // A full list ends the run: what it has listed stays.
+    if (!results_.AppendHits(file.path, file.hits) && !listFull_) {
+      listFull_ = true;
+      channel_->Stop();
+    }
+  }
   // A new count costs the window a scroll bar's update: it is shown at most once per
   // interval (the title timer drains again meanwhile), and at the end of the run.
   if (GetTickCount() - lastCountTick_ >= kTitleIntervalMs) {
@@ -221,7 +233,11 @@ void SearchCommands::Finish(engine::RunEnd end) {
   results_.ShowCount();
   results_.SetTitle(results::kResultsTitle);
   if (progress) progress(std::nullopt);
-  if (end == engine::RunEnd::Failed) results_.ShowIncomplete();
+  if (std::exchange(listFull_, false)) {
+    results_.ShowListFull();
+  } else if (end == engine::RunEnd::Failed) {
+    results_.ShowIncomplete();
+  }
 }
 
 LRESULT SearchCommands::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {

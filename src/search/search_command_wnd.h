@@ -5,7 +5,8 @@
 // in order; the title names the file being scanned and reads "けっか" when the run ends,
 // after a box when the run failed before its end. A new search stops a running one
 // without waiting for it: each run has its own stop flag, and a stopped run ends by itself.
-// While a command chooses its place (chooser or open dialog), every search entry is refused.
+// While a command chooses its place (chooser or open dialog), or a box or dialog of the
+// results window is up, every search entry is refused.
 #include <windows.h>
 
 #include <atomic>
@@ -78,6 +79,7 @@ class SearchCommands : public WindowBase {
   DWORD lastTitleTick_ = 0;
   DWORD lastCountTick_ = 0;
   bool choosing_ = false;  // a chooser or open dialog of a search is up
+  bool listFull_ = false;  // the running search filled the list
   std::thread worker_;
   std::vector<Retired> retired_;
 };

@@ -60,5 +60,23 @@ TEST(Startup, InitializeUiThreadSetsUpOle) {
   EXPECT_EQ(ole, S_FALSE);
 }
 
+// A library planted beside the program is not loaded by its bare name, only by its path.
+TEST(Startup, LibrariesByNameComeOnlyFromTheSystemFolder) {
+  wchar_t exe[MAX_PATH] = {}, system[MAX_PATH] = {};
+  ASSERT_TRUE(GetModuleFileNameW(nullptr, exe, MAX_PATH));
+  ASSERT_TRUE(GetSystemDirectoryW(system, MAX_PATH));
+  std::wstring planted(exe);
+  planted = planted.substr(0, planted.find_last_of(L'\\') + 1) + L"pdplanted.dll";
+  ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), planted.c_str(), FALSE));
+  RestrictLibrarySearch();
+  HMODULE byName = LoadLibraryW(L"pdplanted.dll");
+  EXPECT_EQ(byName, nullptr) << "loaded from the program's folder";
+  if (byName) FreeLibrary(byName);
+  HMODULE byPath = LoadLibraryW(planted.c_str());
+  EXPECT_NE(byPath, nullptr);
+  if (byPath) FreeLibrary(byPath);
+  DeleteFileW(planted.c_str());
+}
+
 }  // namespace
 }  // namespace pd

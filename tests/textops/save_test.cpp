@@ -132,6 +132,22 @@ TEST(FileDialogs, OpenTakesTheTypedNameOfAMissingFile) {
   EXPECT_TRUE(driver.Unexpected().empty());
 }
 
+TEST(FileDialogs, LeaveTheCurrentFolderAloneAndOpenWhereTheLastOneEnded) {
+  TestFolder here, there;
+  InFolder in(here.path());
+  const std::wstring chosenThere = there.path() + L"first.txt";
+  {
+    DialogDriver driver({{L"開く", [&](HWND d) { test::TypeFileNameAndOk(d, chosenThere); }}});
+    EXPECT_EQ(OpenFileDialog(nullptr, u"a(*.*)\0*.*\0"sv), ToText(chosenThere));
+  }
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  EXPECT_EQ(std::wstring(current) + L"\\", here.path()) << "the dialog moved the current folder";
+  // A name alone lands in the folder the last dialog ended in.
+  DialogDriver driver({{kSaveTitle, [](HWND d) { test::TypeFileNameAndOk(d, L"second.txt"); }}});
+  EXPECT_EQ(SaveFileDialog(nullptr, u"a(*.*)\0*.*\0"sv), ToText(there.path() + L"second.txt"));
+}
+
 TEST(FileDialogs, CancelGivesTheEmptyText) {
   for (bool save : {false, true}) {
     SCOPED_TRACE(save ? "save" : "open");

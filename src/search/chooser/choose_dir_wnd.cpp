@@ -118,8 +118,9 @@ void frmChooseDir::CreationSteps() {
     SendMessageW(list1_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   }
   // The box shows the choice that the searches will use.
-  SendMessageW(check1_, BM_SETCHECK, store_.GetInt(kRecSection, kCaseKey, 0) == 1 ? BST_CHECKED
-                                                                                 : BST_UNCHECKED,
+  SendMessageW(check1_, BM_SETCHECK,
+               CaseModeFromStored(store_.GetInt(kRecSection, kCaseKey, 0)) == 1 ? BST_CHECKED
+                                                                                : BST_UNCHECKED,
                0);
 }
 

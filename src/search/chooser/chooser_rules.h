@@ -23,6 +23,10 @@ std::vector<Text> HistoryFromStored(const std::vector<Text>& values);
 // The key of history entry i.
 Text HistoryKey(std::size_t i);
 
+// The case choice as the store holds it: 1 finds the text exactly as it is written,
+// anything else regardless of case (the check box and the searches read it the same way).
+inline int CaseModeFromStored(int stored) { return stored == 1 ? 1 : 0; }
+
 // The final "\", the root and joining a name: the common path rules with "\"
 // (common/paths.h).
 using pd::JoinPath;

@@ -27,6 +27,16 @@ Text ResultEntry(TextView path, std::uint64_t line, std::uint64_t column, TextVi
   return out;
 }
 
+std::size_t ResultEntryUnits(std::size_t pathUnits, std::uint64_t line, std::uint64_t column,
+                             std::size_t lineTextUnits) {
+  auto digits = [](std::uint64_t n) {
+    std::size_t d = 1;
+    while (n >= 10) n /= 10, ++d;
+    return d;
+  };
+  return pathUnits + 4 + digits(line) + 3 + digits(column) + 1 + lineTextUnits;
+}
+
 std::optional<Text> HitPath(TextView entry) {
   std::size_t mark = entry.find(u"//");
   if (mark == TextView::npos || mark == 0) return std::nullopt;

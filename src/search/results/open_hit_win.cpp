@@ -1,6 +1,7 @@
 #include "search/results/open_hit_win.h"
 
 #include <windows.h>
+#include <shlwapi.h>
 
 #include <memory>
 
@@ -8,7 +9,7 @@
 #include "common/paths.h"
 #include "common/process_win.h"
 #include "common/wide_win.h"
-#include "search/engine/result_entry.h"
+#include "search/results/open_plan.h"
 #include "search/results/webvisit_binding_win.h"
 
 namespace pd::search::results {
@@ -37,20 +38,26 @@ bool StartProgram(TextView program, TextView argument) {
       StartProcess(program, QuoteArgument(program) + u" " + QuoteArgument(argument)));
 }
 
-bool OpenHit(TextView entry, OpenMode mode, const HitOpeners& openers) {
-  std::optional<Text> path = engine::HitPath(entry);
-  if (!path) return false;
+bool OpenTarget(TextView target, OpenMode mode, const HitOpeners& openers) {
+  if (target.empty()) return false;
   switch (mode) {
     case OpenMode::Associated:
-      return openers.associated && openers.associated(*path);
+      return openers.associated && openers.associated(target);
     case OpenMode::Notepad:
-      return StartProgram(openers.notepad, *path);
-    case OpenMode::Folder: {
-      Text folder = FolderOfPath(*path);
-      return !folder.empty() && StartProgram(openers.explorer, folder);
-    }
+      return StartProgram(openers.notepad, target);
+    case OpenMode::Folder:
+      return StartProgram(openers.explorer, target);
   }
   return false;
+}
+
+bool RunsWhenOpened(TextView path) {
+  std::wstring wide = ToWide(path);
+  const wchar_t* type = PathFindExtensionW(wide.c_str());
+  if (*type && AssocIsDangerous(type)) return true;
+  wchar_t pathext[1024] = {};
+  DWORD n = GetEnvironmentVariableW(L"PATHEXT", pathext, 1024);
+  return results::RunsWhenOpened(path, n < 1024 ? AsText(std::wstring_view(pathext, n)) : TextView());
 }
 
 }  // namespace pd::search::results

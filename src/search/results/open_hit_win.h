@@ -21,7 +21,12 @@ HitOpeners SystemHitOpeners();
 // Starts the program with one argument in a normal window; false when it can't start.
 bool StartProgram(TextView program, TextView argument);
 
-// Opens the hit in the mode; false when nothing could be opened.
-bool OpenHit(TextView entry, OpenMode mode, const HitOpeners& openers);
+// Opens a target of OpenTargets in the mode (a file; its folder in the folder mode); false
+// when nothing could be opened.
+bool OpenTarget(TextView target, OpenMode mode, const HitOpeners& openers);
+
+// True when opening the file with its associated program runs what is in it: the system's
+// judgement of its type, or a type of PATHEXT.
+bool RunsWhenOpened(TextView path);
 
 }  // namespace pd::search::results

@@ -39,6 +39,13 @@ std::uint64_t ResultList::StoreText(TextView text) {
   return wide ? at | kWide : at;
 }
 
+std::uint32_t ResultList::TextUnits(std::uint64_t text) const {
+  const std::string& block = blocks_[(text & ~kWide) >> kOffsetBits];
+  std::uint32_t units;
+  std::memcpy(&units, block.data() + (text & ((1u << kOffsetBits) - 1)), 4);
+  return units;
+}
+
 Text ResultList::LoadText(std::uint64_t text) const {
   const std::string& block = blocks_[(text & ~kWide) >> kOffsetBits];
   const char* p = block.data() + (text & ((1u << kOffsetBits) - 1));
@@ -56,7 +63,8 @@ Text ResultList::LoadText(std::uint64_t text) const {
 
 bool ResultList::Add(TextView path, const engine::HitBatch& hits) {
   if (hits.empty()) return true;
-  if (columns_.size() + hits.HitCount() > std::numeric_limits<std::uint32_t>::max()) return false;
+  if (columns_.size() + hits.HitCount() > std::min<std::size_t>(bound_, std::numeric_limits<std::uint32_t>::max()))
+    return false;
   // The hits of one file usually come in several batches: its path is kept once.
   if (paths_.empty() || paths_.back() != path) paths_.emplace_back(path);
   const auto file = static_cast<std::uint32_t>(paths_.size() - 1);
@@ -112,6 +120,12 @@ Text ResultList::At(std::size_t index, TextRange& mark) const {
   // The line text ends the entry text.
   mark = HitMarkRange(entry.size() - line.size(), line.size(), columns_[index], HitLengthOf(index));
   return entry;
+}
+
+std::size_t ResultList::EntryUnits(std::size_t index) const {
+  if (index >= columns_.size()) return 0;
+  const LineRecord& r = *LineOf(index);
+  return engine::ResultEntryUnits(paths_[r.file].size(), r.number, columns_[index], TextUnits(r.text));
 }
 
 TextView ResultList::PathAt(std::size_t index) const {

@@ -20,9 +20,15 @@ class ResultList {
  public:
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
-  // Appends the hits of the file `path` after everything listed so far. False when the
-  // list can hold no more (about four thousand million hits); nothing is added then.
+  // The most entries a list holds: far more than anyone reads, some 800 MB of memory.
+  static constexpr std::size_t kMostEntries = 10'000'000;
+
+  // Appends the hits of the file `path` after everything listed so far. False when they
+  // would take the list past its bound; nothing is added then.
   bool Add(TextView path, const engine::HitBatch& hits);
+  // The bound (kMostEntries unless set; tests set a small one).
+  void SetBound(std::size_t entries) { bound_ = entries; }
+  std::size_t Bound() const { return bound_; }
   // The length, in UTF-16 units, of the hits added from now on: the running search's
   // text length (0: nothing is marked). It outlives Clear, as a run goes on into a
   // window made again.
@@ -33,6 +39,8 @@ class ResultList {
   Text At(std::size_t index) const;
   // The same, and the units of it that show the hit (empty past the end).
   Text At(std::size_t index, TextRange& mark) const;
+  // The length of the entry's text in units, without making it; 0 past the end.
+  std::size_t EntryUnits(std::size_t index) const;
   // The path of the entry's file as the run gave it; empty past the end.
   TextView PathAt(std::size_t index) const;
   // The first entry from `start` on (going round to the first entry when `wrap`) whose
@@ -58,6 +66,7 @@ class ResultList {
   };
   std::uint64_t StoreText(TextView text);
   Text LoadText(std::uint64_t text) const;
+  std::uint32_t TextUnits(std::uint64_t text) const;
   std::vector<LineRecord>::const_iterator LineOf(std::size_t index) const;
   std::size_t HitLengthOf(std::size_t index) const;
 
@@ -68,6 +77,7 @@ class ResultList {
   std::vector<std::string> blocks_;
   std::vector<LengthRun> lengths_;
   std::uint32_t hitLength_ = 0;
+  std::size_t bound_ = kMostEntries;
 };
 
 }  // namespace pd::search::results

@@ -1,5 +1,7 @@
 #include "search/results/result_texts.h"
 
+#include <algorithm>
+#include <string>
 #include <unordered_set>
 
 namespace pd::search::results {
@@ -17,13 +19,55 @@ Text PathLines(const ResultList& list, const std::vector<std::size_t>& entries) 
   return out;
 }
 
-std::string ResultsFileBytes(const ResultList& list) {
-  std::string out = "\xEF\xBB\xBF";
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    out += ToUtf8(list.At(i));
-    out += "\r\n";
-  }
+std::string ResultsFileBytes(const ResultList& list, std::size_t count) {
+  std::string out;
+  WriteResultsFile(list, count, [&](std::string_view bytes) {
+    out.append(bytes);
+    return true;
+  });
   return out;
+}
+
+bool WriteResultsFile(const ResultList& list, std::size_t count,
+                      const std::function<bool(std::string_view)>& write) {
+  constexpr std::size_t kPieceBytes = 1 << 20;
+  std::string piece = "\xEF\xBB\xBF";
+  for (std::size_t i = 0; i < std::min(count, list.size()); ++i) {
+    piece += ToUtf8(list.At(i));
+    piece += "\r\n";
+    if (piece.size() >= kPieceBytes) {
+      if (!write(piece)) return false;
+      piece.clear();
+    }
+  }
+  return write(piece);
+}
+
+Text CopyQuestion(std::size_t entries, std::size_t units) {
+  auto number = [](std::size_t n) {
+    std::string digits = std::to_string(n);
+    return Text(digits.begin(), digits.end());
+  };
+  const std::size_t megabytes = (units * 2 + (1u << 20) - 1) >> 20;  // rounded up
+  return u"選んだ " + number(entries) + u" 件は " + number(megabytes) +
+         u" MB の文字になります。すべてコピーしますか？\r\n\r\n「いいえ」を選ぶと、パスだけをコピーします。";
+}
+
+std::size_t EntryLinesUnits(const ResultList& list, const std::vector<std::size_t>& entries) {
+  std::size_t units = 0;
+  for (std::size_t i : entries)
+    if (i < list.size()) units += list.EntryUnits(i) + 2;
+  return units;
+}
+
+void WriteEntryLines(const ResultList& list, const std::vector<std::size_t>& entries, char16_t* into) {
+  for (std::size_t i : entries) {
+    if (i >= list.size()) continue;
+    Text entry = list.At(i);
+    into = std::copy(entry.begin(), entry.end(), into);
+    *into++ = u'\r';
+    *into++ = u'\n';
+  }
 }
 
 }  // namespace pd::search::results

@@ -16,6 +16,7 @@
 #include "common/wide_win.h"
 #include "search/results/hit_row_win.h"
 #include "search/results/list_keys_win.h"
+#include "search/results/open_plan.h"
 #include "search/results/result_texts.h"
 
 namespace pd::search::results {
@@ -27,13 +28,27 @@ constexpr wchar_t kStopped[] = L"検索を中止しました";
 constexpr wchar_t kIncomplete[] = L"検索を最後までできませんでした。一覧は一部です。";
 constexpr int kListColumnTwips = 360;  // the column at the left that the list leaves free
 constexpr int kTextInsetTwips = 60;    // between a row's left edge and its text
-constexpr std::size_t kOpenWithoutAsking = 10;  // more are opened only after a question
 
 enum ControlId { kStopId = 100, kOptionFirstId = 110, kLabelFirstId = 120, kListId = 130 };
 enum MenuId { kOpenCmd = 200, kNotepadCmd, kFolderCmd, kCopyCmd, kCopyPathsCmd, kSaveCmd };
 
 constexpr TextView kResultsFileFilter =
     FilterOf(u"テキスト ファイル(*.txt)\0*.txt\0すべてのファイル(*.*)\0*.*\0");
+
+// Past this much text a copy asks first (and offers the paths alone).
+constexpr std::size_t kCopyWithoutAskingBytes = std::size_t{64} << 20;
+
+// The wait cursor for the life of a long piece of work on the window's thread.
+class WaitCursor {
+ public:
+  WaitCursor() : old_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(old_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR old_;
+};
 
 bool SameIgnoringCase(TextView a, TextView b) {
   return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()), static_cast<int>(a.size()),
@@ -132,9 +147,9 @@ void uzr::AddHits(TextView path, const engine::HitBatch& hits) {
   ShowCount();
 }
 
-void uzr::AppendHits(TextView path, const engine::HitBatch& hits) {
+bool uzr::AppendHits(TextView path, const engine::HitBatch& hits) {
   EnsureWindow();
-  entries_.Add(path, hits);
+  return entries_.Add(path, hits);
 }
 
 void uzr::SetHitLength(std::size_t units) { entries_.SetHitLength(units); }
@@ -165,26 +180,28 @@ void uzr::SetMode(OpenMode mode) {
 
 bool uzr::OpenEntry(std::size_t index) {
   if (index >= entries_.size()) return false;
-  return OpenHit(entries_.At(index), Mode(), openers_);
+  return OpenEntries({index}, Mode()) > 0;
+}
+
+std::vector<std::size_t> uzr::SelectedEntries() const {
+  std::vector<std::size_t> selected;
+  if (!list_) return selected;
+  for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0;
+       i = ListView_GetNextItem(list_, i, LVNI_SELECTED))
+    selected.push_back(static_cast<std::size_t>(i));
+  return selected;
 }
 
 Text uzr::SelectedText() const {
-  Text out;
-  if (!list_) return out;
-  for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0;
-       i = ListView_GetNextItem(list_, i, LVNI_SELECTED)) {
-    out += entries_.At(static_cast<std::size_t>(i));
-    out += u"\r\n";
-  }
+  const std::vector<std::size_t> selected = SelectedEntries();
+  Text out(EntryLinesUnits(entries_, selected), u'\0');
+  WriteEntryLines(entries_, selected, out.data());
   return out;
 }
 
 std::vector<std::size_t> uzr::ChosenEntries() const {
-  std::vector<std::size_t> chosen;
+  std::vector<std::size_t> chosen = SelectedEntries();
   if (!list_) return chosen;
-  for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0;
-       i = ListView_GetNextItem(list_, i, LVNI_SELECTED))
-    chosen.push_back(static_cast<std::size_t>(i));
   int focused = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
   if (chosen.empty() && focused >= 0 && static_cast<std::size_t>(focused) < entries_.size())
     chosen.push_back(static_cast<std::size_t>(focused));
@@ -203,14 +220,29 @@ int uzr::RowTextLeft(int item) const {
   return label.left + Twips(kTextInsetTwips);
 }
 
-void uzr::OpenEntries(const std::vector<std::size_t>& entries, OpenMode mode) {
-  if (entries.size() > kOpenWithoutAsking) {
-    std::wstring question = L"選んだ " + std::to_wstring(entries.size()) +
-                            L" 件をすべて開きます。よろしいですか？";
-    if (MessageBoxW(hwnd(), question.c_str(), kProgramTitle, MB_YESNO | MB_DEFBUTTON2) != IDYES)
-      return;
+std::size_t uzr::OpenEntries(const std::vector<std::size_t>& entries, OpenMode mode) {
+  std::vector<TextView> paths;
+  paths.reserve(entries.size());
+  for (std::size_t i : entries) paths.push_back(entries_.PathAt(i));
+  std::vector<Text> targets = OpenTargets(paths, mode == OpenMode::Folder);
+  if (Text question = OpenQuestion(targets.size(), mode == OpenMode::Folder); !question.empty()) {
+    if (Ask(question) != IDYES) return 0;
+    if (targets.size() > kOpenAtMost) targets.resize(kOpenAtMost);
   }
-  for (std::size_t i : entries) OpenHit(entries_.At(i), mode, openers_);
+  std::size_t opened = 0;
+  for (const Text& target : targets) {
+    // Opening a program or a script with its associated program would run it.
+    if (mode == OpenMode::Associated && RunsWhenOpened(target) &&
+        Ask(RunsWhenOpenedQuestion(target)) != IDYES)
+      continue;
+    if (OpenTarget(target, mode, openers_)) ++opened;
+  }
+  return opened;
+}
+
+int uzr::Ask(TextView question) {
+  OwnBox box(*this);
+  return MessageBoxW(hwnd(), ToWide(question).c_str(), kProgramTitle, MB_YESNO | MB_DEFBUTTON2);
 }
 
 void uzr::SelectAll() {
@@ -222,24 +254,51 @@ void uzr::SelectAll() {
 }
 
 void uzr::CopySelected() {
-  Text selected = SelectedText();
-  if (!selected.empty()) ReplaceClipboardText(hwnd(), selected);
+  const std::vector<std::size_t> selected = SelectedEntries();
+  if (selected.empty()) return;
+  // Measured first, then written once into the clipboard's own memory.
+  const std::size_t units = EntryLinesUnits(entries_, selected);
+  if (units * sizeof(char16_t) > kCopyWithoutAskingBytes) {
+    OwnBox box(*this);
+    const int answer = MessageBoxW(hwnd(), ToWide(CopyQuestion(selected.size(), units)).c_str(),
+                                   kProgramTitle, MB_YESNOCANCEL | MB_DEFBUTTON3);
+    if (answer == IDNO) CopyPaths(selected);
+    if (answer != IDYES) return;
+  }
+  WaitCursor wait;
+  ReplaceClipboardTextWith(hwnd(), units,
+                           [&](char16_t* into) { WriteEntryLines(entries_, selected, into); });
 }
 
-void uzr::CopyPaths() {
-  Text paths = PathLines(entries_, ChosenEntries());
+void uzr::CopyPaths(const std::vector<std::size_t>& entries) {
+  Text paths = PathLines(entries_, entries);
   if (!paths.empty()) ReplaceClipboardText(hwnd(), paths);
 }
 
 void uzr::SaveResults() {
-  Text path = SaveFileDialog(hwnd(), kResultsFileFilter);
+  // The list as it is now: a running search goes on adding while the dialog is up.
+  const std::size_t count = entries_.size();
+  Text path;
+  {
+    OwnBox dialog(*this);
+    path = SaveFileDialog(hwnd(), kResultsFileFilter);
+  }
   if (path.empty()) return;
   bool saved = false;
   try {
-    saved = ReplaceFileBytes(path, ResultsFileBytes(entries_));
-  } catch (const std::bad_alloc&) {  // a list too large for one more copy
+    WaitCursor wait;
+    // Written entry by entry: the list is never held a second time.
+    saved = ReplaceFileWith(path, [&](const ByteWriter& write) {
+      return WriteResultsFile(entries_, count, write);
+    });
+  } catch (const std::bad_alloc&) {  // not even a piece of the file fits
   }
-  if (!saved) ShowProgramMessage(hwnd(), u"「" + path + u"」に保存できませんでした。");
+  if (!saved) Tell(u"「" + path + u"」に保存できませんでした。");
+}
+
+void uzr::Tell(TextView message) {
+  OwnBox box(*this);
+  ShowProgramMessage(hwnd(), message);
 }
 
 void uzr::ShowListMenu(LPARAM at) {
@@ -296,7 +355,7 @@ void uzr::ShowListMenu(LPARAM at) {
       CopySelected();
       break;
     case kCopyPathsCmd:
-      CopyPaths();
+      CopyPaths(chosen);
       break;
     case kSaveCmd:
       SaveResults();
@@ -385,7 +444,7 @@ LRESULT uzr::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if (LOWORD(wp) == kStopId && HIWORD(wp) == BN_CLICKED) {
         if (stopSearch_) stopSearch_();
-        ShowProgramMessage(hwnd(), AsText(kStopped));
+        Tell(AsText(kStopped));
       }
       return 0;
     case WM_NOTIFY: {
@@ -416,7 +475,12 @@ LRESULT uzr::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   return WindowBase::OnMessage(msg, wp, lp);
 }
 
-void uzr::ShowIncomplete() { ShowProgramMessage(hwnd(), AsText(kIncomplete)); }
+void uzr::ShowIncomplete() { Tell(AsText(kIncomplete)); }
+
+void uzr::ShowListFull() {
+  std::string bound = std::to_string(entries_.Bound());
+  Tell(u"一覧が " + Text(bound.begin(), bound.end()) + u" 件に達したので、検索を止めました。一覧は一部です。");
+}
 
 void uzr::OnDestroyed() {
   // The entries go with the window; the next use starts afresh.

@@ -32,7 +32,10 @@ class uzr : public WindowBase {
   // Appends them without telling the list its new count: a running search appends many
   // files at a time and shows the count a few times a second (ShowCount), as every new
   // count costs the window time.
-  void AppendHits(TextView path, const engine::HitBatch& hits);
+  // False when the list is full (ResultList::Add): they are not added then.
+  bool AppendHits(TextView path, const engine::HitBatch& hits);
+  // The list's bound, for tests.
+  void SetEntryBound(std::size_t entries) { entries_.SetBound(entries); }
   // Tells the list its count, when that has changed; true then.
   bool ShowCount();
   // The length, in UTF-16 units, of the hits added from now on (the run's search text):
@@ -42,6 +45,8 @@ class uzr : public WindowBase {
   void Show();
   // Tells the user, in a box, that the run ended before its end: the list is a part.
   void ShowIncomplete();
+  // The box that says the list is full and the search stopped there.
+  void ShowListFull();
 
   // For the window's users and tests.
   bool Exists() const { return hwnd() != nullptr; }
@@ -51,6 +56,9 @@ class uzr : public WindowBase {
   void SetMode(OpenMode mode);
   HWND List1() const { return list_; }
   HWND Command1() const { return stop_; }
+  // True while a box or dialog of this window is up: a search started then would change
+  // the list under it, so none is.
+  bool HasOwnBoxUp() const { return ownBoxes_ > 0; }
   // Opens the entry as a double-click on it does.
   bool OpenEntry(std::size_t index);
   // The selected entries, one a line, as Ctrl+C copies them.
@@ -75,13 +83,30 @@ class uzr : public WindowBase {
   LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
   LRESULT OnFindItem(const NMLVFINDITEMW* find) const;
   void ShowListMenu(LPARAM at);
-  // Opens each entry in the mode, after a question when they are many.
-  void OpenEntries(const std::vector<std::size_t>& entries, OpenMode mode);
+  // Opens the entries' files (folders) in the mode, each once, after a question when they
+  // are many, and after one for each that would run in the association mode; gives how
+  // many opened.
+  std::size_t OpenEntries(const std::vector<std::size_t>& entries, OpenMode mode);
+  // A yes-or-no question in the program's box, No the default; gives the button.
+  int Ask(TextView question);
   void SelectAll();
   void CopySelected();
-  void CopyPaths();
+  void CopyPaths(const std::vector<std::size_t>& entries);
+  std::vector<std::size_t> SelectedEntries() const;
   void SaveResults();
 
+  // Counts a box or dialog of the window as up for its life.
+  struct OwnBox {
+    explicit OwnBox(uzr& w) : window(w) { ++window.ownBoxes_; }
+    ~OwnBox() { --window.ownBoxes_; }
+    OwnBox(const OwnBox&) = delete;
+    OwnBox& operator=(const OwnBox&) = delete;
+    uzr& window;
+  };
+  // The program's box with the message, counted as the window's own.
+  void Tell(TextView message);
+
+  int ownBoxes_ = 0;
   HitOpeners openers_;
   std::function<void()> stopSearch_;
   ResultList entries_;

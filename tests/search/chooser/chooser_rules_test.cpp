@@ -48,6 +48,13 @@ TEST(ChooserHistory, StoredValuesSkipEmptyKeysAndKeepOrder) {
   EXPECT_TRUE(HistoryFromStored(std::vector<Text>(10)).empty());
 }
 
+TEST(ChooserCase, OnlyAStoredOneIsExact) {
+  const struct {
+    int stored, mode;
+  } cases[] = {{1, 1}, {0, 0}, {2, 0}, {-1, 0}, {65537, 0}, {-65535, 0}};
+  for (const auto& c : cases) EXPECT_EQ(CaseModeFromStored(c.stored), c.mode) << c.stored;
+}
+
 TEST(ChooserPaths, AncestorsAndNames) {
   EXPECT_EQ(PathAncestors(u"C:\\a\\b"), (std::vector<Text>{u"C:\\", u"C:\\a", u"C:\\a\\b"}));
   EXPECT_EQ(PathAncestors(u"C:\\"), (std::vector<Text>{u"C:\\"}));

@@ -207,6 +207,58 @@ TEST_F(SearchCommandTest, FileSearchUsesTheCaseChoiceOfTheLastFolderRun) {
   EXPECT_TRUE(Entries().empty());
 }
 
+TEST_F(SearchCommandTest, TheBoxAndTheRunReadTheStoredCaseChoiceAlike) {
+  MakeExampleTree();
+  const struct {
+    int stored;
+    std::int16_t caseMode;  // 1: exactly as written
+  } cases[] = {{1, 1}, {0, 0}, {65537, 0}, {-1, 0}, {2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    store.Fresh().SetInt(u"REC", u"O-o", c.stored);
+    // The chooser reads the store when its window is made (as at the program's start).
+    if (chooser.hwnd()) DestroyWindow(chooser.hwnd());
+    ChooserAnswer answer(chooser, ToWide(T()));
+    RunEntry(1, u"NEEDLE");
+    EXPECT_EQ(caseMode, c.caseMode);
+    EXPECT_EQ(SendMessageW(chooser.Check1(), BM_GETCHECK, 0, 0) == BST_CHECKED, c.caseMode == 1);
+    EXPECT_EQ(Entries().size(), c.caseMode == 1 ? 0u : 1u);
+  }
+}
+
+// A search entry chosen from the tray while a box of the results window is up.
+TEST_F(SearchCommandTest, NoSearchStartsUnderABoxOfTheResultsWindow) {
+  MakeExampleTree();
+  {
+    ChooserAnswer first(chooser, ToWide(T()));
+    RunEntry(1, u"needle");
+  }
+  const std::vector<Text> listed = Entries();
+  ASSERT_EQ(listed.size(), 1u);
+  // The tray's entry, chosen from the box's own message loop.
+  static std::function<void()> chooseEntry;
+  static std::atomic<bool> tried{false};
+  chooseEntry = [this] { RunEntry(0, u"needle", false); };
+  tried = false;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    chooseEntry();
+    tried = true;
+  });
+  ChooserAnswer unwanted(chooser, ToWide(T()));
+  DialogDriver driver({{L"P i n d r a k e", [](HWND box) {
+                          for (int i = 0; i < 2000 && !tried; ++i) Sleep(10);
+                          PressOk(box);
+                        }}});
+  results.ShowIncomplete();  // a box of the window, modal until answered
+  KillTimer(nullptr, timer);
+  ASSERT_TRUE(tried.load()) << "the entry was not chosen while the box was up";
+  EXPECT_FALSE(searches.Running());
+  EXPECT_FALSE(unwanted.answered()) << "the chooser came up";
+  EXPECT_EQ(Entries(), listed);
+  EXPECT_EQ(driver.Taken().size(), 1u);
+}
+
 TEST_F(SearchCommandTest, CancelLeavesTheWindowShownAndEmpty) {
   MakeExampleTree();
   AddHits(results, {{u"old", 1, 1, u"old"}});
@@ -288,6 +340,20 @@ TEST_F(SearchCommandTest, ARunTellsItsCountAsItGrowsAndThenThatItEnded) {
     EXPECT_GT(*told[i], i ? *told[i - 1] : 0u);  // only new counts, and growing
     EXPECT_LE(*told[i], kBigHits);
   }
+}
+
+TEST_F(SearchCommandTest, AFullListEndsTheRunAndSaysSo) {
+  MakeBigTree(dir);
+  results.SetEntryBound(25000);  // a quarter of the tree's hits
+  ChooserAnswer answer(chooser, dir.path() + L"big");
+  DialogDriver driver({{L"P i n d r a k e", PressOk}});
+  RunEntry(0, u"needle");
+  EXPECT_GT(results.EntryCount(), 0u);
+  EXPECT_LE(results.EntryCount(), 25000u);
+  EXPECT_EQ(WindowText(results.hwnd()), L"けっか");
+  ASSERT_EQ(driver.Taken().size(), 1u);
+  EXPECT_EQ(driver.Taken()[0].text, L"一覧が 25000 件に達したので、検索を止めました。一覧は一部です。");
+  EXPECT_TRUE(driver.Unexpected().empty());
 }
 
 TEST_F(SearchCommandTest, ANewSearchStopsTheRunningOne) {

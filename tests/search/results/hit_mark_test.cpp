@@ -209,6 +209,64 @@ TEST(ResultTexts, AResultsFileIsUtf8WithBomAndCrLfAfterEachEntry) {
             "\xEF\xBB\xBF"
             "C:\\\xE3\x83\xA1\xE3\x83\xA2.txt //(1):{2}a\xE6\x97\xA5\xE6\x9C\xAC\r\n"
             "C:\\\xE3\x83\xA1\xE3\x83\xA2.txt //(3):{1}\xF0\x9F\x98\x80x\xEF\xBF\xBD\r\n");
+  // A save writes the list as it was when the user chose to save: the first entries only.
+  EXPECT_EQ(ResultsFileBytes(list, 1),
+            "\xEF\xBB\xBF"
+            "C:\\\xE3\x83\xA1\xE3\x83\xA2.txt //(1):{2}a\xE6\x97\xA5\xE6\x9C\xAC\r\n");
+}
+
+TEST(ResultTexts, EntryLengthsAndLinesAreMadeWithoutTheWholeText) {
+  ResultList list;
+  HitBatch b;
+  b.Add(1, 1, u"");
+  b.Add(9, 10, u"x");
+  b.Add(1234567890123ull, 99999, u"日本語の行");
+  list.Add(u"C:\\a.txt", b);
+  std::vector<std::size_t> all;
+  Text joined;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(list.EntryUnits(i), list.At(i).size()) << i;
+    all.push_back(i);
+    joined += list.At(i) + u"\r\n";
+  }
+  EXPECT_EQ(list.EntryUnits(list.size()), 0u);
+  const std::vector<std::size_t> chosen = {2, 0, 7};  // 7: past the end, left out
+  Text lines(EntryLinesUnits(list, chosen), u'?');
+  WriteEntryLines(list, chosen, lines.data());
+  EXPECT_EQ(lines, list.At(2) + u"\r\n" + list.At(0) + u"\r\n");
+  Text everything(EntryLinesUnits(list, all), u'?');
+  WriteEntryLines(list, all, everything.data());
+  EXPECT_EQ(everything, joined);
+}
+
+TEST(ResultTexts, AResultsFileIsWrittenInPiecesAndStopsWhenTheDiskRefuses) {
+  ResultList list;
+  HitBatch b;
+  const Text line(5000, u'z');
+  for (std::uint64_t n = 1; n <= 600; ++n) b.Add(n, 1, line);  // some 3 MB
+  list.Add(u"C:\\big.txt", b);
+  std::string whole;
+  std::size_t pieces = 0;
+  EXPECT_TRUE(WriteResultsFile(list, ResultList::npos, [&](std::string_view piece) {
+    EXPECT_LE(piece.size(), (1u << 20) + 6000);
+    whole.append(piece);
+    ++pieces;
+    return true;
+  }));
+  EXPECT_EQ(whole, ResultsFileBytes(list));
+  EXPECT_GE(pieces, 3u);
+  std::size_t tries = 0;
+  EXPECT_FALSE(WriteResultsFile(list, ResultList::npos, [&](std::string_view) {
+    ++tries;
+    return false;
+  }));
+  EXPECT_EQ(tries, 1u);
+}
+
+TEST(ResultTexts, TheCopyQuestionSaysHowMuchInMegabytesRoundedUp) {
+  EXPECT_EQ(CopyQuestion(2200, 35262693),
+            u"選んだ 2200 件は 68 MB の文字になります。すべてコピーしますか？\r\n\r\n「いいえ」を選ぶと、パスだけをコピーします。");
+  EXPECT_EQ(CopyQuestion(1, 1u << 19), u"選んだ 1 件は 1 MB の文字になります。すべてコピーしますか？\r\n\r\n「いいえ」を選ぶと、パスだけをコピーします。");
 }
 
 }  // namespace

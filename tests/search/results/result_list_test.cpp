@@ -113,5 +113,22 @@ TEST(ResultList, AMillionHitsStaySmall) {
   }
 }
 
+TEST(ResultList, TakesNoBatchPastItsBound) {
+  ResultList list;
+  EXPECT_EQ(list.Bound(), ResultList::kMostEntries);
+  list.SetBound(5);
+  HitBatch three;
+  for (std::uint64_t n = 1; n <= 3; ++n) three.Add(n, 1, u"x");
+  EXPECT_TRUE(list.Add(u"a", three));
+  EXPECT_FALSE(list.Add(u"b", three));  // 6 > 5: none of it
+  EXPECT_EQ(list.size(), 3u);
+  HitBatch two;
+  two.Add(1, 1, u"y");
+  two.Add(1, 2, u"y");
+  EXPECT_TRUE(list.Add(u"c", two));  // exactly the bound
+  EXPECT_EQ(list.size(), 5u);
+  EXPECT_EQ(list.PathAt(4), u"c");
+}
+
 }  // namespace
 }  // namespace pd::search::results

@@ -118,9 +118,96 @@ TEST_F(ResultsInputTest, EnterAsksBeforeOpeningMoreThanTen) {
     EXPECT_TRUE(driver.Unexpected().empty());
     if (row.asked) {
       ASSERT_EQ(driver.Taken().size(), 1u);
-      EXPECT_EQ(driver.Taken()[0].text, L"選んだ 11 件をすべて開きます。よろしいですか？");
+      EXPECT_EQ(driver.Taken()[0].text, L"11 個のファイルをすべて開きます。よろしいですか？");
       EXPECT_EQ(driver.Taken()[0].buttons, 2);
     }
+  }
+}
+
+DialogDriver::Step Answer(WPARAM button) {
+  return DialogDriver::Step{L"P i n d r a k e",
+                            [button](HWND box) { SendCommand(box, static_cast<WORD>(button)); }};
+}
+
+TEST_F(ResultsInputTest, EnterOpensEachFileOnceAndNeverMoreThanTheBound) {
+  uzr w(Openers(), nullptr);
+  w.Show();
+  // Twelve hits of one file, then sixty files of a hit each.
+  const Text one = u"C:\\one\\file.txt";
+  for (int line = 1; line <= 12; ++line) AddHits(w, {{one, static_cast<std::uint64_t>(line), 1, u"x"}});
+  std::vector<Text> many;
+  for (int i = 0; i < 60; ++i) {
+    many.push_back(u"C:\\many\\" + ToText(std::to_wstring(100 + i)) + u".txt");
+    AddHits(w, {{many.back(), 1, 1, u"x"}});
+  }
+  ASSERT_TRUE(GiveKeyboardTo(w));
+  w.SetMode(OpenMode::Associated);
+  auto select = [&](int first, int count) {
+    ListView_SetItemState(w.List1(), -1, 0, LVIS_SELECTED);
+    for (int i = first; i < first + count; ++i)
+      ListView_SetItemState(w.List1(), i, LVIS_SELECTED, LVIS_SELECTED);
+  };
+  // The twelve hits of one file: it opens once, with no question.
+  select(0, 12);
+  associated.clear();
+  {
+    DialogDriver driver({});
+    PressKeys({VK_RETURN});
+    EXPECT_TRUE(WaitFor("the file opened", [&] { return !associated.empty(); }));
+    PumpFor(300);
+    EXPECT_EQ(associated, std::vector<Text>{one});
+    EXPECT_TRUE(driver.Taken().empty());
+  }
+  // Sixty files, and Yes: the question says so, and only the first fifty open.
+  select(12, 60);
+  associated.clear();
+  DialogDriver driver({Answer(IDYES)});
+  PressKeys({VK_RETURN});
+  EXPECT_TRUE(WaitFor("the first fifty opened", [&] { return associated.size() >= 50; }));
+  PumpFor(300);
+  EXPECT_EQ(associated, std::vector<Text>(many.begin(), many.begin() + 50));
+  ASSERT_EQ(driver.Taken().size(), 1u);
+  EXPECT_EQ(driver.Taken()[0].text,
+            L"60 個のファイルのうち、一覧の順に最初の 50 個を開きます。よろしいですか？");
+}
+
+TEST_F(ResultsInputTest, TheAssociationAsksBeforeOpeningAFileThatRuns) {
+  uzr w(Openers(), nullptr);
+  const Text tool = u"C:\\work\\tool.bat";
+  Ready(w, {{tool, 1, 1, u"echo x"}});
+  Choose(w.List1(), {0}, 0);
+  const struct {
+    const char* label;
+    OpenMode mode;
+    bool asked;
+    WPARAM button;
+    bool opened;
+  } rows[] = {
+      {"association, and the user says no", OpenMode::Associated, true, IDNO, false},
+      {"association, and the user says yes", OpenMode::Associated, true, IDYES, true},
+      {"Notepad never asks", OpenMode::Notepad, false, 0, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    w.SetMode(row.mode);
+    associated.clear();
+    DialogDriver driver(row.asked ? std::vector<DialogDriver::Step>{Answer(row.button)}
+                                  : std::vector<DialogDriver::Step>{});
+    if (row.mode == OpenMode::Notepad) {
+      EXPECT_EQ(RecordedByEach(dir, 1, [] { PressKeys({VK_RETURN}); }),
+                std::vector<std::wstring>{ToWide(tool)});
+    } else {
+      PressKeys({VK_RETURN});
+      EXPECT_TRUE(WaitFor("the question taken", [&] { return !driver.Taken().empty(); }));
+      PumpFor(300);
+      EXPECT_EQ(associated, row.opened ? std::vector<Text>{tool} : std::vector<Text>{});
+    }
+    ASSERT_EQ(driver.Taken().size(), row.asked ? 1u : 0u);
+    if (row.asked) {
+      EXPECT_EQ(driver.Taken()[0].text,
+                L"「C:\\work\\tool.bat」は開くと中身が実行される種類のファイルです。開きますか？");
+    }
+    EXPECT_TRUE(driver.Unexpected().empty());
   }
 }
 

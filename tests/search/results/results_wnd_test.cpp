@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/command_line.h"
 #include "common/files110_win.h"
 #include "common/layout.h"
@@ -146,6 +148,54 @@ TEST_F(ResultsTest, CtrlAAndCtrlCCopyTheEntriesOneALine) {
   EXPECT_TRUE(WaitFor("the copy", [&] { return ClipboardUnicode() != Text(u"before"); }));
   EXPECT_EQ(w.SelectedText(), u"a //(1):{1}a\r\nb //(2):{1}b\r\n日本 //(3):{2}日本\r\n");
   EXPECT_EQ(ClipboardUnicode(), w.SelectedText());
+}
+
+// 2,200 hits on a line of 16,000 units: some 70 MB of entries, past what a copy takes
+// without asking.
+TEST_F(ResultsTest, ACopyOfMuchTextAsksFirstAndCanCopyThePathsAlone) {
+  uzr w(Openers(), nullptr);
+  w.Show();
+  const Text path = u"C:\\min\\app.js";
+  const Text line(16000, u'f');
+  engine::HitBatch batch;
+  for (std::uint64_t column = 1; column <= 2200; ++column) batch.Add(1, column, line);
+  w.AddHits(path, batch);
+  ASSERT_TRUE(GiveKeyboardTo(w));
+  EXPECT_TRUE(PressKeys({VK_CONTROL, 'A'}));
+  ASSERT_TRUE(WaitFor("every entry selected", [&] { return ListView_GetSelectedCount(w.List1()) == 2200u; }));
+  auto answer = [](WPARAM button) {
+    return DialogDriver::Step{L"P i n d r a k e",
+                              [button](HWND box) { SendCommand(box, static_cast<WORD>(button)); }};
+  };
+  const std::size_t units = w.SelectedText().size();
+  const struct {
+    const char* label;
+    WPARAM button;
+    std::optional<Text> clipboard;  // nullopt: all the entries
+  } rows[] = {
+      {"cancel: the clipboard stays", IDCANCEL, Text(u"before")},
+      {"no: the path alone", IDNO, path + u"\r\n"},
+      {"yes: every entry", IDYES, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    ASSERT_TRUE(SetClipboardUnicode(u"before"));
+    DialogDriver driver({answer(row.button)});
+    EXPECT_TRUE(PressKeys({VK_CONTROL, 'C'}));
+    EXPECT_TRUE(WaitFor("the question answered", [&] { return !driver.Taken().empty(); }));
+    PumpFor(300);
+    ASSERT_EQ(driver.Taken().size(), 1u);
+    EXPECT_EQ(driver.Taken()[0].text, L"選んだ 2200 件は 68 MB の文字になります。すべてコピーしますか？\r\n\r\n"
+                                      L"「いいえ」を選ぶと、パスだけをコピーします。");
+    std::optional<Text> copied = ClipboardUnicode();
+    ASSERT_TRUE(copied.has_value());
+    if (row.clipboard) {
+      EXPECT_EQ(*copied, *row.clipboard);
+    } else {
+      EXPECT_EQ(copied->size(), units);
+      EXPECT_EQ(*copied, w.SelectedText());
+    }
+  }
 }
 
 TEST_F(ResultsTest, SystemOpenersStartTheRealNotepad) {
