@@ -6,7 +6,7 @@ set -euo pipefail
 
 say() { printf '[setup] %s\n' "$*"; }
 
-PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev
+PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev clang
           g++-mingw-w64-x86-64 wine64 xvfb locales fonts-ipafont-gothic
           xdotool imagemagick x11-utils)
 

@@ -18,6 +18,11 @@ jobs=$(nproc)
 say "native build (sanitizers on)"
 cmake -S . -B build/native-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPD_SANITIZE=ON >/dev/null
 cmake --build build/native-asan -j "$jobs"
+# The libFuzzer target is built, not run, so that it can't rot unseen (clang only).
+say "fuzz target (clang, built only)"
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPD_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/fuzz --target search_fuzz -j "$jobs"
 say "Windows build (mingw-w64)"
 cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null

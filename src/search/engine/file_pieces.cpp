@@ -101,7 +101,7 @@ bool MakePiece(Piece& pc, std::uint64_t before, FileHits& maker, const Text& pat
 }  // namespace
 
 void RunPiece(Pipeline& p, FileSplit& split, std::size_t i, LineMatcher& matcher,
-              const AbortFlag& abort, FileSystem& fs, const SearchSink& sink, FileHits& maker) {
+              const AbortFlag& abort, const SearchSink& sink, FileHits& maker) {
   Piece& pc = *split.pieces[i];
   try {
     PieceHits collect(pc, split, sink);
@@ -110,8 +110,9 @@ void RunPiece(Pipeline& p, FileSplit& split, std::size_t i, LineMatcher& matcher
     pc.scan.length = pc.length;
     pc.scan.fileStart = i == 0;
     pc.scan.end = FilePiece::End::ReadError;
-    auto source = fs.Open(*split.path);
-    if (source && source->Seek(pc.begin)) matcher.ScanPiece(*source, &abort, collect, pc.scan);
+    // The very file the cuts were made in, though its path may name another one by now.
+    PieceSource source(*split.source, pc.begin);
+    matcher.ScanPiece(source, &abort, collect, pc.scan);
   } catch (...) {
     pc.scan.end = FilePiece::End::ReadError;
   }
@@ -150,8 +151,9 @@ void RunPiece(Pipeline& p, FileSplit& split, std::size_t i, LineMatcher& matcher
 
 bool ScanInPieces(Pipeline& p, std::uint64_t n, const Text& path, ByteSource& source,
                   std::uint64_t size, std::uint64_t pieceBytes, LineMatcher& matcher,
-                  const AbortFlag& abort, FileSystem& fs, const SearchSink& sink, FileHits& hits) {
-  if (p.Workers() < 2 || !matcher.SplitsFiles() || size <= pieceBytes) return false;
+                  const AbortFlag& abort, const SearchSink& sink, FileHits& hits) {
+  if (p.Workers() < 2 || !matcher.SplitsFiles() || size <= pieceBytes || !source.ReadsAt())
+    return false;
   // A source that can't go back to its start is read once, whole.
   if (!source.Seek(0)) return false;
   unsigned char head[2] = {0, 0};
@@ -167,6 +169,7 @@ bool ScanInPieces(Pipeline& p, std::uint64_t n, const Text& path, ByteSource& so
   FileSplit split;
   split.file = n;
   split.path = &path;
+  split.source = &source;
   for (std::size_t i = 0; i < starts.size(); ++i) {
     auto pc = std::make_unique<Piece>();
     pc->begin = starts[i];
@@ -197,7 +200,7 @@ bool ScanInPieces(Pipeline& p, std::uint64_t n, const Text& path, ByteSource& so
       FileSplit* other = nullptr;
       std::size_t k = 0;
       if (p.TakePiece(other, k)) {
-        RunPiece(p, *other, k, matcher, abort, fs, sink, hits);
+        RunPiece(p, *other, k, matcher, abort, sink, hits);
         continue;
       }
       if (p.stop.load()) return true;
@@ -232,14 +235,15 @@ bool ScanInPieces(Pipeline& p, std::uint64_t n, const Text& path, ByteSource& so
       if (encoding == Encoding::Undecided) encoding = pc.scan.decided;
     } else {
       pc.Free();
-      if (!source.Seek(pc.begin)) return true;
+      // Read at its place, as the other threads read theirs through the same source.
+      PieceSource piece(source, pc.begin);
       FilePiece again;
       again.length = pc.length;
       again.encoding = encoding;
       again.fileStart = i == 0;
       again.decodeToEnd = true;
       hits.SetLineOffset(before);
-      matcher.ScanPiece(source, &abort, hits, again);
+      matcher.ScanPiece(piece, &abort, hits, again);
       hits.SetLineOffset(0);
       // Decoded to the end, stopped, refused, or unreadable: the file is done.
       if (again.end != FilePiece::End::Scanned || hits.failed) return true;

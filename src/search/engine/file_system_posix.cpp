@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -125,6 +126,16 @@ class FdByteSource : public ByteSource {
     left_ = size_ - static_cast<off_t>(offset);
     return true;
   }
+  long long ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+    if (offset >= static_cast<std::uint64_t>(size_)) return 0;
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, static_cast<std::uint64_t>(size_) - offset));
+    for (;;) {
+      ssize_t r = pread(fd_, buffer, n, static_cast<off_t>(offset));
+      if (r < 0 && errno == EINTR) continue;
+      return r;
+    }
+  }
+  bool ReadsAt() const override { return true; }
 
  private:
   int fd_;

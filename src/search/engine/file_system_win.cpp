@@ -51,6 +51,17 @@ class FileByteSource : public ByteSource {
     to.QuadPart = static_cast<LONGLONG>(offset);
     return SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN) != 0;
   }
+  long long ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+    DWORD want = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(file_.get(), buffer, want, &got, &at))
+      return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    return got;
+  }
+  bool ReadsAt() const override { return true; }
 
  private:
   UniqueFile file_;

@@ -93,14 +93,16 @@ struct Piece {
 
 // A large file split into pieces at line ends. The scanning thread that claimed the file
 // posts it on the run's board; idle threads claim pieces in order, at most
-// kRunPiecesAhead past the one being passed on, and search each through a source of
-// their own, counting line numbers from the piece's first line. The posting thread passes
+// kRunPiecesAhead past the one being passed on, and search each through the source the
+// file was opened with (read at the piece's place), counting line numbers from the
+// piece's first line. The posting thread passes
 // the pieces on in order, adding the line ends of the pieces before; a piece that could
 // not be searched alone (its encoding decided otherwise before it, a line the raw search
 // can't take, too many hits) is searched again then, in order.
 struct FileSplit {
   std::uint64_t file = 0;  // its number in the walk
   const Text* path = nullptr;
+  ByteSource* source = nullptr;  // the file as it was opened: every piece reads it
   std::vector<std::unique_ptr<Piece>> pieces;
   // Under the board's lock: pieces [0, claimed) have a scanner; [0, open) may be claimed.
   std::size_t claimed = 0;

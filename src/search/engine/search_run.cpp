@@ -30,7 +30,7 @@ void ScanFiles(Pipeline& p, const LineMatcher& shared, const AbortFlag& abort, F
       auto work = p.Claim(worker, n, split, piece);
       if (work == Pipeline::Work::None) return;
       if (work == Pipeline::Work::Piece) {
-        RunPiece(p, *split, piece, matcher, abort, fs, sink, hits);
+        RunPiece(p, *split, piece, matcher, abort, sink, hits);
         continue;
       }
       struct Ending {
@@ -48,7 +48,7 @@ void ScanFiles(Pipeline& p, const LineMatcher& shared, const AbortFlag& abort, F
           if (auto source = fs.Open(path)) {
             auto size = source->Size();
             if (!size || !ScanInPieces(p, n, path, *source, *size, pieceBytes, matcher, abort,
-                                       fs, sink, hits))
+                                       sink, hits))
               matcher.Scan(*source, &abort, hits);
           }
         } catch (...) {

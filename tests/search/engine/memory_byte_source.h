@@ -24,6 +24,13 @@ class MemoryByteSource : public ByteSource {
     pos_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
     return true;
   }
+  long long ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override {
+    if (offset >= bytes_.size()) return 0;
+    std::size_t k = std::min({n, step_, bytes_.size() - static_cast<std::size_t>(offset)});
+    std::memcpy(buffer, bytes_.data() + offset, k);
+    return static_cast<long long>(k);
+  }
+  bool ReadsAt() const override { return true; }
 
  private:
   std::string_view bytes_;

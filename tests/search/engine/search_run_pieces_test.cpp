@@ -2,6 +2,7 @@
 // the threads and the bytes, the entries are those of the whole file searched alone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -167,6 +168,10 @@ class ShrunkFileSystem : public MemoryFileSystem {
       long long Read(void* b, std::size_t n) override { return inner->Read(b, n); }
       std::optional<std::uint64_t> Size() const override { return size; }
       bool Seek(std::uint64_t at) override { return inner->Seek(at); }
+      long long ReadAt(std::uint64_t at, void* b, std::size_t n) override {
+        return inner->ReadAt(at, b, n);
+      }
+      bool ReadsAt() const override { return inner->ReadsAt(); }
     };
     auto s = std::make_unique<Shrunk>();
     s->inner = std::move(inner);
@@ -191,6 +196,63 @@ TEST(SearchRunPieces, AFileTruncatedWhileSearchedEndsWhereItsBytesEnd) {
     EXPECT_EQ(got.entries, want);
     EXPECT_EQ(got.rendered, want);
   }
+}
+
+// A file replaced under its path once it is open (an editor's save by rename, a log's
+// rotation): every piece is read from the file as it was opened.
+class ReplacedFileSystem : public MemoryFileSystem {
+ public:
+  std::string replacement;
+  int opens = 0;
+  std::atomic<int> readsAt{0};  // reads of pieces, at their places
+  std::unique_ptr<ByteSource> Open(const Text& file) override {
+    auto source = MemoryFileSystem::Open(file);
+    if (source && opens++ == 0) {
+      // The open one keeps its bytes; the path names the new file from now on.
+      opened_ = std::make_unique<std::string>(all_);
+      AddFile(file, replacement);
+      struct Counting : MemoryByteSource {
+        Counting(std::string_view bytes, std::atomic<int>& n) : MemoryByteSource(bytes), reads(n) {}
+        long long ReadAt(std::uint64_t at, void* b, std::size_t n) override {
+          ++reads;
+          return MemoryByteSource::ReadAt(at, b, n);
+        }
+        std::atomic<int>& reads;
+      };
+      return std::make_unique<Counting>(*opened_, readsAt);
+    }
+    return source;
+  }
+  void AddFirst(const Text& path, std::string bytes) {
+    all_ = bytes;
+    AddFile(path, std::move(bytes));
+  }
+
+ private:
+  std::string all_;
+  std::unique_ptr<std::string> opened_;
+};
+
+TEST(SearchRunPieces, AFileReplacedWhileSearchedIsReadAsItWasOpened) {
+  std::mt19937 rng(11);
+  const std::string first = RandomBytes(rng, 60000, 2), second = RandomBytes(rng, 60000, 0);
+  MemoryFileSystem alone;
+  alone.AddFile(u"T\\f", first);
+  const std::vector<std::string> want = OneAtATime(alone, u"T", u"ab", 1).entries;
+  ASSERT_FALSE(want.empty());
+  ReplacedFileSystem fs;
+  fs.AddFirst(u"T\\f", first);
+  fs.replacement = second;
+  SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, 8};
+  req.pieceBytes = 4096;
+  std::vector<std::string> got;
+  AbortFlag abort{0};
+  SearchSink sink;
+  sink.hits = [&](const Text& file, HitBatch& hits) { AppendEntries(file, hits, got); };
+  EXPECT_EQ(SearchRun(req, abort, fs).Run(sink), RunEnd::Finished);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(fs.opens, 1) << "a piece opened the path again";
+  EXPECT_GT(fs.readsAt.load(), 0) << "the file was not split";
 }
 
 }  // namespace
