@@ -75,7 +75,9 @@ struct LineMatcher::RawPlan {
       bool fold = caseMode == 0;
       if (fold && !SystemUpperTable().asciiPlain) return nullptr;
       PlainUtf8(text, form);
-      for (auto* list : {&plan->ascii, &plan->utf8, &plan->codePage}) list->emplace_back(form, fold);
+      // One filter, its bytes shared by every encoding's list.
+      const RawFilter same(std::move(form), fold);
+      for (auto* list : {&plan->ascii, &plan->utf8, &plan->codePage}) list->push_back(same);
       if (fold) {
         const UpperTable& up = SystemUpperTable();
         Text folded = FoldedNeedle(text, 0);
@@ -123,7 +125,9 @@ LineMatcher::LineMatcher(TextView searchText, int caseMode, const MatcherLimits&
     : matchesNothing_((caseMode != 0 && caseMode != 1) || HasLineEnd(searchText)),
       foldCase_(caseMode == 0),
       upper_(caseMode == 0 ? &SystemUpperTable() : nullptr),
-      finder_(std::make_shared<const NeedleFinder>(FoldedNeedle(searchText, caseMode))),
+      // A text no line can hold builds nothing to look for it with.
+      finder_(std::make_shared<const NeedleFinder>(
+          matchesNothing_ ? Text() : FoldedNeedle(searchText, caseMode))),
       blockBytes_(std::max<std::size_t>(limits.blockBytes, 4)),
       sampleBytes_(std::max<std::size_t>(limits.sampleBytes, 1)),
       lineTextUnits_(std::max<std::size_t>(limits.lineTextUnits, 1)),

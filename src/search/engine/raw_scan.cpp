@@ -4,6 +4,7 @@
 
 #include "common/codepage_table.h"
 #include "search/engine/case_table.h"
+#include "search/engine/commonness.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -128,14 +129,8 @@ __attribute__((target("avx2"))) std::size_t CollectAvx2(
 
 // A rough rank of how common a byte is in text: higher is more common.
 int Commonness(unsigned char b) {
-  static const char kCommon[] =
-      " etaoinsrhldcumfpgwybvkxjqz_ETAOINSRHLDCUMFPGWYBVKXJQZ(){};,.=*/-0123456789\t";
-  if (b < 0x80) {
-    for (int i = 0; kCommon[i]; ++i)
-      if (static_cast<unsigned char>(kCommon[i]) == b) return 200 - i;
-    return 50;
-  }
-  return 100;  // lead and continuation bytes are common in non-ASCII text
+  // Lead and continuation bytes are common in non-ASCII text.
+  return b < 0x80 ? kAsciiCommonness[b] : 100;
 }
 
 bool IsAsciiLetter(unsigned char b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
@@ -200,21 +195,28 @@ const unsigned char* FindNonAscii(const unsigned char* p, const unsigned char* e
   return p;
 }
 
-RawFilter::RawFilter(std::string bytes, bool fold) : want_(std::move(bytes)), mask_(want_.size(), '\0') {
-  for (std::size_t i = 0; i < want_.size(); ++i) {
-    auto b = static_cast<unsigned char>(want_[i]);
-    if (fold && IsAsciiLetter(b)) {
-      want_[i] = static_cast<char>(b | 0x20);
-      mask_[i] = 0x20;
+RawFilter::RawFilter(std::string bytes, bool fold) {
+  auto made = std::make_shared<Bytes>();
+  made->want = std::move(bytes);
+  const std::string& want = made->want;
+  if (fold) {
+    made->mask.assign(want.size(), '\0');
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      auto b = static_cast<unsigned char>(want[i]);
+      if (IsAsciiLetter(b)) {
+        made->want[i] = static_cast<char>(b | 0x20);
+        made->mask[i] = 0x20;
+      }
     }
   }
-  if (want_.empty()) return;
-  auto rank = [&](std::size_t i) { return Commonness(static_cast<unsigned char>(want_[i])); };
+  bytes_ = made;
+  if (want.empty()) return;
+  auto rank = [&](std::size_t i) { return Commonness(static_cast<unsigned char>(want[i])); };
   std::size_t best = 0;
-  for (std::size_t i = 1; i < want_.size(); ++i)
+  for (std::size_t i = 1; i < want.size(); ++i)
     if (rank(i) < rank(best)) best = i;
-  std::size_t second = best == 0 && want_.size() > 1 ? want_.size() - 1 : 0;
-  for (std::size_t i = 0; i < want_.size(); ++i) {
+  std::size_t second = best == 0 && want.size() > 1 ? want.size() - 1 : 0;
+  for (std::size_t i = 0; i < want.size(); ++i) {
     if (i == best) continue;
     if (second == best || rank(i) < rank(second)) second = i;
   }
@@ -223,19 +225,27 @@ RawFilter::RawFilter(std::string bytes, bool fold) : want_(std::move(bytes)), ma
 }
 
 bool RawFilter::Matches(const unsigned char* at) const {
-  for (std::size_t k = 0; k < want_.size(); ++k)
-    if ((at[k] | static_cast<unsigned char>(mask_[k])) != static_cast<unsigned char>(want_[k]))
+  const std::string& want = bytes_->want;
+  const std::string& mask = bytes_->mask;
+  if (mask.empty()) return std::equal(want.begin(), want.end(), at, [](char w, unsigned char a) {
+    return static_cast<unsigned char>(w) == a;
+  });
+  for (std::size_t k = 0; k < want.size(); ++k)
+    if ((at[k] | static_cast<unsigned char>(mask[k])) != static_cast<unsigned char>(want[k]))
       return false;
   return true;
 }
 
 void RawFilter::Collect(const unsigned char* hay, std::size_t n, std::size_t base,
                         std::vector<std::size_t>& out) const {
-  const std::size_t m = want_.size();
+  const std::string& want = bytes_->want;
+  const std::string& mask = bytes_->mask;
+  const std::size_t m = want.size();
   if (m == 0 || n < m) return;
   const std::size_t last = n - m;
-  const auto c1 = static_cast<unsigned char>(want_[i1_]), c2 = static_cast<unsigned char>(want_[i2_]);
-  const auto m1 = static_cast<unsigned char>(mask_[i1_]), m2 = static_cast<unsigned char>(mask_[i2_]);
+  const auto c1 = static_cast<unsigned char>(want[i1_]), c2 = static_cast<unsigned char>(want[i2_]);
+  const auto m1 = mask.empty() ? 0 : static_cast<unsigned char>(mask[i1_]);
+  const auto m2 = mask.empty() ? 0 : static_cast<unsigned char>(mask[i2_]);
   std::size_t i = 0;
 #if defined(PD_RAW_X86)
   i = HasAvx2() ? CollectAvx2(hay, last, i1_, i2_, c1, c2, m1, m2, *this, base, out)

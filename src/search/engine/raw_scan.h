@@ -5,6 +5,7 @@
 // text gives. The vector kernels use AVX2 when the processor has it, else SSE2.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,18 +25,23 @@ const unsigned char* FindNonAscii(const unsigned char* p, const unsigned char* e
 // Finds every place where a byte string occurs; with `fold`, ASCII letters of the string
 // match either case. Candidates are found by two of its bytes (the two rarest by a rough
 // rank) and then compared in full.
+// Copies share their bytes: the same filter serves every encoding whose form of the text
+// is the same bytes.
 class RawFilter {
  public:
   RawFilter(std::string bytes, bool fold);
   // Appends every start position p with p + size() <= n, ascending.
   void Collect(const unsigned char* hay, std::size_t n, std::size_t base,
                std::vector<std::size_t>& out) const;
-  std::size_t size() const { return want_.size(); }
+  std::size_t size() const { return bytes_->want.size(); }
   bool Matches(const unsigned char* at) const;
 
  private:
-  std::string want_;  // letters lower-cased when folding
-  std::string mask_;  // 0x20 on letters when folding, else 0
+  struct Bytes {
+    std::string want;  // letters lower-cased when folding
+    std::string mask;  // 0x20 on letters when folding, else 0; empty when not folding
+  };
+  std::shared_ptr<const Bytes> bytes_;
   std::size_t i1_ = 0, i2_ = 0;
 };
 

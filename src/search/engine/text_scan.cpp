@@ -1,10 +1,13 @@
 #include "search/engine/text_scan.h"
 
 #include <algorithm>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "search/engine/commonness.h"
 
 namespace pd::search::engine {
 
@@ -82,18 +85,10 @@ std::uint64_t CountLineEnds(const char16_t* p, const char16_t* e) {
 
 namespace {
 // A rough rank of how common a unit is in text: higher is more common.
-int Commonness(char16_t u) {
-  static const char kCommon[] = " etaoinsrhldcumfpgwybvkxjqz_ETAOINSRHLDCUMFPGWYBVKXJQZ(){};,.=*/-0123456789\t";
-  if (u < 0x80) {
-    for (int i = 0; kCommon[i]; ++i)
-      if (kCommon[i] == static_cast<char>(u)) return 200 - i;
-    return 50;
-  }
-  return 10;
-}
+int Commonness(char16_t u) { return u < 0x80 ? kAsciiCommonness[u] : 10; }
 }  // namespace
 
-NeedleFinder::NeedleFinder(TextView needle) : needle_(needle) {
+NeedleFinder::NeedleFinder(Text needle) : needle_(std::move(needle)) {
   if (needle_.empty()) return;
   std::size_t best = 0;
   for (std::size_t i = 1; i < needle_.size(); ++i)

@@ -20,7 +20,7 @@ std::uint64_t CountLineEnds(const char16_t* p, const char16_t* e);
 // Finds every position of a needle in a buffer. The needle is fixed at construction.
 class NeedleFinder {
  public:
-  explicit NeedleFinder(TextView needle);
+  explicit NeedleFinder(Text needle);
 
   // Calls hit(position) for every start position p with p + size() <= n, ascending.
   // hit returns false to stop early; FindAll then returns false too.
