@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "common/handle_win.h"
 #include "common/wide_win.h"
@@ -318,6 +320,83 @@ TEST_F(PindrakeTest, AMinifiedScriptsManyHitsOnOneLineStaySmall) {
   const double peakMb = double(memory.PeakPagefileUsage) / (1 << 20);
   std::printf("[ measure ] Pindrake's peak commit while listing them: %.0f MB\n", peakMb);
   EXPECT_LT(peakMb, 100.0);
+}
+
+// Many hits on one long line, each entry carrying its own long piece of the line: the
+// save and the copy of them hold no second copy of the whole (they used to hold two and
+// more, on top of the clipboard's own).
+TEST_F(PindrakeTest, SavingAndCopyingManyLongHitsHoldNoSecondCopy) {
+  std::string line;
+  while (line.size() < 200000) line += "function" + std::string(142, 'x');
+  FreshSettings settings;
+  std::wstring file = temp.WriteFile(L"long.min.js", line);
+  std::wstring saved = temp.path() + L"saved.txt";
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  HWND results = SearchFileThroughTheOpenDialog(app, file, u"function");
+  ASSERT_TRUE(results);
+  HWND list = ChildrenOf(results, L"SysListView32").at(0);
+  const auto hits = static_cast<LRESULT>(line.size() / 150);
+  ASSERT_TRUE(WaitFor("every hit listed", [&] { return ItemCount(list) == hits; }, kLongestWaitMs,
+                      app.pid()));
+  ASSERT_TRUE(WaitFor("the results titled plainly", [&] { return WindowText(results) == L"けっか"; },
+                      10000, app.pid()));
+  auto memory = [&] {
+    PROCESS_MEMORY_COUNTERS m{};
+    GetProcessMemoryInfo(app.process(), &m, sizeof m);
+    return m;
+  };
+  const PROCESS_MEMORY_COUNTERS listed = memory();
+  ASSERT_GT(listed.PagefileUsage, 0u) << "no memory figures for another process here";
+
+  // The save: written entry by entry.
+  ASSERT_TRUE(app.OpenRowMenu(results, list, 0));
+  ASSERT_TRUE(ActUntil(
+      "the context menu closed by its access key s", [] { SendKeysOnce({'S'}); },
+      [&] { return PopupMenuOf(app.pid()) == nullptr; }, {.otherPid = app.pid()}));
+  HWND dialog = app.WaitForWindow(L"#32770", L"ファイル名を付けて保存", 30000);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(app.AnswerFileDialog(dialog, saved));
+  ASSERT_TRUE(WaitFor("the file saved", [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExW(saved.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 0 &&
+           FindWindowW(L"#32770", L"ファイル名を付けて保存") == nullptr;
+  }, 30000, app.pid()));
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(saved, bytes));
+  const PROCESS_MEMORY_COUNTERS afterSave = memory();
+  const double fileMb = double(bytes.size()) / (1 << 20);
+  const double saveMb = (double(afterSave.PeakPagefileUsage) - double(listed.PagefileUsage)) / (1 << 20);
+  std::printf("[ measure ] a results file of %.1f MB: peak commit %.1f MB above the listed list's\n",
+              fileMb, saveMb);
+  EXPECT_LE(afterSave.PeakPagefileUsage,
+            std::max<SIZE_T>(listed.PeakPagefileUsage, listed.PagefileUsage + fileMb / 2 * (1 << 20)));
+
+  // The copy: measured, then written once into the clipboard's memory.
+  ASSERT_TRUE(SetClipboardUnicode(u"before copy"));
+  ASSERT_TRUE(app.GiveListTheKeyboard(results, list, 0));
+  std::optional<Text> copied;
+  ASSERT_TRUE(ActUntil(
+      "every hit copied by Ctrl+A, Ctrl+C",
+      [&] {
+        if (GetForegroundWindow() != results || FocusOfThreadOf(list) != list)
+          app.GiveListTheKeyboard(results, list, 0);
+        if (SelectedCount(list) != ItemCount(list)) PressWithControl('A');
+        PressWithControl('C');
+      },
+      [&] {
+        copied = ClipboardUnicode();
+        return copied && *copied != u"before copy";
+      },
+      {.otherPid = app.pid()}));
+  const PROCESS_MEMORY_COUNTERS afterCopy = memory();
+  const double textMb = double(copied->size() * sizeof(char16_t)) / (1 << 20);
+  const double copyMb = (double(afterCopy.PeakPagefileUsage) - double(afterSave.PagefileUsage)) / (1 << 20);
+  std::printf("[ measure ] a copy of %.1f MB of text: peak commit %.1f MB above the list's\n",
+              textMb, copyMb);
+  EXPECT_GT(textMb, 20.0);  // enough for a second copy to show
+  // The clipboard's own copy, and little more.
+  EXPECT_LE(copyMb, textMb * 1.5);
 }
 
 TEST_F(PindrakeTest, ExitRemovesTheIconAndEndsTheProcess) {
