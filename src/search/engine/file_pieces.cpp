@@ -152,7 +152,7 @@ void RunPiece(Pipeline& p, FileSplit& split, std::size_t i, LineMatcher& matcher
 bool ScanInPieces(Pipeline& p, std::uint64_t n, const Text& path, ByteSource& source,
                   std::uint64_t size, std::uint64_t pieceBytes, LineMatcher& matcher,
                   const AbortFlag& abort, const SearchSink& sink, FileHits& hits) {
-  if (p.Workers() < 2 || !matcher.SplitsFiles() || size <= pieceBytes || !source.ReadsAt())
+  if (p.Workers() < 2 || size <= pieceBytes || !source.ReadsAt() || !matcher.SplitsFiles(size))
     return false;
   // A source that can't go back to its start is read once, whole.
   if (!source.Seek(0)) return false;

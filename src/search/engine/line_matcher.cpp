@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "common/codepage_table.h"
 #include "common/utf8.h"
@@ -121,38 +122,79 @@ struct LineMatcher::FileState {
   Text head;  // the line's first units, when the line began before the window
 };
 
+struct LineMatcher::Plans {
+  Text text;  // given up once the plans are made
+  int caseMode = 1;
+  std::once_flag made;
+  std::shared_ptr<const NeedleFinder> finder;
+  std::shared_ptr<const RawPlan> raw;
+};
+
 LineMatcher::LineMatcher(TextView searchText, int caseMode, const MatcherLimits& limits)
+    : LineMatcher(Owned{}, Text(searchText), caseMode, limits) {}
+
+LineMatcher LineMatcher::Taking(Text searchText, int caseMode, const MatcherLimits& limits) {
+  return LineMatcher(Owned{}, std::move(searchText), caseMode, limits);
+}
+
+LineMatcher::LineMatcher(Owned, Text searchText, int caseMode, const MatcherLimits& limits)
     : matchesNothing_((caseMode != 0 && caseMode != 1) || HasLineEnd(searchText)),
       foldCase_(caseMode == 0),
       upper_(caseMode == 0 ? &SystemUpperTable() : nullptr),
-      // A text no line can hold builds nothing to look for it with.
-      finder_(std::make_shared<const NeedleFinder>(
-          matchesNothing_ ? Text() : FoldedNeedle(searchText, caseMode))),
+      plans_(std::make_shared<Plans>()),
+      needleUnits_(searchText.size()),
+      testLeadLineEnds_(limits.rawCheckLeadLineEnds),
       blockBytes_(std::max<std::size_t>(limits.blockBytes, 4)),
       sampleBytes_(std::max<std::size_t>(limits.sampleBytes, 1)),
       lineTextUnits_(std::max<std::size_t>(limits.lineTextUnits, 1)),
       // The window holds at least one full line text and two needles.
       carryMax_(std::max({limits.windowUnits, lineTextUnits_, 2 * searchText.size() + 16})),
       unitCap_(carryMax_ + 2 * (blockBytes_ + sampleBytes_ + 8) + 16),
-      raw_(matchesNothing_ ? nullptr : RawPlan::Make(searchText, caseMode)),
       rawCap_(std::max<std::size_t>(limits.rawBytes, 16)),
-      rawLineMax_((unitCap_ - 32) / 2),
-      checkLeadLineEnds_(raw_ && (limits.rawCheckLeadLineEnds || !CodePageLeadsKeepLineEnds())) {}
+      rawLineMax_((unitCap_ - 32) / 2) {
+  // A text no line can hold is not even kept.
+  if (!matchesNothing_) plans_->text = std::move(searchText);
+  plans_->caseMode = caseMode;
+}
 
 LineMatcher::LineMatcher(const LineMatcher& other)
     : matchesNothing_(other.matchesNothing_),
       foldCase_(other.foldCase_),
       upper_(other.upper_),
+      plans_(other.plans_),
+      needleUnits_(other.needleUnits_),
       finder_(other.finder_),
+      raw_(other.raw_),
+      ready_(other.ready_),
+      testLeadLineEnds_(other.testLeadLineEnds_),
       blockBytes_(other.blockBytes_),
       sampleBytes_(other.sampleBytes_),
       lineTextUnits_(other.lineTextUnits_),
       carryMax_(other.carryMax_),
       unitCap_(other.unitCap_),
-      raw_(other.raw_),
       rawCap_(other.rawCap_),
       rawLineMax_(other.rawLineMax_),
       checkLeadLineEnds_(other.checkLeadLineEnds_) {}
+
+void LineMatcher::Ready() {
+  if (ready_) return;
+  Plans& plans = *plans_;
+  std::call_once(plans.made, [&] {
+    plans.finder = std::make_shared<const NeedleFinder>(FoldedNeedle(plans.text, plans.caseMode));
+    plans.raw = RawPlan::Make(plans.text, plans.caseMode);
+    Text().swap(plans.text);  // the needle has the text now
+  });
+  finder_ = plans.finder.get();
+  raw_ = plans.raw.get();
+  checkLeadLineEnds_ = raw_ && (testLeadLineEnds_ || !CodePageLeadsKeepLineEnds());
+  ready_ = true;
+}
+
+bool LineMatcher::SplitsFiles(std::uint64_t fileBytes) {
+  if (matchesNothing_ || fileBytes < needleUnits_) return false;
+  Ready();
+  return raw_ != nullptr;
+}
 
 void LineMatcher::EnsureBytes(std::size_t n) {
   if (bytesCap_ >= n) return;
@@ -171,7 +213,8 @@ void LineMatcher::Scan(ByteSource& source, const AbortFlag* abort, HitSink& sink
   if (matchesNothing_) return;
   // A file with fewer bytes than the text has units can't hold it: no byte decodes to
   // more than one unit.
-  if (auto size = source.Size(); size && *size < finder_->size()) return;
+  if (auto size = source.Size(); size && *size < needleUnits_) return;
+  Ready();
   if (raw_) return ScanRaw(source, abort, sink, nullptr);
   FileDecoder decoder(sampleBytes_);
   FileState st;
@@ -183,6 +226,7 @@ void LineMatcher::ScanPiece(ByteSource& source, const AbortFlag* abort, HitSink&
                             FilePiece& piece) {
   piece.decided = piece.encoding;
   piece.lineEnds = 0;
+  if (!matchesNothing_) Ready();
   if (!raw_) {
     piece.end = FilePiece::End::GaveUp;
     return;

@@ -89,6 +89,9 @@ class HitSink {
 class LineMatcher {
  public:
   LineMatcher(TextView searchText, int caseMode, const MatcherLimits& limits = {});
+  // The same, keeping the search text itself rather than a copy (a clipboard's may be
+  // hundreds of megabytes).
+  static LineMatcher Taking(Text searchText, int caseMode, const MatcherLimits& limits = {});
   // A matcher for another scanning thread: it shares the search text (which may be as
   // large as the clipboard's) and has buffers of its own.
   LineMatcher(const LineMatcher& other);
@@ -103,7 +106,8 @@ class LineMatcher {
 
   // Whether a large file can be split into pieces (its bytes are searched raw, and line
   // ends are counted in the bytes).
-  bool SplitsFiles() const { return raw_ != nullptr; }
+  // (A file of fewer bytes than the text has units can't hold it: never.)
+  bool SplitsFiles(std::uint64_t fileBytes);
   // Scans one piece of a file; the line numbers the sink gets count from the piece's
   // first line, as 1.
   void ScanPiece(ByteSource& source, const AbortFlag* abort, HitSink& sink, FilePiece& piece);
@@ -111,6 +115,13 @@ class LineMatcher {
  private:
   struct FileState;
   struct RawPlan;
+  // What the text is looked for with: made at the first file that can hold the text (a
+  // text no file holds builds nothing), once for all the copies of the matcher.
+  struct Plans;
+  struct Owned {};
+  LineMatcher(Owned, Text searchText, int caseMode, const MatcherLimits& limits);
+  // Makes this copy ready to scan: the plans made, if they are not yet.
+  void Ready();
   // The decoding scan, from bytes_[0, have) on (pending bytes handed over by the raw scan).
   void DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDecoder& decoder,
                   FileState& st, std::size_t have, bool eof);
@@ -125,16 +136,20 @@ class LineMatcher {
   bool matchesNothing_ = false;
   bool foldCase_ = false;
   const UpperTable* upper_ = nullptr;
-  std::shared_ptr<const NeedleFinder> finder_;
+  std::shared_ptr<Plans> plans_;
+  std::size_t needleUnits_ = 0;             // the search text's units (its needle's too)
+  const NeedleFinder* finder_ = nullptr;    // the plans', once this copy is Ready
+  const RawPlan* raw_ = nullptr;            // null when the raw bytes are never searched
+  bool ready_ = false;
+  bool testLeadLineEnds_ = false;           // MatcherLimits::rawCheckLeadLineEnds
   std::size_t blockBytes_;
   std::size_t sampleBytes_;
   std::size_t lineTextUnits_;
   std::size_t carryMax_;
   std::size_t unitCap_;
-  std::shared_ptr<const RawPlan> raw_;  // null when the raw bytes are never searched
   std::size_t rawCap_;
   std::size_t rawLineMax_;
-  bool checkLeadLineEnds_;  // a CR or LF after a lead byte may be no line end  // the longest line (in bytes) the raw scan decodes itself
+  bool checkLeadLineEnds_ = false;  // a CR or LF after a lead byte may be no line end
   // The file's bytes: reused from file to file, never cleared.
   std::unique_ptr<unsigned char[]> bytes_;
   std::size_t bytesCap_ = 0;

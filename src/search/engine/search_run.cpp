@@ -99,7 +99,8 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
       p.EndWalk(ok);
     }));
     // One search text for all scanning threads, each with its own buffers.
-    matcher.emplace(request_.searchText, request_.caseMode);
+    // The matcher keeps the text itself: the run needs it no more.
+    matcher.emplace(LineMatcher::Taking(std::move(request_.searchText), request_.caseMode));
     for (unsigned i = 0; i < n; ++i)
       threads.push_back(StartThread(
           [&, pp, i] { ScanFiles(*pp, *matcher, abort_, fs_, sink, i, request_.pieceBytes); }));

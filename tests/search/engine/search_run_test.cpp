@@ -64,6 +64,30 @@ TEST(SearchRun, OrderIsTheWalksWhateverTheThreads) {
   }
 }
 
+// A long search text is looked for only in files that can hold it: small files first and
+// among them, and the threads that reach the one large file first make what it is looked
+// for with, once, for all of them.
+TEST(SearchRun, ALongTextIsFoundOnlyWhereAFileCanHoldIt) {
+  const std::string text(5000, 'q');
+  MemoryFileSystem fs;
+  for (int i = 0; i < 200; ++i) {
+    std::string body = i % 40 == 7 ? "x" + text + "\r\n" + text + "Q" : "qqq ab\r\n";
+    fs.AddFile(FromUtf8("T\\d" + std::to_string(i % 5) + "\\f" + std::to_string(i)), body);
+  }
+  for (int caseMode : {1, 0}) {
+    const std::vector<std::string> want = OneAtATime(fs, u"T", FromUtf8(text), caseMode).entries;
+    ASSERT_EQ(want.size(), caseMode == 1 ? 10u : 15u);  // "Q" is one more "q" regardless of case
+    for (unsigned threads : {1u, 8u}) {
+      SCOPED_TRACE("case " + std::to_string(caseMode) + ", threads " + std::to_string(threads));
+      AbortFlag abort{0};
+      RunEnd end;
+      auto got = RunOn(fs, {PlaceKind::Tree, u"T", FromUtf8(text), caseMode, threads}, abort, &end);
+      EXPECT_EQ(end, RunEnd::Finished);
+      EXPECT_EQ(got.entries, want);
+    }
+  }
+}
+
 // The sink's own form made on the scanning threads: each entry as a UTF-8 line.
 void RenderEntries(const Text& path, const HitBatch& hits, std::string& out) {
   std::vector<std::string> entries;
