@@ -388,7 +388,9 @@ TEST_F(PindrakeTest, SavingAndCopyingManyLongHitsHoldNoSecondCopy) {
         copied = ClipboardUnicode();
         return copied && *copied != u"before copy";
       },
-      {.otherPid = app.pid()}));
+      // Given again only when nothing came of it for long: a second copy made while the
+      // first is still the clipboard's is a second copy in memory too.
+      {.settleMs = 15000, .deadlineMs = 60000, .otherPid = app.pid()}));
   const PROCESS_MEMORY_COUNTERS afterCopy = memory();
   const double textMb = double(copied->size() * sizeof(char16_t)) / (1 << 20);
   const double copyMb = (double(afterCopy.PeakPagefileUsage) - double(afterSave.PagefileUsage)) / (1 << 20);
