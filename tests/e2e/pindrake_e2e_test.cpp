@@ -269,6 +269,19 @@ TEST_F(PindrakeTest, FileSearchThroughTheRealOpenDialog) {
                       10000, app.pid()));
 }
 
+// Saves the results to `saved` as a user does: a real right click on the first row, the
+// menu's access key (given again while the menu stays open: it went to a window not
+// active yet), the real save dialog. False when a step failed.
+bool SaveThroughTheRowMenu(Pindrake& app, HWND results, HWND list, const std::wstring& saved) {
+  if (!app.OpenRowMenu(results, list, 0)) return false;
+  if (!ActUntil(
+          "the context menu closed by its access key s", [] { SendKeysOnce({'S'}); },
+          [&] { return PopupMenuOf(app.pid()) == nullptr; }, {.otherPid = app.pid()}))
+    return false;
+  HWND dialog = app.WaitForWindow(L"#32770", L"ファイル名を付けて保存", 30000);
+  return dialog && app.AnswerFileDialog(dialog, saved);
+}
+
 TEST_F(PindrakeTest, ARightClickOnAHitSavesTheResultsToAFile) {
   FreshSettings settings;
   std::wstring file = temp.WriteFile(L"メモ.txt", "\x93\xFA\x96\x7B needle\r\nx\r\nNeedle\r\n");
@@ -281,15 +294,7 @@ TEST_F(PindrakeTest, ARightClickOnAHitSavesTheResultsToAFile) {
   ASSERT_TRUE(WaitFor("both lines listed", [&] { return ItemCount(list) == 2; }, 10000, app.pid()));
   ASSERT_TRUE(WaitFor("the results titled plainly", [&] { return WindowText(results) == L"けっか"; },
                       10000, app.pid()));
-  // A real right click on the first row, then the menu's access key; the key is given
-  // again while the menu stays open (it went to a window not active yet).
-  ASSERT_TRUE(app.OpenRowMenu(results, list, 0));
-  ASSERT_TRUE(ActUntil(
-      "the context menu closed by its access key s", [] { SendKeysOnce({'S'}); },
-      [&] { return PopupMenuOf(app.pid()) == nullptr; }, {.otherPid = app.pid()}));
-  HWND dialog = app.WaitForWindow(L"#32770", L"ファイル名を付けて保存", 30000);
-  ASSERT_TRUE(dialog);
-  ASSERT_TRUE(app.AnswerFileDialog(dialog, saved));
+  ASSERT_TRUE(SaveThroughTheRowMenu(app, results, list, saved));
   std::string bytes;
   ASSERT_TRUE(WaitFor("the saved file", [&] { return ReadFileBytes(saved, bytes) && !bytes.empty(); },
                       10000, app.pid()));
@@ -350,13 +355,7 @@ TEST_F(PindrakeTest, SavingAndCopyingManyLongHitsHoldNoSecondCopy) {
   ASSERT_GT(listed.PagefileUsage, 0u) << "no memory figures for another process here";
 
   // The save: written entry by entry.
-  ASSERT_TRUE(app.OpenRowMenu(results, list, 0));
-  ASSERT_TRUE(ActUntil(
-      "the context menu closed by its access key s", [] { SendKeysOnce({'S'}); },
-      [&] { return PopupMenuOf(app.pid()) == nullptr; }, {.otherPid = app.pid()}));
-  HWND dialog = app.WaitForWindow(L"#32770", L"ファイル名を付けて保存", 30000);
-  ASSERT_TRUE(dialog);
-  ASSERT_TRUE(app.AnswerFileDialog(dialog, saved));
+  ASSERT_TRUE(SaveThroughTheRowMenu(app, results, list, saved));
   ASSERT_TRUE(WaitFor("the file saved", [&] {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     return GetFileAttributesExW(saved.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 0 &&
