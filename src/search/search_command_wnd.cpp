@@ -220,7 +220,7 @@ void SearchCommands::Drain() {
   // interval (the title timer drains again meanwhile), and at the end of the run.
   if (GetTickCount() - lastCountTick_ >= kTitleIntervalMs) {
     lastCountTick_ = GetTickCount();
-    if (results_.ShowCount() && progress && channel_) progress(results_.EntryCount());
+    if (results_.ShowCount() && progress) progress(results_.EntryCount());
   }
   if (!title.empty() && abort_.load() != engine::kAbort) results_.SetTitle(title);
 }

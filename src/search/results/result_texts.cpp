@@ -19,15 +19,6 @@ Text PathLines(const ResultList& list, const std::vector<std::size_t>& entries) 
   return out;
 }
 
-std::string ResultsFileBytes(const ResultList& list, std::size_t count) {
-  std::string out;
-  WriteResultsFile(list, count, [&](std::string_view bytes) {
-    out.append(bytes);
-    return true;
-  });
-  return out;
-}
-
 bool WriteResultsFile(const ResultList& list, std::size_t count,
                       const std::function<bool(std::string_view)>& write) {
   constexpr std::size_t kPieceBytes = 1 << 20;

@@ -17,10 +17,8 @@ Text PathLines(const ResultList& list, const std::vector<std::size_t>& entries);
 
 // The first `count` entries of the list (all of them at most), one a line, each followed
 // by CR LF, in UTF-8 after a byte-order mark (a unit that is half of no pair becomes
-// U+FFFD).
-std::string ResultsFileBytes(const ResultList& list, std::size_t count = ResultList::npos);
-// The same bytes handed to `write` in pieces of about a megabyte, so that a long list is
-// never held twice; false as soon as `write` gives false.
+// U+FFFD), handed to `write` in pieces of about a megabyte, so that a long list is never
+// held twice; false as soon as `write` gives false.
 bool WriteResultsFile(const ResultList& list, std::size_t count,
                       const std::function<bool(std::string_view)>& write);
 

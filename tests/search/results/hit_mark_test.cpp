@@ -198,6 +198,16 @@ TEST(ResultTexts, PathLinesAreEachFileOnceInListOrder) {
   }
 }
 
+// The whole results file the list writes, in one string.
+std::string ResultsFileBytes(const ResultList& list, std::size_t count = ResultList::npos) {
+  std::string out;
+  WriteResultsFile(list, count, [&](std::string_view bytes) {
+    out.append(bytes);
+    return true;
+  });
+  return out;
+}
+
 TEST(ResultTexts, AResultsFileIsUtf8WithBomAndCrLfAfterEachEntry) {
   ResultList list;
   EXPECT_EQ(ResultsFileBytes(list), "\xEF\xBB\xBF");
