@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "common/command_line.h"
-#include "common/paths.h"
 #include "common/process_win.h"
 #include "common/wide_win.h"
 #include "search/results/open_plan.h"
