@@ -59,11 +59,21 @@ Pindrake::Pindrake(const std::wstring& tempFolder) {
   std::wstring folder = tempFolder.substr(0, tempFolder.size() - 1);  // without the "\"
   env += L"TMP=" + folder + L'\0' + L"TEMP=" + folder + L'\0' + L'\0';
   std::wstring cmd = L"\"" + PindrakeExe() + L"\"";
+  // In a job that ends whatever it started with it: a program it opened that stays (an
+  // editor with a hit) would hold the test's output open, and the run would never end.
+  job_.reset(CreateJobObjectW(nullptr, nullptr));
+  if (job_) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
   STARTUPINFOW si{sizeof si};
   PROCESS_INFORMATION pi{};
-  if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                     env.data(), nullptr, &si, &pi)) {
+  if (CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE,
+                     CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED, env.data(), nullptr, &si, &pi)) {
     process_.reset(pi.hProcess);
+    if (job_ && !AssignProcessToJobObject(job_.get(), pi.hProcess)) job_.reset();
+    ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
     pid_ = pi.dwProcessId;
   }
@@ -74,6 +84,7 @@ Pindrake::~Pindrake() {
     TerminateProcess(process_.get(), 1);
     WaitForSingleObject(process_.get(), 5000);
   }
+  job_.reset();  // and whatever it started
 }
 
 bool Pindrake::Ended(DWORD ms) const {

@@ -94,6 +94,7 @@ class Pindrake {
 
  private:
   HWND FindForm1();
+  UniqueHandle job_;
   UniqueHandle process_;
   DWORD pid_ = 0;
   HWND form1_ = nullptr;

@@ -2,6 +2,7 @@
 // What the results window's tests share: the recording stand-in, a fixture with openers
 // that record, and real input from this program (it reaches the foreground window).
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,18 @@ inline std::vector<std::wstring> Recorded(const test::TestFolder& dir,
   return RecordLines(bytes);
 }
 
+// How many stand-ins are running now: told when records are missing, to show whether a
+// start was lost or is slow.
+inline std::size_t RunningRecorders() {
+  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{sizeof entry};
+  std::size_t running = 0;
+  if (snapshot && Process32FirstW(snapshot.get(), &entry)) do {
+      if (_wcsicmp(entry.szExeFile, L"record_args.exe") == 0) ++running;
+    } while (Process32NextW(snapshot.get(), &entry));
+  return running;
+}
+
 // Runs an act that starts the stand-in `count` times and gives back each run's argument
 // (a run with other than one argument gives "<n arguments>"), sorted: runs end in any order.
 inline std::vector<std::wstring> RecordedByEach(const test::TestFolder& dir, std::size_t count,
@@ -64,7 +77,9 @@ inline std::vector<std::wstring> RecordedByEach(const test::TestFolder& dir, std
   act();
   std::vector<std::wstring> got;
   // A program started under Wine on a loaded machine can take many seconds to come up.
-  test::WaitUntil([&] { return (got = records()).size() >= count; }, 60000);
+  if (!test::WaitUntil([&] { return (got = records()).size() >= count; }, 60000))
+    ADD_FAILURE() << got.size() << " of " << count << " records after 60 s; stand-ins still running: "
+                  << RunningRecorders();
   SetEnvironmentVariableW(L"PD_RECORD_FOLDER", nullptr);
   std::sort(got.begin(), got.end());
   return got;
