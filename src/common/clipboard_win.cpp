@@ -76,11 +76,12 @@ std::optional<Text> ReadClipboardText(HWND owner) {
 bool ReplaceClipboardText(HWND owner, TextView text) {
   return ReplaceClipboardTextWith(owner, text.size(), [text](char16_t* into) {
     std::memcpy(into, text.data(), text.size() * sizeof(char16_t));
+    return true;
   });
 }
 
 bool ReplaceClipboardTextWith(HWND owner, std::size_t units,
-                              const std::function<void(char16_t* into)>& write) {
+                              const std::function<bool(char16_t* into)>& write) {
   // The new text is ready before the clipboard is touched: a text that can't be had
   // leaves the clipboard as it was.
   if (units >= (std::numeric_limits<SIZE_T>::max)() / sizeof(char16_t)) return false;
@@ -90,7 +91,7 @@ bool ReplaceClipboardTextWith(HWND owner, std::size_t units,
   {
     GlobalLockScope lock(mem.get());
     if (!lock.data()) return false;
-    write(static_cast<char16_t*>(lock.data()));
+    if (!write(static_cast<char16_t*>(lock.data()))) return false;
     static_cast<char16_t*>(lock.data())[units] = u'\0';
   }
   OpenClipboardScope clipboard(owner);

@@ -19,8 +19,9 @@ std::optional<Text> ReadClipboardText(HWND owner);
 // clipboard untouched, when it stayed busy; false too when the system refused the data.
 bool ReplaceClipboardText(HWND owner, TextView text);
 // The same with a text of `units` that `write` puts straight into the clipboard's memory
-// (all of its units, no NUL), so that it is never held twice.
+// (all of its units, no NUL), so that it is never held twice. A write that gives false
+// (it was stopped) leaves the clipboard as it was.
 bool ReplaceClipboardTextWith(HWND owner, std::size_t units,
-                              const std::function<void(char16_t* into)>& write);
+                              const std::function<bool(char16_t* into)>& write);
 
 }  // namespace pd

@@ -51,14 +51,17 @@ std::size_t EntryLinesUnits(const ResultList& list, const std::vector<std::size_
   return units;
 }
 
-void WriteEntryLines(const ResultList& list, const std::vector<std::size_t>& entries, char16_t* into) {
+bool WriteEntryLines(const ResultList& list, const std::vector<std::size_t>& entries, char16_t* into,
+                     const std::function<bool()>& goOn) {
   for (std::size_t i : entries) {
+    if (goOn && !goOn()) return false;
     if (i >= list.size()) continue;
     Text entry = list.At(i);
     into = std::copy(entry.begin(), entry.end(), into);
     *into++ = u'\r';
     *into++ = u'\n';
   }
+  return true;
 }
 
 }  // namespace pd::search::results

@@ -28,7 +28,9 @@ Text CopyQuestion(std::size_t entries, std::size_t units);
 
 // The units the entries take one a line, each followed by CR LF.
 std::size_t EntryLinesUnits(const ResultList& list, const std::vector<std::size_t>& entries);
-// Writes those lines at `into`, which holds EntryLinesUnits of them.
-void WriteEntryLines(const ResultList& list, const std::vector<std::size_t>& entries, char16_t* into);
+// Writes those lines at `into`, which holds EntryLinesUnits of them, asking `goOn` before
+// each; false when it said no (the lines are then a part).
+bool WriteEntryLines(const ResultList& list, const std::vector<std::size_t>& entries, char16_t* into,
+                     const std::function<bool()>& goOn = {});
 
 }  // namespace pd::search::results

@@ -12,6 +12,7 @@
 #include "common/dialogs_win.h"
 #include "common/handle_win.h"
 #include "common/layout.h"
+#include "common/message_pump_win.h"
 #include "common/resource_ids.h"
 #include "common/wide_win.h"
 #include "search/results/hit_row_win.h"
@@ -38,17 +39,8 @@ constexpr TextView kResultsFileFilter =
 // Past this much text a copy asks first (and offers the paths alone).
 constexpr std::size_t kCopyWithoutAskingBytes = std::size_t{64} << 20;
 
-// The wait cursor for the life of a long piece of work on the window's thread.
-class WaitCursor {
- public:
-  WaitCursor() : old_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(old_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR old_;
-};
+// Over the window while it works: the arrow with the hourglass, as it still answers.
+HCURSOR WorkingCursor() { return LoadCursorW(nullptr, IDC_APPSTARTING); }
 
 bool SameIgnoringCase(TextView a, TextView b) {
   return CompareStringOrdinal(reinterpret_cast<const wchar_t*>(a.data()), static_cast<int>(a.size()),
@@ -68,6 +60,46 @@ constexpr TwipsRect kWindowSize{60, 345, 9435, 2985};
 constexpr TwipsRect kListPlace{0, 0, 0, 0};
 
 }  // namespace
+
+// A copy or a save of the entries, on the window's thread: the window answers meanwhile
+// (the list scrolls, a running search goes on filling it) but takes no command of its own,
+// and counts as having a box up, so no search clears the list under it. Esc or closing
+// the window stops it; the close is done once it has stopped.
+class uzr::LongWork {
+ public:
+  explicit LongWork(uzr& w) : window_(w), box_(w), oldCursor_(SetCursor(WorkingCursor())) {
+    window_.working_ = true;
+    window_.stopAsked_ = false;
+  }
+  ~LongWork() {
+    window_.working_ = false;
+    SetCursor(oldCursor_);
+  }
+  LongWork(const LongWork&) = delete;
+  LongWork& operator=(const LongWork&) = delete;
+
+  // Lets the window answer when that is due; false once the work is to stop.
+  bool GoOn() {
+    if (!pump_.Pace()) programEnds_ = true;
+    return !Stopped();
+  }
+  // Stopped by the user or by the program's end, not failed.
+  bool Stopped() const { return programEnds_ || window_.stopAsked_ || window_.closeAsked_; }
+
+ private:
+  uzr& window_;
+  OwnBox box_;
+  HCURSOR oldCursor_;
+  PacedPump pump_;
+  bool programEnds_ = false;
+};
+
+uzr::OwnBox::~OwnBox() {
+  if (--window.ownBoxes_ == 0 && window.closeAsked_) {
+    window.closeAsked_ = false;
+    PostMessageW(window.hwnd(), WM_CLOSE, 0, 0);
+  }
+}
 
 uzr::uzr(HitOpeners openers, std::function<void()> stop)
     : openers_(std::move(openers)), stopSearch_(std::move(stop)) {}
@@ -265,9 +297,10 @@ void uzr::CopySelected() {
     if (answer == IDNO) CopyPaths(selected);
     if (answer != IDYES) return;
   }
-  WaitCursor wait;
-  ReplaceClipboardTextWith(hwnd(), units,
-                           [&](char16_t* into) { WriteEntryLines(entries_, selected, into); });
+  LongWork work(*this);
+  ReplaceClipboardTextWith(hwnd(), units, [&](char16_t* into) {
+    return WriteEntryLines(entries_, selected, into, [&] { return work.GoOn(); });
+  });
 }
 
 void uzr::CopyPaths(const std::vector<std::size_t>& entries) {
@@ -285,15 +318,17 @@ void uzr::SaveResults() {
   }
   if (path.empty()) return;
   bool saved = false;
+  LongWork work(*this);
   try {
-    WaitCursor wait;
-    // Written entry by entry: the list is never held a second time.
+    // Written entry by entry: the list is never held a second time. A stopped save leaves
+    // the file as it was.
     saved = ReplaceFileWith(path, [&](const ByteWriter& write) {
-      return WriteResultsFile(entries_, count, write);
+      return WriteResultsFile(entries_, count,
+                              [&](std::string_view piece) { return work.GoOn() && write(piece); });
     });
   } catch (const std::bad_alloc&) {  // not even a piece of the file fits
   }
-  if (!saved) Tell(u"「" + path + u"」に保存できませんでした。");
+  if (!saved && !work.Stopped()) Tell(u"「" + path + u"」に保存できませんでした。");
 }
 
 void uzr::Tell(TextView message) {
@@ -417,13 +452,15 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
       return OnFindItem(reinterpret_cast<NMLVFINDITEMW*>(hdr));
     case NM_DBLCLK: {
       auto* item = reinterpret_cast<NMITEMACTIVATE*>(hdr);
-      if (item->iItem >= 0) OpenEntry(static_cast<std::size_t>(item->iItem));
+      if (item->iItem >= 0 && !working_) OpenEntry(static_cast<std::size_t>(item->iItem));
       return 0;
     }
     case LVN_KEYDOWN: {
       auto* key = reinterpret_cast<NMLVKEYDOWN*>(hdr);
       bool ctrl = GetKeyState(VK_CONTROL) < 0;
-      if (ctrl && key->wVKey == 'A') {
+      if (working_) {
+        if (key->wVKey == VK_ESCAPE) stopAsked_ = true;
+      } else if (ctrl && key->wVKey == 'A') {
         SelectAll();
       } else if (ctrl && key->wVKey == 'C') {
         CopySelected();
@@ -464,11 +501,21 @@ LRESULT uzr::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_CONTEXTMENU:
       if (list_ && reinterpret_cast<HWND>(wp) == list_) {
-        ShowListMenu(lp);
+        if (!working_) ShowListMenu(lp);
         return 0;
       }
       break;
+    case WM_SETCURSOR:
+      if (working_ && LOWORD(lp) == HTCLIENT) {
+        SetCursor(WorkingCursor());
+        return TRUE;
+      }
+      break;
     case WM_CLOSE:
+      if (ownBoxes_ > 0) {
+        closeAsked_ = true;  // the work or box under way ends first; its end closes
+        return 0;
+      }
       DestroyWindow(hwnd());
       return 0;
   }

@@ -95,18 +95,23 @@ class uzr : public WindowBase {
   std::vector<std::size_t> SelectedEntries() const;
   void SaveResults();
 
-  // Counts a box or dialog of the window as up for its life.
+  // Counts a box or dialog of the window as up for its life. A close that comes meanwhile
+  // waits for the last of them to end: the code that put them up is still running.
   struct OwnBox {
     explicit OwnBox(uzr& w) : window(w) { ++window.ownBoxes_; }
-    ~OwnBox() { --window.ownBoxes_; }
+    ~OwnBox();
     OwnBox(const OwnBox&) = delete;
     OwnBox& operator=(const OwnBox&) = delete;
     uzr& window;
   };
+  class LongWork;
   // The program's box with the message, counted as the window's own.
   void Tell(TextView message);
 
   int ownBoxes_ = 0;
+  bool closeAsked_ = false;  // while a box or long work of the window was up
+  bool working_ = false;     // a copy or save of the entries goes on (LongWork)
+  bool stopAsked_ = false;   // Esc during that work
   HitOpeners openers_;
   std::function<void()> stopSearch_;
   ResultList entries_;

@@ -397,6 +397,36 @@ TEST_F(ResultsInputTest, TheContextMenuDoesEachOfItsEntries) {
                                        L"結果をファイルに保存(&S)..."}));
 }
 
+// A close that comes while a save is under way waits for it, and stops it: the file stays
+// as it was, no failure is told, and then the window goes.
+TEST_F(ResultsInputTest, ClosingTheWindowDuringASaveStopsItAndKeepsTheFile) {
+  uzr w(Openers(), nullptr);
+  Ready(w, {{kA, 1, 1, u"first"}, {kB, 2, 1, u"x"}});
+  Choose(w.List1(), {0}, 0);
+  const std::wstring target = dir.WriteFile(L"kept.txt", "kept");
+  const HWND results = w.hwnd();
+  DialogDriver driver({{L"ファイル名を付けて保存", [&](HWND d) {
+                          SendMessageW(results, WM_CLOSE, 0, 0);  // handled before the OK
+                          TypeFileNameAndOk(d, target);
+                        }}});
+  EXPECT_TRUE(AnswerContextMenu(w.List1(), Trigger::ShiftF10, 0, 'S', [] { return true; }));
+  EXPECT_TRUE(WaitFor("the window closed", [&] { return !w.Exists(); }));
+  PumpFor(300);
+  EXPECT_EQ(driver.Taken().size(), 1u);
+  EXPECT_TRUE(driver.Unexpected().empty());
+  std::string bytes;
+  EXPECT_TRUE(ReadFileBytes(target, bytes));
+  EXPECT_EQ(bytes, "kept");
+  // Nothing of the stopped save is left beside it.
+  WIN32_FIND_DATAW data;
+  std::vector<std::wstring> files;
+  UniqueFind find(FindFirstFileW((dir.path() + L"*").c_str(), &data));
+  if (find) do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(data.cFileName);
+    } while (FindNextFileW(find.get(), &data));
+  EXPECT_EQ(files, std::vector<std::wstring>{L"kept.txt"});
+}
+
 TEST_F(ResultsInputTest, WithNothingChosenTheMenuOffersOnlySaving) {
   uzr w(Openers(), nullptr);
   Ready(w, {{kA, 1, 1, u"x"}});

@@ -163,24 +163,30 @@ TEST_F(ResultsTest, ACopyOfMuchTextAsksFirstAndCanCopyThePathsAlone) {
   ASSERT_TRUE(GiveKeyboardTo(w));
   EXPECT_TRUE(PressKeys({VK_CONTROL, 'A'}));
   ASSERT_TRUE(WaitFor("every entry selected", [&] { return ListView_GetSelectedCount(w.List1()) == 2200u; }));
-  auto answer = [](WPARAM button) {
-    return DialogDriver::Step{L"P i n d r a k e",
-                              [button](HWND box) { SendCommand(box, static_cast<WORD>(button)); }};
-  };
   const std::size_t units = w.SelectedText().size();
+  const HWND results = w.hwnd();
   const struct {
     const char* label;
     WPARAM button;
     std::optional<Text> clipboard;  // nullopt: all the entries
+    bool closed;  // the window is closed while the question is up
   } rows[] = {
-      {"cancel: the clipboard stays", IDCANCEL, Text(u"before")},
-      {"no: the path alone", IDNO, path + u"\r\n"},
-      {"yes: every entry", IDYES, std::nullopt},
+      {"cancel: the clipboard stays", IDCANCEL, Text(u"before"), false},
+      {"no: the path alone", IDNO, path + u"\r\n", false},
+      {"yes: every entry", IDYES, std::nullopt, false},
+      // The close waits for the copy, and stops it: the list is never gone under it.
+      {"yes, and the window closed meanwhile: the clipboard stays, then the window goes", IDYES,
+       Text(u"before"), true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     ASSERT_TRUE(SetClipboardUnicode(u"before"));
-    DialogDriver driver({answer(row.button)});
+    DialogDriver driver({{L"P i n d r a k e", [&](HWND box) {
+                            // Sent, so it is handled before the answer: a message posted to
+                            // the window is dropped by the box's loop once the box has ended.
+                            if (row.closed) SendMessageW(results, WM_CLOSE, 0, 0);
+                            SendCommand(box, static_cast<WORD>(row.button));
+                          }}});
     EXPECT_TRUE(PressKeys({VK_CONTROL, 'C'}));
     EXPECT_TRUE(WaitFor("the question answered", [&] { return !driver.Taken().empty(); }));
     PumpFor(300);
@@ -195,6 +201,7 @@ TEST_F(ResultsTest, ACopyOfMuchTextAsksFirstAndCanCopyThePathsAlone) {
       EXPECT_EQ(copied->size(), units);
       EXPECT_EQ(*copied, w.SelectedText());
     }
+    if (row.closed) EXPECT_TRUE(WaitFor("the window closed after the copy", [&] { return !w.Exists(); }));
   }
 }
 
