@@ -9,6 +9,9 @@
 //   gui_search_bench --keys        Page Down, End, Home and Ctrl+A in a list of a million
 //                                  entries: the results list beside a plain owner-data
 //                                  list view of the same size (the list view's own keys)
+//   gui_search_bench --copy MB     Ctrl+A, Ctrl+C and Yes in a list of long entries of
+//                                  about MB megabytes of text: how long the copy takes and
+//                                  how soon the window answers meanwhile
 #include <windows.h>
 #include <psapi.h>
 
@@ -244,8 +247,75 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("| Ctrl+A | %.1f | - | - |\n", program.selectAll);
     return 0;
   }
+  if (argc == 3 && std::wstring(argv[1]) == L"--copy") {
+    results.Show();
+    const pd::Text line(16000, u'f');  // a minified script's long line, as each entry carries it
+    const long entries = std::max(1L, long(_wtof(argv[2]) * (1 << 20) / (2 * 16040)));
+    pd::search::engine::HitBatch batch;
+    for (long i = 0; i < entries; ++i) batch.Add(1, 1 + i, line);
+    results.AddHits(u"C:\\min\\app.js", batch);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    SetFocus(results.List1());
+    KeyMs(results.List1(), 'A', true);
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < results.EntryCount(); ++i) units += results.Entry(i).size() + 2;
+    const double before = PeakPrivateMegabytes();
+    QueryPerformanceCounter(&t0);
+    // The question's Yes from a thread of its own, and from the key on a WM_NULL round trip
+    // every 20 ms from another, as another program sees the window, until the copy is done.
+    std::atomic<bool> copying{true}, probesDone{false};
+    std::atomic<double> boxAfter{-1};
+    std::vector<double> answers;
+    const DWORD self = GetCurrentProcessId();
+    std::thread answerer([&] {
+      HWND box = nullptr;
+      while (copying && !box) {
+        for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"#32770", nullptr));) {
+          DWORD pid = 0;
+          GetWindowThreadProcessId(w, &pid);
+          if (pid == self && IsWindowVisible(w)) box = w;
+        }
+        if (!box) Sleep(5);
+      }
+      LARGE_INTEGER now;
+      QueryPerformanceCounter(&now);
+      if (box) boxAfter = Seconds(t0, now) * 1000;
+      if (box) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    });
+    std::thread prober([&] {
+      while (copying) {
+        LARGE_INTEGER a, z;
+        DWORD_PTR ignored = 0;
+        QueryPerformanceCounter(&a);
+        SendMessageTimeoutW(results.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+        QueryPerformanceCounter(&z);
+        answers.push_back(Seconds(a, z) * 1000);
+        Sleep(20);
+      }
+      probesDone = true;
+    });
+    KeyMs(results.List1(), 'C', true);  // returns when the copy is done
+    QueryPerformanceCounter(&t1);
+    copying = false;
+    // A probe sent as the copy ended is answered here.
+    while (!probesDone) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+      Sleep(1);
+    }
+    answerer.join();
+    prober.join();
+    std::sort(answers.begin(), answers.end());
+    auto at = [&](double q) { return answers.empty() ? 0.0 : answers[std::size_t(q * (answers.size() - 1))]; };
+    std::printf("copy: %zu entries, %.0f MB of text, in %.2f s (the question included, up after"
+                " %.0f ms); the window answered in p50 %.1f ms, p99 %.1f ms, worst %.1f ms (%zu"
+                " probes); peak %.0f MB (%.0f MB before)\n",
+                results.EntryCount(), double(units) * 2 / (1 << 20), Seconds(t0, t1), boxAfter.load(),
+                at(0.5), at(0.99), at(1.0), answers.size(), PeakPrivateMegabytes(), before);
+    return 0;
+  }
   if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: gui_search_bench TREE TEXT [STOP_S] | --million | --keys\n");
+    std::fprintf(stderr, "usage: gui_search_bench TREE TEXT [STOP_S] | --million | --keys | --copy MB\n");
     return 2;
   }
   pd::search::SearchCommands searches(results, chooser, abortSearch, store);

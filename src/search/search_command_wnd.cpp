@@ -217,10 +217,11 @@ void SearchCommands::Drain() {
     }
   }
   // A new count costs the window a scroll bar's update: it is shown at most once per
-  // interval (the title timer drains again meanwhile), and at the end of the run.
-  if (GetTickCount() - lastCountTick_ >= kTitleIntervalMs) {
+  // interval (the title timer drains again meanwhile), and at the end of the run. A drain
+  // that brought no new entry leaves the interval to the next one that does.
+  if (GetTickCount() - lastCountTick_ >= kTitleIntervalMs && results_.ShowCount()) {
     lastCountTick_ = GetTickCount();
-    if (results_.ShowCount() && progress) progress(results_.EntryCount());
+    if (progress) progress(results_.EntryCount());
   }
   if (!title.empty() && abort_.load() != engine::kAbort) results_.SetTitle(title);
 }

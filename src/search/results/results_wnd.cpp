@@ -63,13 +63,12 @@ constexpr TwipsRect kListPlace{0, 0, 0, 0};
 
 // A copy or a save of the entries, on the window's thread: the window answers meanwhile
 // (the list scrolls, a running search goes on filling it) but takes no command of its own,
-// and counts as having a box up, so no search clears the list under it. Esc or closing
-// the window stops it; the close is done once it has stopped.
+// and counts as having a box up, so no search clears the list under it. Closing the
+// window stops it; the close is done once it has stopped.
 class uzr::LongWork {
  public:
   explicit LongWork(uzr& w) : window_(w), box_(w), oldCursor_(SetCursor(WorkingCursor())) {
     window_.working_ = true;
-    window_.stopAsked_ = false;
   }
   ~LongWork() {
     window_.working_ = false;
@@ -84,7 +83,7 @@ class uzr::LongWork {
     return !Stopped();
   }
   // Stopped by the user or by the program's end, not failed.
-  bool Stopped() const { return programEnds_ || window_.stopAsked_ || window_.closeAsked_; }
+  bool Stopped() const { return programEnds_ || window_.closeAsked_; }
 
  private:
   uzr& window_;
@@ -218,6 +217,15 @@ bool uzr::OpenEntry(std::size_t index) {
 std::vector<std::size_t> uzr::SelectedEntries() const {
   std::vector<std::size_t> selected;
   if (!list_) return selected;
+  // Every row, as after Ctrl+A: told by the count alone. Wine's list looks through the
+  // rows at each step of the walk below, which takes seconds for thousands.
+  const auto count = static_cast<std::size_t>(ListView_GetSelectedCount(list_));
+  if (count == entries_.size()) {
+    selected.resize(count);
+    for (std::size_t i = 0; i < count; ++i) selected[i] = i;
+    return selected;
+  }
+  selected.reserve(count);
   for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0;
        i = ListView_GetNextItem(list_, i, LVNI_SELECTED))
     selected.push_back(static_cast<std::size_t>(i));
@@ -459,7 +467,7 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
       auto* key = reinterpret_cast<NMLVKEYDOWN*>(hdr);
       bool ctrl = GetKeyState(VK_CONTROL) < 0;
       if (working_) {
-        if (key->wVKey == VK_ESCAPE) stopAsked_ = true;
+        // The entries are being copied or saved: no command until that is done.
       } else if (ctrl && key->wVKey == 'A') {
         SelectAll();
       } else if (ctrl && key->wVKey == 'C') {

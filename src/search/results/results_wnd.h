@@ -111,7 +111,6 @@ class uzr : public WindowBase {
   int ownBoxes_ = 0;
   bool closeAsked_ = false;  // while a box or long work of the window was up
   bool working_ = false;     // a copy or save of the entries goes on (LongWork)
-  bool stopAsked_ = false;   // Esc during that work
   HitOpeners openers_;
   std::function<void()> stopSearch_;
   ResultList entries_;
