@@ -96,7 +96,7 @@ class uzr::LongWork {
 uzr::OwnBox::~OwnBox() {
   if (--window.ownBoxes_ == 0 && window.closeAsked_) {
     window.closeAsked_ = false;
-    PostMessageW(window.hwnd(), WM_CLOSE, 0, 0);
+    if (window.hwnd()) PostMessageW(window.hwnd(), WM_CLOSE, 0, 0);
   }
 }
 
