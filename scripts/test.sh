@@ -23,6 +23,10 @@ say "fuzz target (clang, built only)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPD_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz --target search_fuzz -j "$jobs"
+# The portable kernels alone, as a processor other than x86 gets them: built and tested.
+say "native build, portable kernels only"
+cmake -S . -B build/native-nosimd -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPD_NO_SIMD=ON >/dev/null
+cmake --build build/native-nosimd -j "$jobs"
 say "Windows build (mingw-w64)"
 cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
@@ -31,6 +35,8 @@ cmake --build build/win -j "$jobs"
 status=0
 say "native tests"
 (cd build/native-asan && ctest --output-on-failure -j "$jobs") || status=1
+say "native tests, portable kernels only"
+(cd build/native-nosimd && ctest --output-on-failure -j "$jobs") || status=1
 
 say "Windows tests under Wine ($WINEPREFIX)"
 start_wine_session

@@ -3,7 +3,9 @@
 // through them for every byte of a file.
 #include <cstddef>
 
-#if defined(__SSE2__)
+#include "common/simd_level.h"
+
+#if defined(PD_SIMD_X86)
 #include <emmintrin.h>
 #endif
 
@@ -25,8 +27,9 @@ inline char16_t* PutCodePoint(char32_t cp, char16_t* out) {
 // Widens the ASCII run at the start of p[0..n) into out; gives its length.
 inline std::size_t WidenAscii(const unsigned char* p, std::size_t n, char16_t* out) {
   std::size_t i = 0;
-#if defined(__SSE2__)
-  while (i + 16 <= n) {
+#if defined(PD_SIMD_X86)
+  const bool vectors = ActiveSimdLevel() != SimdLevel::kScalar;
+  while (vectors && i + 16 <= n) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     int high = _mm_movemask_epi8(v);
     if (high != 0) {

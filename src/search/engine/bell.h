@@ -4,8 +4,13 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/simd_level.h"
+
 #if defined(_WIN32)
 #include "common/sync.h"
+#endif
+#if !defined(PD_SIMD_X86)
+#include <thread>
 #endif
 
 namespace pd::search::engine {
@@ -16,7 +21,7 @@ namespace pd::search::engine {
 constexpr int kSpins = 2000;
 
 inline void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(PD_SIMD_X86)  // x86; the portable build takes the other way
   __builtin_ia32_pause();
 #else
   std::this_thread::yield();

@@ -2,7 +2,9 @@
 
 #include <memory>
 
-#if defined(__SSE2__)
+#include "common/simd_level.h"
+
+#if defined(PD_SIMD_X86)
 #include <emmintrin.h>
 #endif
 
@@ -25,8 +27,8 @@ const UpperTable& SystemUpperTable() {
 
 void FoldUpper(const UpperTable& table, const char16_t* src, std::size_t n, char16_t* dst) {
   std::size_t i = 0;
-#if defined(__SSE2__)
-  if (table.asciiPlain) {
+#if defined(PD_SIMD_X86)
+  if (table.asciiPlain && ActiveSimdLevel() != SimdLevel::kScalar) {
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i beforeA = _mm_set1_epi16(u'a' - 1);
     const __m128i afterZ = _mm_set1_epi16(u'z' + 1);

@@ -3,27 +3,19 @@
 #include <algorithm>
 
 #include "common/codepage_table.h"
+#include "common/simd_level.h"
 #include "search/engine/case_table.h"
 #include "search/engine/commonness.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(PD_SIMD_X86)
 #include <immintrin.h>
-#define PD_RAW_X86 1
 #endif
 
 namespace pd::search::engine {
 
 namespace {
 
-#if defined(PD_RAW_X86)
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-
+#if defined(PD_SIMD_X86)
 // Counts of LF, CR and CR LF in 16-byte steps; gives the bytes done.
 std::size_t CountEndsSse2(const unsigned char* p, std::size_t n, std::uint64_t& lf,
                           std::uint64_t& cr, std::uint64_t& crlf) {
@@ -155,8 +147,12 @@ bool AllNonAscii(TextView t) {
 std::uint64_t CountLineEndBytes(const unsigned char* p, const unsigned char* e) {
   std::uint64_t lf = 0, cr = 0, crlf = 0;
   std::size_t n = static_cast<std::size_t>(e - p), i = 0;
-#if defined(PD_RAW_X86)
-  i = HasAvx2() ? CountEndsAvx2(p, n, lf, cr, crlf) : CountEndsSse2(p, n, lf, cr, crlf);
+#if defined(PD_SIMD_X86)
+  switch (ActiveSimdLevel()) {
+    case SimdLevel::kAvx2: i = CountEndsAvx2(p, n, lf, cr, crlf); break;
+    case SimdLevel::kSse2: i = CountEndsSse2(p, n, lf, cr, crlf); break;
+    case SimdLevel::kScalar: break;
+  }
 #endif
   for (; i < n; ++i) {
     if (p[i] == '\n') {
@@ -170,9 +166,10 @@ std::uint64_t CountLineEndBytes(const unsigned char* p, const unsigned char* e) 
 }
 
 const unsigned char* FindLineEndByte(const unsigned char* p, const unsigned char* e) {
-#if defined(PD_RAW_X86)
+#if defined(PD_SIMD_X86)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  while (e - p >= 16) {
+  const bool vectors = ActiveSimdLevel() != SimdLevel::kScalar;
+  while (vectors && e - p >= 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
     if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
@@ -184,8 +181,9 @@ const unsigned char* FindLineEndByte(const unsigned char* p, const unsigned char
 }
 
 const unsigned char* FindNonAscii(const unsigned char* p, const unsigned char* e) {
-#if defined(PD_RAW_X86)
-  while (e - p >= 16) {
+#if defined(PD_SIMD_X86)
+  const bool vectors = ActiveSimdLevel() != SimdLevel::kScalar;
+  while (vectors && e - p >= 16) {
     int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
@@ -247,9 +245,12 @@ void RawFilter::Collect(const unsigned char* hay, std::size_t n, std::size_t bas
   const auto m1 = mask.empty() ? 0 : static_cast<unsigned char>(mask[i1_]);
   const auto m2 = mask.empty() ? 0 : static_cast<unsigned char>(mask[i2_]);
   std::size_t i = 0;
-#if defined(PD_RAW_X86)
-  i = HasAvx2() ? CollectAvx2(hay, last, i1_, i2_, c1, c2, m1, m2, *this, base, out)
-                : CollectSse2(hay, last, i1_, i2_, c1, c2, m1, m2, *this, base, out);
+#if defined(PD_SIMD_X86)
+  switch (ActiveSimdLevel()) {
+    case SimdLevel::kAvx2: i = CollectAvx2(hay, last, i1_, i2_, c1, c2, m1, m2, *this, base, out); break;
+    case SimdLevel::kSse2: i = CollectSse2(hay, last, i1_, i2_, c1, c2, m1, m2, *this, base, out); break;
+    case SimdLevel::kScalar: break;
+  }
 #endif
   for (; i <= last; ++i)
     if ((hay[i + i1_] | m1) == c1 && (hay[i + i2_] | m2) == c2 && Matches(hay + i))
@@ -333,9 +334,10 @@ bool LineEndHolds(const unsigned char* b, std::size_t from, std::size_t i) {
 
 std::size_t FindDoubtfulLineEnd(const unsigned char* b, std::size_t from, std::size_t to) {
   std::size_t i = std::max<std::size_t>(from, 1);
-#if defined(PD_RAW_X86)
+#if defined(PD_SIMD_X86)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  while (i + 16 <= to) {
+  const bool vectors = ActiveSimdLevel() != SimdLevel::kScalar;
+  while (vectors && i + 16 <= to) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
     __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i - 1));
     unsigned mask = static_cast<unsigned>(

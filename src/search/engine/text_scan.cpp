@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <utility>
 
-#if defined(__SSE2__)
+#include "common/simd_level.h"
+#include "search/engine/commonness.h"
+
+#if defined(PD_SIMD_X86)
 #include <emmintrin.h>
 #endif
-
-#include "search/engine/commonness.h"
 
 namespace pd::search::engine {
 
 const char16_t* FindLineEnd(const char16_t* p, const char16_t* e) {
-#if defined(__SSE2__)
+#if defined(PD_SIMD_X86)
   const __m128i cr = _mm_set1_epi16(u'\r');
   const __m128i lf = _mm_set1_epi16(u'\n');
-  while (e - p >= 8) {
+  const bool vectors = ActiveSimdLevel() != SimdLevel::kScalar;
+  while (vectors && e - p >= 8) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
     if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
@@ -40,7 +42,7 @@ std::uint64_t CountLineEndsScalar(const char16_t* p, const char16_t* e) {
   return ends;
 }
 
-#if defined(__SSE2__)
+#if defined(PD_SIMD_X86)
 std::uint64_t SumLanes(__m128i acc) {
   alignas(16) std::uint16_t lanes[8];
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
@@ -57,11 +59,12 @@ std::uint64_t SumLanes(__m128i acc) {
 // again for its CR LF pairs.
 std::uint64_t CountLineEnds(const char16_t* p, const char16_t* e) {
   std::uint64_t ends = 0;
-#if defined(__SSE2__)
+#if defined(PD_SIMD_X86)
   const __m128i cr = _mm_set1_epi16(u'\r');
   const __m128i lf = _mm_set1_epi16(u'\n');
   constexpr std::ptrdiff_t kBlock = 8 * 4096;  // lane counters stay below 0x7FFF
-  while (e - p >= 8) {
+  const bool vectors = ActiveSimdLevel() != SimdLevel::kScalar;
+  while (vectors && e - p >= 8) {
     const char16_t* blockEnd = p + std::min<std::ptrdiff_t>(kBlock, (e - p) & ~std::ptrdiff_t{7});
     __m128i lfAcc = _mm_setzero_si128(), crAcc = _mm_setzero_si128();
     for (const char16_t* q = p; q < blockEnd; q += 8) {

@@ -2,7 +2,9 @@
 // Template part of text_scan.h.
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "common/simd_level.h"
+
+#if defined(PD_SIMD_X86)
 #include <emmintrin.h>
 #endif
 
@@ -31,10 +33,11 @@ bool NeedleFinder::FindTwoUnits(const char16_t* hay, std::size_t n, Hit&& hit) c
   const std::size_t last = n - m;  // the last start position
   const char16_t c1 = needle_[i1_], c2 = needle_[i2_];
   std::size_t p = 0;
-#if defined(__SSE2__)
+#if defined(PD_SIMD_X86)
   const __m128i v1 = _mm_set1_epi16(static_cast<short>(c1));
   const __m128i v2 = _mm_set1_epi16(static_cast<short>(c2));
-  while (p + 8 <= last + 1) {
+  const bool vectors = ActiveSimdLevel() != SimdLevel::kScalar;
+  while (vectors && p + 8 <= last + 1) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + p + i1_));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + p + i2_));
     unsigned mask = static_cast<unsigned>(
