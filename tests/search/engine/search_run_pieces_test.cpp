@@ -154,6 +154,25 @@ TEST(SearchRunPieces, PiecesWithTooManyHitsToHoldAreSearchedAgainInOrder) {
   EXPECT_EQ(got.rendered, want);
 }
 
+// Pieces with many hits, yet few enough to hold: each takes the file's line numbers as
+// soon as the pieces before it are counted, on its own thread.
+TEST(SearchRunPieces, PiecesWithManyHitsNumberThemOnTheirOwnThread) {
+  std::string bytes;
+  for (int k = 0; k < 60000; ++k) bytes += k % 777 == 3 ? "none\r\n" : "xx ab x\n";
+  MemoryFileSystem fs;
+  fs.AddFile(u"T\\f", bytes);
+  const std::vector<std::string> want = OneAtATime(fs, u"T", u"ab", 1).entries;
+  for (unsigned threads : {2u, 4u}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, threads};
+    req.pieceBytes = 64u << 10;  // about 8,000 hits a piece: more than are left to the poster
+    Outcome got = SearchBoth(fs, req);
+    EXPECT_EQ(got.end, RunEnd::Finished);
+    EXPECT_EQ(got.entries, want);
+    EXPECT_EQ(got.rendered, want);
+  }
+}
+
 // A file that shrinks after it was opened: its size says more than there is to read. The
 // run ends as for the bytes that are there, whatever piece they end in.
 class ShrunkFileSystem : public MemoryFileSystem {
