@@ -1,6 +1,7 @@
 #include "search/engine/raw_scan.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "common/codepage_table.h"
 #include "common/simd_level.h"
@@ -119,12 +120,6 @@ __attribute__((target("avx2"))) std::size_t CollectAvx2(
 }
 #endif
 
-// A rough rank of how common a byte is in text: higher is more common.
-int Commonness(unsigned char b) {
-  // Lead and continuation bytes are common in non-ASCII text.
-  return b < 0x80 ? kAsciiCommonness[b] : 100;
-}
-
 bool IsAsciiLetter(unsigned char b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 
 // Decodes bytes through the live code-page table.
@@ -209,17 +204,9 @@ RawFilter::RawFilter(std::string bytes, bool fold) {
   }
   bytes_ = made;
   if (want.empty()) return;
-  auto rank = [&](std::size_t i) { return Commonness(static_cast<unsigned char>(want[i])); };
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < want.size(); ++i)
-    if (rank(i) < rank(best)) best = i;
-  std::size_t second = best == 0 && want.size() > 1 ? want.size() - 1 : 0;
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    if (i == best) continue;
-    if (second == best || rank(i) < rank(second)) second = i;
-  }
-  i1_ = std::min(best, second);
-  i2_ = std::max(best, second);
+  std::tie(i1_, i2_) = ProbePlaces(want.size(), [&](std::size_t i) {
+    return ByteCommonness(static_cast<unsigned char>(want[i]));
+  });
 }
 
 bool RawFilter::Matches(const unsigned char* at) const {

@@ -1,6 +1,7 @@
 #include "search/engine/text_scan.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "common/simd_level.h"
@@ -86,23 +87,9 @@ std::uint64_t CountLineEnds(const char16_t* p, const char16_t* e) {
   return ends + CountLineEndsScalar(p, e);
 }
 
-namespace {
-// A rough rank of how common a unit is in text: higher is more common.
-int Commonness(char16_t u) { return u < 0x80 ? kAsciiCommonness[u] : 10; }
-}  // namespace
-
 NeedleFinder::NeedleFinder(Text needle) : needle_(std::move(needle)) {
-  if (needle_.empty()) return;
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < needle_.size(); ++i)
-    if (Commonness(needle_[i]) < Commonness(needle_[best])) best = i;
-  std::size_t second = best == 0 && needle_.size() > 1 ? needle_.size() - 1 : 0;
-  for (std::size_t i = 0; i < needle_.size(); ++i) {
-    if (i == best) continue;
-    if (second == best || Commonness(needle_[i]) < Commonness(needle_[second])) second = i;
-  }
-  i1_ = best < second ? best : second;
-  i2_ = best < second ? second : best;
+  std::tie(i1_, i2_) =
+      ProbePlaces(needle_.size(), [&](std::size_t i) { return UnitCommonness(needle_[i]); });
 }
 
 }  // namespace pd::search::engine
