@@ -111,7 +111,7 @@ struct LineMatcher::RawPlan {
   }
 };
 
-// What one scan knows about the window: units_[0, len) is the decoded text not yet done
+// What one scan knows about the window: scratch_.units[0, len) is the decoded text not yet done
 // with; position 0 lies on line `lineNo`, `lineColBase` units after that line's start.
 struct LineMatcher::FileState {
   HitSink* sink = nullptr;
@@ -157,25 +157,6 @@ LineMatcher::LineMatcher(Owned, Text searchText, int caseMode, const MatcherLimi
   plans_->caseMode = caseMode;
 }
 
-LineMatcher::LineMatcher(const LineMatcher& other)
-    : matchesNothing_(other.matchesNothing_),
-      foldCase_(other.foldCase_),
-      upper_(other.upper_),
-      plans_(other.plans_),
-      needleUnits_(other.needleUnits_),
-      finder_(other.finder_),
-      raw_(other.raw_),
-      ready_(other.ready_),
-      testLeadLineEnds_(other.testLeadLineEnds_),
-      blockBytes_(other.blockBytes_),
-      sampleBytes_(other.sampleBytes_),
-      lineTextUnits_(other.lineTextUnits_),
-      carryMax_(other.carryMax_),
-      unitCap_(other.unitCap_),
-      rawCap_(other.rawCap_),
-      rawLineMax_(other.rawLineMax_),
-      checkLeadLineEnds_(other.checkLeadLineEnds_) {}
-
 void LineMatcher::Ready() {
   if (ready_) return;
   Plans& plans = *plans_;
@@ -197,16 +178,16 @@ bool LineMatcher::SplitsFiles(std::uint64_t fileBytes) {
 }
 
 void LineMatcher::EnsureBytes(std::size_t n) {
-  if (bytesCap_ >= n) return;
-  bytes_.reset(new unsigned char[n]);  // left uninitialised: only bytes read are looked at
-  bytesCap_ = n;
+  if (scratch_.bytesCap >= n) return;
+  scratch_.bytes.reset(new unsigned char[n]);  // left uninitialised: only bytes read are looked at
+  scratch_.bytesCap = n;
 }
 
 void LineMatcher::Reserve(std::size_t units) {
-  if (units_.size() >= units) return;
-  std::size_t size = std::min(unitCap_, std::max(units, 2 * units_.size()));
-  units_.resize(size);
-  if (foldCase_) folded_.resize(size);
+  if (scratch_.units.size() >= units) return;
+  std::size_t size = std::min(unitCap_, std::max(units, 2 * scratch_.units.size()));
+  scratch_.units.resize(size);
+  if (foldCase_) scratch_.folded.resize(size);
 }
 
 void LineMatcher::Scan(ByteSource& source, const AbortFlag* abort, HitSink& sink) {
@@ -244,7 +225,7 @@ void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDec
     if (abort && abort->load(std::memory_order_relaxed) == kAbort) return;
     std::size_t want = std::min(byteCap, have + blockBytes_);
     while (have < want && !eof) {
-      long long r = source.Read(bytes_.get() + have, want - have);
+      long long r = source.Read(scratch_.bytes.get() + have, want - have);
       if (r < 0) return;
       if (r == 0) eof = true;
       have += static_cast<std::size_t>(r);
@@ -254,9 +235,9 @@ void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDec
     bool last = eof && n == have;
     // A block decodes to at most two units a byte.
     Reserve(st.len + 2 * n + 16);
-    auto pr = decoder.Decode(bytes_.get(), n, last, units_.data() + st.len);
-    if (foldCase_) FoldUpper(*upper_, units_.data() + st.len, pr.written, folded_.data() + st.len);
-    std::memmove(bytes_.get(), bytes_.get() + pr.read, have - pr.read);
+    auto pr = decoder.Decode(scratch_.bytes.get(), n, last, scratch_.units.data() + st.len);
+    if (foldCase_) FoldUpper(*upper_, scratch_.units.data() + st.len, pr.written, scratch_.folded.data() + st.len);
+    std::memmove(scratch_.bytes.get(), scratch_.bytes.get() + pr.read, have - pr.read);
     have -= pr.read;
     st.len += pr.written;
     if (!ProcessWindow(st, last)) return;
@@ -273,7 +254,7 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
   using End = FilePiece::End;
   const RawPlan& plan = *raw_;
   EnsureBytes(std::max(rawCap_, blockBytes_ + sampleBytes_ + 8));
-  unsigned char* b = bytes_.get();
+  unsigned char* b = scratch_.bytes.get();
   constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
   // The piece's end, and where reading stops: the encoding sample may run on past it.
   const std::uint64_t end = piece ? piece->length : kNoEnd;
@@ -350,9 +331,9 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
     // The candidates found so serve the search below: every encoding's one filter is the same.
     bool collected = false;
     if (enc == Encoding::Undecided && plan.sameBytes && !piece && eof) {
-      candidates_.clear();
-      plan.ascii.front().Collect(b + pos, have - pos, pos, candidates_);
-      if (candidates_.empty()) return finish(End::Scanned);
+      scratch_.candidates.clear();
+      plan.ascii.front().Collect(b + pos, have - pos, pos, scratch_.candidates);
+      if (scratch_.candidates.empty()) return finish(End::Scanned);
       collected = true;
     }
     if (enc == Encoding::Undecided) {
@@ -393,17 +374,17 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
     if (collected) {
       // Only those that end before the cut (a doubtful line end may have moved it).
       const std::size_t m = filters->front().size();
-      while (!candidates_.empty() && candidates_.back() + m > cut) candidates_.pop_back();
+      while (!scratch_.candidates.empty() && scratch_.candidates.back() + m > cut) scratch_.candidates.pop_back();
     } else {
-      candidates_.clear();
-      for (const RawFilter& f : *filters) f.Collect(b + pos, cut - pos, pos, candidates_);
+      scratch_.candidates.clear();
+      for (const RawFilter& f : *filters) f.Collect(b + pos, cut - pos, pos, scratch_.candidates);
     }
     if (filters->size() > 1) {
-      std::sort(candidates_.begin(), candidates_.end());
-      candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+      std::sort(scratch_.candidates.begin(), scratch_.candidates.end());
+      scratch_.candidates.erase(std::unique(scratch_.candidates.begin(), scratch_.candidates.end()), scratch_.candidates.end());
     }
     std::size_t counted = pos, next = pos;  // next: the first line not yet searched
-    for (std::size_t c : candidates_) {
+    for (std::size_t c : scratch_.candidates) {
       if (c < next) continue;
       lineNo += CountLineEndBytes(b + counted, b + c);
       std::size_t ls = c;
@@ -412,12 +393,12 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
       if (le - ls > rawLineMax_) return handOver(ls, false);
       std::size_t lineEnd = le < cut ? le + 1 : cut;
       Reserve(2 * (lineEnd - ls) + 16);
-      std::size_t units = DecodeLine(b + ls, lineEnd - ls, enc, units_.data());
+      std::size_t units = DecodeLine(b + ls, lineEnd - ls, enc, scratch_.units.data());
       if (le < cut) --units;  // the line end
-      if (foldCase_) FoldUpper(*upper_, units_.data(), units, folded_.data());
-      TextView text(units_.data(), std::min(units, lineTextUnits_));
+      if (foldCase_) FoldUpper(*upper_, scratch_.units.data(), units, scratch_.folded.data());
+      TextView text(scratch_.units.data(), std::min(units, lineTextUnits_));
       const std::uint64_t line = lineNo;
-      bool ok = finder_->FindAll(foldCase_ ? folded_.data() : units_.data(), units,
+      bool ok = finder_->FindAll(foldCase_ ? scratch_.folded.data() : scratch_.units.data(), units,
                                  [&](std::size_t p) { return sink.Add(line, p + 1, text); });
       if (!ok) return finish(End::Refused);
       if (le < cut) {
@@ -438,17 +419,17 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
 void LineMatcher::Carry(FileState& st, std::size_t from) {
   std::size_t keep = st.len - from;
   if (from && keep) {
-    std::memmove(units_.data(), units_.data() + from, keep * sizeof(char16_t));
-    if (foldCase_) std::memmove(folded_.data(), folded_.data() + from, keep * sizeof(char16_t));
+    std::memmove(scratch_.units.data(), scratch_.units.data() + from, keep * sizeof(char16_t));
+    if (foldCase_) std::memmove(scratch_.folded.data(), scratch_.folded.data() + from, keep * sizeof(char16_t));
   }
   st.len = keep;
   // A CR at the very end may still turn out to be the first half of CR LF.
-  st.scanFrom = keep && units_[keep - 1] == u'\r' ? keep - 1 : keep;
+  st.scanFrom = keep && scratch_.units[keep - 1] == u'\r' ? keep - 1 : keep;
 }
 
 bool LineMatcher::ProcessWindow(FileState& st, bool last) {
-  const char16_t* u = units_.data();
-  const char16_t* hay = foldCase_ ? folded_.data() : u;
+  const char16_t* u = scratch_.units.data();
+  const char16_t* hay = foldCase_ ? scratch_.folded.data() : u;
   const std::size_t len = st.len;
 
   // s: the start of the last line that begins in the window (0 when none does).
@@ -515,8 +496,8 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
 // The window holds the middle of a line longer than the window: search all but the
 // last units (which may begin a hit that ends in the next block) and move on.
 bool LineMatcher::ProcessLongLine(FileState& st) {
-  const char16_t* u = units_.data();
-  const char16_t* hay = foldCase_ ? folded_.data() : u;
+  const char16_t* u = scratch_.units.data();
+  const char16_t* hay = foldCase_ ? scratch_.folded.data() : u;
   const std::size_t len = st.len;
   const std::size_t m = finder_->size();
   std::size_t keep = m ? m - 1 : 0;

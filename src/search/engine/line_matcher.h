@@ -94,7 +94,7 @@ class LineMatcher {
   static LineMatcher Taking(Text searchText, int caseMode, const MatcherLimits& limits = {});
   // A matcher for another scanning thread: it shares the search text (which may be as
   // large as the clipboard's) and has buffers of its own.
-  LineMatcher(const LineMatcher& other);
+  LineMatcher(const LineMatcher& other) = default;
   LineMatcher& operator=(const LineMatcher&) = delete;
 
   // True when no file can give a hit (mode other than 0 or 1, or a line end in the text).
@@ -150,12 +150,19 @@ class LineMatcher {
   std::size_t rawCap_;
   std::size_t rawLineMax_;
   bool checkLeadLineEnds_ = false;  // a CR or LF after a lead byte may be no line end
-  // The file's bytes: reused from file to file, never cleared.
-  std::unique_ptr<unsigned char[]> bytes_;
-  std::size_t bytesCap_ = 0;
-  std::vector<std::size_t> candidates_;
-  std::vector<char16_t> units_;
-  std::vector<char16_t> folded_;
+  // The buffers one scanning thread reuses from file to file, never cleared: a copy of
+  // the matcher starts with empty ones of its own.
+  struct Scratch {
+    Scratch() = default;
+    Scratch(const Scratch&) {}
+    Scratch& operator=(const Scratch&) = delete;
+    std::unique_ptr<unsigned char[]> bytes;  // the file's bytes
+    std::size_t bytesCap = 0;
+    std::vector<std::size_t> candidates;
+    std::vector<char16_t> units;
+    std::vector<char16_t> folded;
+  };
+  Scratch scratch_;
 };
 
 }  // namespace pd::search::engine
