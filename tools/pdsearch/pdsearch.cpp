@@ -24,6 +24,7 @@
 
 #include "common/file_name_bytes.h"
 #include "common/text.h"
+#include "search/engine/result_entry.h"
 #include "search/engine/search_run.h"
 
 namespace {
@@ -122,18 +123,12 @@ int Main(const std::vector<std::string>& args) {
 #else
     std::string path8 = pd::ToFileNameBytes(path);  // a name's own bytes, valid UTF-8 or not
 #endif
-    path8 += " //(";
     for (std::size_t i = 0; i < hits.LineCount(); ++i) {
-      std::string text8 = pd::ToUtf8(hits.LineText(i));
-      text8.push_back('\n');
-      std::string number = std::to_string(hits.LineAt(i).number);
+      const std::string text8 = pd::ToUtf8(hits.LineText(i));
       for (std::size_t h = hits.LineAt(i).firstHit; h < hits.HitsEnd(i); ++h) {
-        out += path8;
-        out += number;
-        out += "):{";
-        out += std::to_string(hits.Column(h));
-        out += '}';
-        out += text8;
+        AppendResultEntry(out, std::string_view(path8), hits.LineAt(i).number, hits.Column(h),
+                          std::string_view(text8));
+        out += '\n';
       }
     }
   };

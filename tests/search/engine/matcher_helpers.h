@@ -1,5 +1,6 @@
 #pragma once
 // Runs the line matcher over bytes in memory and collects its entries.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ inline std::vector<Text> MatchBytes(std::string_view bytes, TextView text, int m
   return sink.entries;
 }
 
-// The parts of an entry read back: the path as the results window reads it, then the
+// The parts of an entry read back: the path, then the
 // line number, the column and the line text. False when the text is not an entry.
 struct ParsedEntry {
   Text path;
@@ -49,6 +50,14 @@ inline bool ReadNumber(TextView t, std::size_t& i, std::uint64_t& v) {
   v = 0;
   while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') v = v * 10 + (t[i++] - u'0');
   return i > start;
+}
+
+// The file path of an entry: everything before the blank in front of its first "//".
+// None when the entry holds no "//" or begins with it.
+inline std::optional<Text> HitPath(TextView entry) {
+  std::size_t mark = entry.find(u"//");
+  if (mark == TextView::npos || mark == 0) return std::nullopt;
+  return Text(entry.substr(0, mark - 1));
 }
 
 inline bool ParseResultEntry(TextView entry, ParsedEntry& out) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/file_name_bytes.h"
+#include "search/engine/matcher_helpers.h"
 #include "search/engine/result_entry.h"
 #include "search/engine/search_run.h"
 

@@ -19,6 +19,15 @@ TEST(ResultEntry, FormatsAndParsesBack) {
   EXPECT_FALSE(ParseResultEntry(u"no entry here", p));
 }
 
+TEST(ResultEntry, BytesAndUnitsAreWrittenAlikeAndMeasured) {
+  std::string bytes;
+  AppendResultEntry(bytes, std::string_view("/src/a b.c"), 1234567890123ull, 0, std::string_view("x}y"));
+  EXPECT_EQ(bytes, "/src/a b.c //(1234567890123):{0}x}y");
+  const Text units = ResultEntry(u"/src/a b.c", 1234567890123ull, 0, u"x}y");
+  EXPECT_EQ(ToUtf8(units), bytes);
+  EXPECT_EQ(ResultEntryUnits(10, 1234567890123ull, 0, 3), units.size());
+}
+
 TEST(HitPath, Table) {
   struct Case {
     const char* name;
