@@ -147,7 +147,7 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, in
   request.kind = kind;
   request.path = std::move(place);
   request.searchText = std::move(text);
-  request.caseMode = caseMode;
+  request.options.caseMode = caseMode;
   SetTimer(hwnd(), kTitleTimer, kTitleIntervalMs, nullptr);
   WPARAM runId = ++runCount_;
   // The worker uses only what the channel holds: it outlives this object's interest in it.

@@ -75,7 +75,7 @@ int Main(const std::vector<std::string>& args) {
     } else if (a == "--report-memory") {
       reportMemory = true;
     } else if (a == "--ignore-case") {
-      req.caseMode = 0;
+      req.options.caseMode = 0;
     } else if (a == "--threads") {
       if (!value(v)) return Usage("--threads needs a number");
       char* end = nullptr;

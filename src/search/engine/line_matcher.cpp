@@ -14,9 +14,9 @@ namespace pd::search::engine {
 namespace {
 bool HasLineEnd(TextView t) { return t.find_first_of(u"\r\n") != TextView::npos; }
 
-Text FoldedNeedle(TextView text, int caseMode) {
+Text FoldedNeedle(TextView text, MatchOptions options) {
   Text t(text);
-  if (caseMode == 0) FoldUpper(SystemUpperTable(), t.data(), t.size(), t.data());
+  if (options.IgnoresCase()) FoldUpper(SystemUpperTable(), t.data(), t.size(), t.data());
   return t;
 }
 bool IsAscii(TextView t) {
@@ -67,13 +67,13 @@ struct LineMatcher::RawPlan {
     return codePageOk ? &codePage : nullptr;
   }
 
-  static std::shared_ptr<const RawPlan> Make(TextView text, int caseMode) {
+  static std::shared_ptr<const RawPlan> Make(TextView text, MatchOptions options) {
     if (text.empty() || !CodePageKeepsAscii()) return nullptr;
     auto plan = std::make_shared<RawPlan>();
     std::string form;
     std::vector<std::string> forms;
     if (IsAscii(text)) {
-      bool fold = caseMode == 0;
+      bool fold = options.IgnoresCase();
       if (fold && !SystemUpperTable().asciiPlain) return nullptr;
       PlainUtf8(text, form);
       // One filter, its bytes shared by every encoding's list.
@@ -81,7 +81,7 @@ struct LineMatcher::RawPlan {
       for (auto* list : {&plan->ascii, &plan->utf8, &plan->codePage}) list->push_back(same);
       if (fold) {
         const UpperTable& up = SystemUpperTable();
-        Text folded = FoldedNeedle(text, 0);
+        Text folded = FoldedNeedle(text, options);
         for (char16_t u : UnitsFoldingToAscii()) {
           if (folded.find(up.upper[u]) == Text::npos) continue;
           if (PlainUtf8(TextView(&u, 1), form)) plan->utf8.emplace_back(form, false);
@@ -98,7 +98,7 @@ struct LineMatcher::RawPlan {
       return plan;
     }
     // A text with a non-ASCII unit: plain ASCII bytes never hold it.
-    if (caseMode != 1) return nullptr;
+    if (!options.Exact()) return nullptr;
     if (PlainUtf8(text, form)) plan->utf8.emplace_back(form, false);
     else plan->utf8Ok = false;
     char16_t probe = *std::find_if(text.begin(), text.end(), [](char16_t u) { return u >= 0x80; });
@@ -124,23 +124,23 @@ struct LineMatcher::FileState {
 
 struct LineMatcher::Plans {
   Text text;  // given up once the plans are made
-  int caseMode = 1;
+  MatchOptions options;
   std::once_flag made;
   std::shared_ptr<const NeedleFinder> finder;
   std::shared_ptr<const RawPlan> raw;
 };
 
-LineMatcher::LineMatcher(TextView searchText, int caseMode, const MatcherLimits& limits)
-    : LineMatcher(Owned{}, Text(searchText), caseMode, limits) {}
+LineMatcher::LineMatcher(TextView searchText, MatchOptions options, const MatcherLimits& limits)
+    : LineMatcher(Owned{}, Text(searchText), options, limits) {}
 
-LineMatcher LineMatcher::Taking(Text searchText, int caseMode, const MatcherLimits& limits) {
-  return LineMatcher(Owned{}, std::move(searchText), caseMode, limits);
+LineMatcher LineMatcher::Taking(Text searchText, MatchOptions options, const MatcherLimits& limits) {
+  return LineMatcher(Owned{}, std::move(searchText), options, limits);
 }
 
-LineMatcher::LineMatcher(Owned, Text searchText, int caseMode, const MatcherLimits& limits)
-    : matchesNothing_((caseMode != 0 && caseMode != 1) || HasLineEnd(searchText)),
-      foldCase_(caseMode == 0),
-      upper_(caseMode == 0 ? &SystemUpperTable() : nullptr),
+LineMatcher::LineMatcher(Owned, Text searchText, MatchOptions options, const MatcherLimits& limits)
+    : matchesNothing_(options.FindsNothing() || HasLineEnd(searchText)),
+      foldCase_(options.IgnoresCase()),
+      upper_(options.IgnoresCase() ? &SystemUpperTable() : nullptr),
       plans_(std::make_shared<Plans>()),
       needleUnits_(searchText.size()),
       testLeadLineEnds_(limits.rawCheckLeadLineEnds),
@@ -154,15 +154,15 @@ LineMatcher::LineMatcher(Owned, Text searchText, int caseMode, const MatcherLimi
       rawLineMax_((unitCap_ - 32) / 2) {
   // A text no line can hold is not even kept.
   if (!matchesNothing_) plans_->text = std::move(searchText);
-  plans_->caseMode = caseMode;
+  plans_->options = options;
 }
 
 void LineMatcher::Ready() {
   if (ready_) return;
   Plans& plans = *plans_;
   std::call_once(plans.made, [&] {
-    plans.finder = std::make_shared<const NeedleFinder>(FoldedNeedle(plans.text, plans.caseMode));
-    plans.raw = RawPlan::Make(plans.text, plans.caseMode);
+    plans.finder = std::make_shared<const NeedleFinder>(FoldedNeedle(plans.text, plans.options));
+    plans.raw = RawPlan::Make(plans.text, plans.options);
     Text().swap(plans.text);  // the needle has the text now
   });
   finder_ = plans.finder.get();

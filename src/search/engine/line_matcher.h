@@ -32,6 +32,7 @@
 #include "search/engine/byte_source.h"
 #include "search/engine/case_table.h"
 #include "search/engine/file_decoder.h"
+#include "search/engine/match_options.h"
 #include "search/engine/text_scan.h"
 
 namespace pd::search::engine {
@@ -88,10 +89,10 @@ class HitSink {
 
 class LineMatcher {
  public:
-  LineMatcher(TextView searchText, int caseMode, const MatcherLimits& limits = {});
+  LineMatcher(TextView searchText, MatchOptions options, const MatcherLimits& limits = {});
   // The same, keeping the search text itself rather than a copy (a clipboard's may be
   // hundreds of megabytes).
-  static LineMatcher Taking(Text searchText, int caseMode, const MatcherLimits& limits = {});
+  static LineMatcher Taking(Text searchText, MatchOptions options, const MatcherLimits& limits = {});
   // A matcher for another scanning thread: it shares the search text (which may be as
   // large as the clipboard's) and has buffers of its own.
   LineMatcher(const LineMatcher& other) = default;
@@ -119,7 +120,7 @@ class LineMatcher {
   // text no file holds builds nothing), once for all the copies of the matcher.
   struct Plans;
   struct Owned {};
-  LineMatcher(Owned, Text searchText, int caseMode, const MatcherLimits& limits);
+  LineMatcher(Owned, Text searchText, MatchOptions options, const MatcherLimits& limits);
   // Makes this copy ready to scan: the plans made, if they are not yet.
   void Ready();
   // The decoding scan, from bytes_[0, have) on (pending bytes handed over by the raw scan).

@@ -100,7 +100,7 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
     }));
     // One search text for all scanning threads, each with its own buffers.
     // The matcher keeps the text itself: the run needs it no more.
-    matcher.emplace(LineMatcher::Taking(std::move(request_.searchText), request_.caseMode));
+    matcher.emplace(LineMatcher::Taking(std::move(request_.searchText), request_.options));
     for (unsigned i = 0; i < n; ++i)
       threads.push_back(StartThread(
           [&, pp, i] { ScanFiles(*pp, *matcher, abort_, fs_, sink, i, request_.pieceBytes); }));

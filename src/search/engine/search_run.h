@@ -4,7 +4,7 @@
 // a one-file-at-a-time scan would give them.
 //
 //   pd::search::AbortFlag abortSearch{0};
-//   pd::search::SearchRun run({PlaceKind::Tree, folder, text, caseMode, 0}, abortSearch);
+//   pd::search::SearchRun run({PlaceKind::Tree, folder, text, {caseMode}, 0}, abortSearch);
 //   std::thread worker([&] { run.Run(sink); });   // never on the user-interface thread
 //   ... abortSearch = pd::search::kAbort;           // stop at any time; Run returns soon
 //
@@ -34,7 +34,7 @@ struct SearchRequest {
   PlaceKind kind = PlaceKind::Tree;
   Text path;         // the folder (with or without a final separator) or the file
   Text searchText;   // SearchText
-  int caseMode = 1;  // CaseMode: 0 regardless of case, 1 exact, other values no hits
+  MatchOptions options;  // how the text is compared with the lines
   unsigned threads = 0;  // scanning threads; 0 = one per core
   // A file larger than this is split into pieces of about this size, searched by several
   // threads at once (tests make it small).

@@ -29,7 +29,7 @@ class CollectingSink : public HitSink {
 inline std::vector<Text> MatchBytes(std::string_view bytes, TextView text, int mode,
                                     const MatcherLimits& limits = {},
                                     std::size_t readStep = ~std::size_t{0}) {
-  LineMatcher m(text, mode, limits);
+  LineMatcher m(text, MatchOptions{mode}, limits);
   MemoryByteSource src(bytes, readStep);
   CollectingSink sink;
   m.Scan(src, nullptr, sink);

@@ -178,7 +178,7 @@ TEST(LineMatcher, AReadErrorEndsTheScanWithAPrefixOfTheHits) {
     ASSERT_EQ(all.size(), 50u);
     for (std::size_t failAt : {std::size_t{0}, std::size_t{100}, bytes.size() - 1}) {
       SCOPED_TRACE("raw " + std::to_string(raw) + " fail at " + std::to_string(failAt));
-      LineMatcher m(u"ab", 1, lim);
+      LineMatcher m(u"ab", {1}, lim);
       FailingSource src(bytes, failAt);
       CollectingSink sink;
       m.Scan(src, nullptr, sink);
@@ -202,7 +202,7 @@ TEST(LineMatcher, LongLinesKeepExactNumbersAndABoundedText) {
 }
 
 TEST(LineMatcher, TheSinkEndsTheScan) {
-  LineMatcher m(u"a", 1);
+  LineMatcher m(u"a", {1});
   MemoryByteSource src("aaaa");
   CollectingSink sink(2);
   m.Scan(src, nullptr, sink);
@@ -210,7 +210,7 @@ TEST(LineMatcher, TheSinkEndsTheScan) {
 }
 
 TEST(LineMatcher, ARaisedAbortFlagReadsNothing) {
-  LineMatcher m(u"a", 1);
+  LineMatcher m(u"a", {1});
   MemoryByteSource src("aaaa");
   CollectingSink sink;
   AbortFlag abort{kAbort};
