@@ -27,6 +27,10 @@ cmake --build build/fuzz --target search_fuzz -j "$jobs"
 say "native build, portable kernels only"
 cmake -S . -B build/native-nosimd -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPD_NO_SIMD=ON >/dev/null
 cmake --build build/native-nosimd -j "$jobs"
+# The run's threads under ThreadSanitizer: the bell they wait at, and the runs themselves.
+say "native build, ThreadSanitizer (the engine's tests)"
+cmake -S . -B build/native-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPD_TSAN=ON >/dev/null
+cmake --build build/native-tsan -j "$jobs" --target engine_sync_tests search_core_tests
 say "Windows build (mingw-w64)"
 cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
@@ -37,6 +41,9 @@ say "native tests"
 (cd build/native-asan && ctest --output-on-failure -j "$jobs") || status=1
 say "native tests, portable kernels only"
 (cd build/native-nosimd && ctest --output-on-failure -j "$jobs") || status=1
+say "native tests, ThreadSanitizer"
+(cd build/native-tsan/tests/search/engine && ./engine_sync_tests --gtest_color=no &&
+  ./search_core_tests --gtest_color=no --gtest_filter='SearchRun*') || status=1
 
 say "Windows tests under Wine ($WINEPREFIX)"
 start_wine_session
