@@ -254,19 +254,28 @@ HWND SearchFileThroughTheOpenDialog(Pindrake& app, const std::wstring& file, Tex
   return app.WaitForWindow(L"Pindrake.uzr");
 }
 
+// The same search, then its results window and list once `rows` entries are listed (within
+// `ms`) and the run has ended; false when a step failed.
+bool SearchFileUntilListed(Pindrake& app, const std::wstring& file, TextView text, LRESULT rows,
+                           DWORD ms, HWND& results, HWND& list) {
+  results = SearchFileThroughTheOpenDialog(app, file, text);
+  if (!results) return false;
+  list = ChildrenOf(results, L"SysListView32").at(0);
+  return WaitFor("the " + std::to_string(rows) + " entries listed",
+                 [&] { return ItemCount(list) == rows; }, ms, app.pid()) &&
+         WaitFor("the results titled plainly", [&] { return WindowText(results) == L"けっか"; },
+                 10000, app.pid());
+}
+
 TEST_F(PindrakeTest, FileSearchThroughTheRealOpenDialog) {
   FreshSettings settings;
   std::wstring file = temp.WriteFile(L"one, two & three.txt", "a NEEDLE\r\nneedle\r\n");
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
-  HWND results = SearchFileThroughTheOpenDialog(app, file, u"needle");
-  ASSERT_TRUE(results);
-  HWND list = ChildrenOf(results, L"SysListView32").at(0);
+  HWND results = nullptr, list = nullptr;
   // Before any folder run the case is ignored: both lines are hits. (A loaded machine may
   // still be scanning when the dialog has gone.)
-  EXPECT_TRUE(WaitFor("both lines listed", [&] { return ItemCount(list) == 2; }, 10000, app.pid()));
-  EXPECT_TRUE(WaitFor("the results titled plainly", [&] { return WindowText(results) == L"けっか"; },
-                      10000, app.pid()));
+  EXPECT_TRUE(SearchFileUntilListed(app, file, u"needle", 2, 10000, results, list));
 }
 
 // Saves the results to `saved` as a user does: a real right click on the first row, the
@@ -288,12 +297,8 @@ TEST_F(PindrakeTest, ARightClickOnAHitSavesTheResultsToAFile) {
   std::wstring saved = temp.path() + L"結果.txt";
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
-  HWND results = SearchFileThroughTheOpenDialog(app, file, u"needle");
-  ASSERT_TRUE(results);
-  HWND list = ChildrenOf(results, L"SysListView32").at(0);
-  ASSERT_TRUE(WaitFor("both lines listed", [&] { return ItemCount(list) == 2; }, 10000, app.pid()));
-  ASSERT_TRUE(WaitFor("the results titled plainly", [&] { return WindowText(results) == L"けっか"; },
-                      10000, app.pid()));
+  HWND results = nullptr, list = nullptr;
+  ASSERT_TRUE(SearchFileUntilListed(app, file, u"needle", 2, 10000, results, list));
   ASSERT_TRUE(SaveThroughTheRowMenu(app, results, list, saved));
   std::string bytes;
   ASSERT_TRUE(WaitFor("the saved file", [&] { return ReadFileBytes(saved, bytes) && !bytes.empty(); },
@@ -312,14 +317,9 @@ TEST_F(PindrakeTest, AMinifiedScriptsManyHitsOnOneLineStaySmall) {
   std::wstring file = temp.WriteFile(L"app.min.js", line);
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
-  HWND results = SearchFileThroughTheOpenDialog(app, file, u"function");
-  ASSERT_TRUE(results);
-  HWND list = ChildrenOf(results, L"SysListView32").at(0);
-  const auto hits = static_cast<LRESULT>(line.size() / piece.size());
-  EXPECT_TRUE(WaitFor("every hit listed", [&] { return ItemCount(list) == hits; }, kLongestWaitMs,
-                      app.pid()));
-  EXPECT_TRUE(WaitFor("the results titled plainly", [&] { return WindowText(results) == L"けっか"; },
-                      10000, app.pid()));
+  HWND results = nullptr, list = nullptr;
+  EXPECT_TRUE(SearchFileUntilListed(app, file, u"function", static_cast<LRESULT>(line.size() / piece.size()),
+                                    kLongestWaitMs, results, list));
   PROCESS_MEMORY_COUNTERS memory{};
   ASSERT_TRUE(GetProcessMemoryInfo(app.process(), &memory, sizeof memory));
   const double peakMb = double(memory.PeakPagefileUsage) / (1 << 20);
@@ -338,14 +338,9 @@ TEST_F(PindrakeTest, SavingAndCopyingManyLongHitsHoldNoSecondCopy) {
   std::wstring saved = temp.path() + L"saved.txt";
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
-  HWND results = SearchFileThroughTheOpenDialog(app, file, u"function");
-  ASSERT_TRUE(results);
-  HWND list = ChildrenOf(results, L"SysListView32").at(0);
-  const auto hits = static_cast<LRESULT>(line.size() / 150);
-  ASSERT_TRUE(WaitFor("every hit listed", [&] { return ItemCount(list) == hits; }, kLongestWaitMs,
-                      app.pid()));
-  ASSERT_TRUE(WaitFor("the results titled plainly", [&] { return WindowText(results) == L"けっか"; },
-                      10000, app.pid()));
+  HWND results = nullptr, list = nullptr;
+  ASSERT_TRUE(SearchFileUntilListed(app, file, u"function", static_cast<LRESULT>(line.size() / 150),
+                                    kLongestWaitMs, results, list));
   auto memory = [&] {
     PROCESS_MEMORY_COUNTERS m{};
     GetProcessMemoryInfo(app.process(), &m, sizeof m);
