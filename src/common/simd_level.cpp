@@ -6,9 +6,11 @@
 namespace pd {
 
 namespace {
-constexpr int kNotForced = -1;
-// Constant-initialized: a test may force a level before any other start-up code runs.
-std::atomic<int> g_forced{kNotForced};
+constexpr int kNotYetKnown = -1;
+// The level in force: constant-initialized, so a test may force one before any other
+// start-up code runs; the best is filled in at the first use otherwise. One load a call:
+// the kernels ask at every call.
+std::atomic<int> g_active{kNotYetKnown};
 }  // namespace
 
 SimdLevel BestSimdLevel() {
@@ -24,13 +26,19 @@ SimdLevel BestSimdLevel() {
 }
 
 SimdLevel ActiveSimdLevel() {
-  const int forced = g_forced.load(std::memory_order_relaxed);
-  const SimdLevel best = BestSimdLevel();
-  return forced == kNotForced ? best : std::min(static_cast<SimdLevel>(forced), best);
+  int level = g_active.load(std::memory_order_relaxed);
+  if (level == kNotYetKnown) {
+    int unknown = kNotYetKnown;  // a level forced meanwhile stays
+    g_active.compare_exchange_strong(unknown, static_cast<int>(BestSimdLevel()),
+                                     std::memory_order_relaxed);
+    level = g_active.load(std::memory_order_relaxed);
+  }
+  return static_cast<SimdLevel>(level);
 }
 
 void ForceSimdLevel(std::optional<SimdLevel> level) {
-  g_forced.store(level ? static_cast<int>(*level) : kNotForced, std::memory_order_relaxed);
+  const SimdLevel best = BestSimdLevel();
+  g_active.store(static_cast<int>(level ? std::min(*level, best) : best), std::memory_order_relaxed);
 }
 
 }  // namespace pd
