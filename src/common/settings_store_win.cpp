@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/handle_win.h"
+#include "common/strings.h"
 #include "common/wide_win.h"
 
 namespace pd {
@@ -71,8 +72,7 @@ int SettingsStore::GetInt(TextView section, TextView key, int defaultValue) cons
 }
 
 bool SettingsStore::SetInt(TextView section, TextView key, int value) const {
-  std::string digits = std::to_string(value);
-  return Set(section, key, Text(digits.begin(), digits.end()));
+  return Set(section, key, DecimalText(value));
 }
 
 bool ParseStoredInt(TextView text, int& value) {

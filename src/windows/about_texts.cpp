@@ -2,16 +2,10 @@
 
 #include <string>
 
+#include "common/strings.h"
 #include "common/version.h"
 
 namespace pd {
-
-namespace {
-Text Decimal(int n) {
-  std::string digits = std::to_string(n);
-  return Text(digits.begin(), digits.end());
-}
-}  // namespace
 
 ProgramVersion ThisProgramVersion() {
   return {PD_VERSION_MAJOR, PD_VERSION_MINOR, PD_VERSION_PATCH};
@@ -22,8 +16,8 @@ Text AboutCaption(TextView title) { return Text(title) + u"のﾊﾞｰｼﾞｮ
 Text AboutTitleLabel(TextView title) { return Text(title) + u"\r\nF o r  C l i p b o a r d "; }
 
 Text AboutVersionLabel(ProgramVersion v) {
-  return u"V e r s i o n " + Decimal(v.major) + u"." + Decimal(v.minor) + u"." +
-         Decimal(v.revision);
+  return u"V e r s i o n " + DecimalText(v.major) + u"." + DecimalText(v.minor) + u"." +
+         DecimalText(v.revision);
 }
 
 Text AboutDescription() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "common/strings.h"
+
 namespace pd::search::chooser {
 
 std::size_t HistoryKeysWritten(std::size_t entries) { return std::min(entries, kHistoryKeys); }
@@ -21,10 +23,7 @@ std::vector<Text> HistoryFromStored(const std::vector<Text>& values) {
   return history;
 }
 
-Text HistoryKey(std::size_t i) {
-  std::string digits = std::to_string(i);
-  return Text(digits.begin(), digits.end());
-}
+Text HistoryKey(std::size_t i) { return DecimalText(i); }
 
 std::vector<Text> PathAncestors(TextView path) {
   Text full = WithoutFinalSeparator(path);

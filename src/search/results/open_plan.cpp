@@ -5,15 +5,11 @@
 #include <unordered_set>
 
 #include "common/paths.h"
+#include "common/strings.h"
 
 namespace pd::search::results {
 
 namespace {
-
-Text Number(std::size_t n) {
-  std::string digits = std::to_string(n);
-  return Text(digits.begin(), digits.end());
-}
 
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
 
@@ -50,10 +46,10 @@ std::vector<Text> OpenTargets(const std::vector<TextView>& paths, bool folders) 
 Text OpenQuestion(std::size_t targets, bool folders) {
   const Text what = folders ? u" 個のフォルダ" : u" 個のファイル";
   if (targets > kOpenAtMost)
-    return Number(targets) + what + u"のうち、一覧の順に最初の " + Number(kOpenAtMost) +
+    return DecimalText(targets) + what + u"のうち、一覧の順に最初の " + DecimalText(kOpenAtMost) +
            u" 個を開きます。よろしいですか？";
   if (targets > kOpenWithoutAsking)
-    return Number(targets) + what + u"をすべて開きます。よろしいですか？";
+    return DecimalText(targets) + what + u"をすべて開きます。よろしいですか？";
   return {};
 }
 

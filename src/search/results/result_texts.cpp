@@ -4,6 +4,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "common/strings.h"
+
 namespace pd::search::results {
 
 Text PathLines(const ResultList& list, const std::vector<std::size_t>& entries) {
@@ -35,12 +37,8 @@ bool WriteResultsFile(const ResultList& list, std::size_t count,
 }
 
 Text CopyQuestion(std::size_t entries, std::size_t units) {
-  auto number = [](std::size_t n) {
-    std::string digits = std::to_string(n);
-    return Text(digits.begin(), digits.end());
-  };
   const std::size_t megabytes = (units * 2 + (1u << 20) - 1) >> 20;  // rounded up
-  return u"選んだ " + number(entries) + u" 件は " + number(megabytes) +
+  return u"選んだ " + DecimalText(entries) + u" 件は " + DecimalText(megabytes) +
          u" MB の文字になります。すべてコピーしますか？\r\n\r\n「いいえ」を選ぶと、パスだけをコピーします。";
 }
 

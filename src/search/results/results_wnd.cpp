@@ -14,6 +14,7 @@
 #include "common/layout.h"
 #include "common/message_pump_win.h"
 #include "common/resource_ids.h"
+#include "common/strings.h"
 #include "common/wide_win.h"
 #include "search/results/hit_row_win.h"
 #include "search/results/list_keys_win.h"
@@ -533,8 +534,7 @@ LRESULT uzr::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 void uzr::ShowIncomplete() { Tell(AsText(kIncomplete)); }
 
 void uzr::ShowListFull() {
-  std::string bound = std::to_string(entries_.Bound());
-  Tell(u"一覧が " + Text(bound.begin(), bound.end()) + u" 件に達したので、検索を止めました。一覧は一部です。");
+  Tell(u"一覧が " + DecimalText(entries_.Bound()) + u" 件に達したので、検索を止めました。一覧は一部です。");
 }
 
 void uzr::OnDestroyed() {
