@@ -70,19 +70,23 @@ ours() { "$pdsearch" --threads "$threads" "$@"; }
 labels=() targets=() ourcmd=() othercmd=() checks=()
 row() { labels+=("$1"); targets+=("$2"); ourcmd+=("$3"); othercmd+=("$4"); checks+=("$5"); }
 q() { printf '%q' "$1"; }
-row "tree, rare literal ÷ rg" 0.9 \
+row "tree, rare literal ÷ rg" 0.8 \
   "ours --tree --text EXPORT_SYMBOL_NS_GPL $(q "$tree")" "rg_ -e EXPORT_SYMBOL_NS_GPL $(q "$tree")" vimgrep
-row "tree, common literal ÷ rg" 1.0 \
+row "tree, common literal ÷ rg" 0.6 \
   "ours --tree --text return $(q "$tree")" "rg_ -e return $(q "$tree")" vimgrep
-row "tree, case-insensitive ÷ rg -i" 0.9 \
+row "tree, case-insensitive mutex_lock ÷ rg -i" 0.85 \
   "ours --tree --ignore-case --text mutex_lock $(q "$tree")" "rg_ -i -e mutex_lock $(q "$tree")" vimgrep
-row "Shift-JIS CRLF tree, Japanese needle ÷ rg -E shift_jis" 0.7 \
+# Its S is also the upper case of U+017F: the case-insensitive search must still pass
+# over the files without a candidate quickly.
+row "tree, case-insensitive pm_resume ÷ rg -i" 0.85 \
+  "ours --tree --ignore-case --text pm_resume $(q "$tree")" "rg_ -i -e pm_resume $(q "$tree")" vimgrep
+row "Shift-JIS CRLF tree, Japanese needle ÷ rg -E shift_jis" 0.6 \
   "ours --tree --text 検索文字列 $(q "$sjis")" "rg_ -E shift_jis -e 検索文字列 $(q "$sjis")" vimgrep
-row "1 GB file, rare ÷ rg" 0.5 \
+row "1 GB file, rare ÷ rg" 0.35 \
   "ours --file --text EXPORT_SYMBOL_NS_GPL $(q "$big")" "rg_ -e EXPORT_SYMBOL_NS_GPL $(q "$big")" vimgrep
-row "1 GB file, common ÷ rg" 0.6 \
+row "1 GB file, common ÷ rg" 0.45 \
   "ours --file --text return $(q "$big")" "rg_ -e return $(q "$big")" vimgrep
-row "tree, rare ÷ I/O floor" 1.3 \
+row "tree, rare ÷ I/O floor" 1.15 \
   "ours --tree --text EXPORT_SYMBOL_NS_GPL $(q "$tree")" "$(q "$iofloor") --threads $threads $(q "$tree")" files
 # The same floor for the one large file: its bytes read in as many ranges as threads.
 row "1 GB file, rare ÷ its read floor" 1.3 \
