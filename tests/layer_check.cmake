@@ -15,3 +15,18 @@ if(bad)
   message(FATAL_ERROR "portable sources include Windows headers: ${bad}")
 endif()
 message(STATUS "layer check: portable sources are free of Windows headers")
+
+# The engine knows nothing of what is made of its hits: the results build on it, never
+# the other way round.
+file(GLOB_RECURSE engine_sources "${ROOT}/src/search/engine/*.h" "${ROOT}/src/search/engine/*.cpp")
+set(up "")
+foreach(f IN LISTS engine_sources)
+  file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*\"search/(results|chooser)/")
+  if(hits)
+    list(APPEND up "${f}")
+  endif()
+endforeach()
+if(up)
+  message(FATAL_ERROR "engine sources include the results or the chooser: ${up}")
+endif()
+message(STATUS "layer check: the engine includes nothing of the results")

@@ -24,7 +24,7 @@
 
 #include "common/file_name_bytes.h"
 #include "common/text.h"
-#include "search/engine/result_entry.h"
+#include "search/results/result_entry.h"
 #include "search/engine/search_run.h"
 
 namespace {
@@ -53,6 +53,7 @@ int Usage(const char* why) {
 
 int Main(const std::vector<std::string>& args) {
   using namespace pd::search::engine;
+  using pd::search::results::AppendResultEntry;
   SearchRequest req;
   bool haveText = false;
   std::string path;

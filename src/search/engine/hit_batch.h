@@ -2,7 +2,7 @@
 // The hits of one file, as the line matcher finds them: each line that holds hits once,
 // with its number and its text, and every hit as its column in that line. A hit owns no
 // copy of its line, so many hits on one long line cost a few bytes each. The entry text
-// "path //(line):{column}text" is made only where a text is needed (ResultEntry).
+// "path //(line):{column}text" is made only where a text is needed (the results' ResultEntry).
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -16,7 +16,6 @@
 #include "common/sync.h"
 #include "search/engine/bell.h"
 #include "search/engine/hit_batch.h"
-#include "search/engine/result_entry.h"
 #include "search/engine/line_matcher.h"
 #include "search/engine/search_run.h"
 
@@ -346,12 +345,12 @@ class Pipeline {
   }
 };
 
-// About what a sink's rendering makes of one hit (its entry and a line end, at two bytes
-// a unit). It repeats the path and the line text for every hit: a long line with many
-// hits makes far more bytes than its batch holds.
-inline std::size_t RenderedBytes(const Text& path, std::uint64_t line, std::uint64_t column,
-                                 TextView lineText) {
-  return 2 * (ResultEntryUnits(path.size(), line, column, lineText.size()) + 1);
+// About what a sink's rendering makes of one hit, at two bytes a unit: its path, its line
+// text, and room for two numbers and a few marks. It repeats the path and the line text
+// for every hit: a long line with many hits makes far more bytes than its batch holds.
+inline std::size_t RenderedBytes(const Text& path, TextView lineText) {
+  constexpr std::size_t kNumbersAndMarks = 2 * 20 + 8;
+  return 2 * (path.size() + lineText.size() + kNumbersAndMarks);
 }
 
 // Collects one file's hits at a time and hands them over in chunks of about
@@ -376,7 +375,7 @@ class FileHits : public HitSink {
 
   bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) override {
     batch_.Add(line + lineOffset_, column, lineText);
-    if (sink_.render) estimate_ += RenderedBytes(*path_, line, column, lineText);
+    if (sink_.render) estimate_ += RenderedBytes(*path_, lineText);
     if (batch_.Bytes() < kRunBatchBytes && estimate_ < kRunBatchBytes) return true;
     return Hand(false);
   }

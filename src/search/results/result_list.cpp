@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "search/engine/result_entry.h"
+#include "search/results/result_entry.h"
 
 namespace pd::search::results {
 
@@ -116,7 +116,7 @@ Text ResultList::At(std::size_t index, TextRange& mark) const {
   if (index >= columns_.size()) return {};
   const LineRecord& r = *LineOf(index);
   Text line = LoadText(r.text);
-  Text entry = engine::ResultEntry(paths_[r.file], r.number, columns_[index], line);
+  Text entry = ResultEntry(paths_[r.file], r.number, columns_[index], line);
   // The line text ends the entry text.
   mark = HitMarkRange(entry.size() - line.size(), line.size(), columns_[index], HitLengthOf(index));
   return entry;
@@ -125,7 +125,7 @@ Text ResultList::At(std::size_t index, TextRange& mark) const {
 std::size_t ResultList::EntryUnits(std::size_t index) const {
   if (index >= columns_.size()) return 0;
   const LineRecord& r = *LineOf(index);
-  return engine::ResultEntryUnits(paths_[r.file].size(), r.number, columns_[index], TextUnits(r.text));
+  return ResultEntryUnits(paths_[r.file].size(), r.number, columns_[index], TextUnits(r.text));
 }
 
 TextView ResultList::PathAt(std::size_t index) const {

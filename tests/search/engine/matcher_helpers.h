@@ -7,9 +7,12 @@
 #include "search/engine/hit_batch.h"
 #include "search/engine/line_matcher.h"
 #include "search/engine/memory_byte_source.h"
-#include "search/engine/result_entry.h"
+#include "search/results/result_entry.h"
 
 namespace pd::search::engine::test {
+
+using results::AppendResultEntry;
+using results::ResultEntry;
 
 // Makes each hit's entry text, for the file "f".
 class CollectingSink : public HitSink {

@@ -8,7 +8,7 @@
 #include "common/codepage.h"
 #include "search/engine/matcher_helpers.h"
 #include "search/engine/reference_ssf.h"
-#include "search/engine/result_entry.h"
+#include "search/results/result_entry.h"
 #include "search/engine/text_scan.h"
 
 namespace pd::search::engine::test {

@@ -18,7 +18,7 @@
 
 #include "common/file_name_bytes.h"
 #include "search/engine/matcher_helpers.h"
-#include "search/engine/result_entry.h"
+#include "search/results/result_entry.h"
 #include "search/engine/search_run.h"
 
 namespace pd::search::engine::test {

@@ -4,9 +4,11 @@
 
 #include "common/codepage.h"
 #include "search/engine/case_table.h"
-#include "search/engine/result_entry.h"
+#include "search/results/result_entry.h"
 
 namespace pd::search::engine::test {
+
+using results::ResultEntry;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "search/engine/result_entry.h"
+#include "search/results/result_entry.h"
 #include "search/results/result_list.h"
 #include "search/results/result_texts.h"
 

@@ -4,13 +4,12 @@
 
 #include <string>
 
-#include "search/engine/result_entry.h"
+#include "search/results/result_entry.h"
 
 namespace pd::search::results {
 namespace {
 
 using engine::HitBatch;
-using engine::ResultEntry;
 
 struct Hit {
   std::uint64_t line, column;

@@ -201,7 +201,9 @@ TEST_F(ResultsTest, ACopyOfMuchTextAsksFirstAndCanCopyThePathsAlone) {
       EXPECT_EQ(copied->size(), units);
       EXPECT_EQ(*copied, w.SelectedText());
     }
-    if (row.closed) EXPECT_TRUE(WaitFor("the window closed after the copy", [&] { return !w.Exists(); }));
+    if (row.closed) {
+      EXPECT_TRUE(WaitFor("the window closed after the copy", [&] { return !w.Exists(); }));
+    }
   }
 }
 

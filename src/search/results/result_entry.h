@@ -7,7 +7,7 @@
 
 #include "common/text.h"
 
-namespace pd::search::engine {
+namespace pd::search::results {
 
 // Appends the entry to `out`, a string of UTF-16 units or of bytes, from a path and a line
 // text of the same kind.
@@ -41,4 +41,4 @@ Text ResultEntry(TextView path, std::uint64_t line, std::uint64_t column, TextVi
 std::size_t ResultEntryUnits(std::size_t pathUnits, std::uint64_t line, std::uint64_t column,
                              std::size_t lineTextUnits);
 
-}  // namespace pd::search::engine
+}  // namespace pd::search::results

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "search/engine/matcher_helpers.h"
-#include "search/engine/result_entry.h"
+#include "search/results/result_entry.h"
 
-namespace pd::search::engine::test {
+namespace pd::search::results::test {
 namespace {
+
+using engine::test::ParseResultEntry;
+using engine::test::ParsedEntry;
+using engine::test::HitPath;
 
 TEST(ResultEntry, FormatsAndParsesBack) {
   Text e = ResultEntry(u"C:\\doc\\a.txt", 12, 2, u"xyz");
@@ -50,4 +54,4 @@ TEST(HitPath, Table) {
 }
 
 }  // namespace
-}  // namespace pd::search::engine::test
+}  // namespace pd::search::results::test

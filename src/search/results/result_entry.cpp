@@ -1,6 +1,6 @@
-#include "search/engine/result_entry.h"
+#include "search/results/result_entry.h"
 
-namespace pd::search::engine {
+namespace pd::search::results {
 
 Text ResultEntry(TextView path, std::uint64_t line, std::uint64_t column, TextView lineText) {
   Text out;
@@ -19,4 +19,4 @@ std::size_t ResultEntryUnits(std::size_t pathUnits, std::uint64_t line, std::uin
   return pathUnits + 4 + digits(line) + 3 + digits(column) + 1 + lineTextUnits;
 }
 
-}  // namespace pd::search::engine
+}  // namespace pd::search::results
