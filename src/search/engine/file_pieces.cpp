@@ -1,6 +1,7 @@
 #include "search/engine/file_pieces.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace pd::search::engine::run {
 
@@ -11,7 +12,7 @@ namespace {
 // takes the rest only so that the piece's line ends are still counted.
 class PieceHits : public HitSink {
  public:
-  PieceHits(Piece& piece, const FileSplit& split, const SearchSink& sink)
+  PieceHits(SplitPiece& piece, const FileSplit& split, const SearchSink& sink)
       : piece_(piece), split_(split), sink_(sink) {}
 
   bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) override {
@@ -36,7 +37,7 @@ class PieceHits : public HitSink {
   }
 
  private:
-  Piece& piece_;
+  SplitPiece& piece_;
   const FileSplit& split_;
   const SearchSink& sink_;
   std::size_t held_ = 0;      // in the batches before the last
@@ -79,7 +80,7 @@ std::vector<std::uint64_t> PieceStarts(ByteSource& source, std::uint64_t size,
 
 // Makes a searched piece's hits into chunks with the file's line numbers: `before` line
 // ends come before it. False when they are too many to hold (they are let go).
-bool MakePiece(Piece& pc, std::uint64_t before, FileHits& maker, const Text& path) {
+bool MakePiece(SplitPiece& pc, std::uint64_t before, FileHits& maker, const Text& path) {
   std::size_t bytes = 0;
   for (HitBatch& batch : pc.batches) {
     if (batch.empty()) continue;
@@ -98,11 +99,134 @@ bool MakePiece(Piece& pc, std::uint64_t before, FileHits& maker, const Text& pat
   return true;
 }
 
+// Where a file is cut, read from its start: none for UTF-16 (its line ends are two bytes).
+std::vector<std::uint64_t> SplitPoints(ByteSource& source, std::uint64_t size,
+                                       std::uint64_t pieceBytes) {
+  unsigned char head[2] = {0, 0};
+  if (source.Read(head, 2) == 2) {
+    Encoding mark = ReadByteOrderMark(head, 2).encoding;
+    if (mark == Encoding::Utf16Le || mark == Encoding::Utf16Be) return {};
+  }
+  return PieceStarts(source, size, pieceBytes);
+}
+
+// The line ends before piece i, once the pieces before it have been searched; false when
+// one of them could not be searched to its end alone (or the split file is given up).
+bool LineEndsBefore(PieceBoard& board, const FileSplit& split, std::size_t i,
+                    std::uint64_t& before) {
+  before = 0;
+  for (std::size_t j = 0; j < i; ++j) {
+    const SplitPiece& pj = *split.pieces[j];
+    board.Wait([&] { return pj.Searched() || split.cancelled.load(); });
+    if (!pj.Searched() || !pj.SearchedToEnd()) return false;
+    before += pj.scan.lineEnds;
+  }
+  return true;
+}
+
+// The passing on of one split file by the thread that posted it: piece after piece, in
+// order, each handed over as searched alone or searched again here.
+class SplitFileScan {
+ public:
+  SplitFileScan(Pipeline& p, FileSplit& split, LineMatcher& matcher, const AbortFlag& abort,
+                const SearchSink& sink, FileHits& hits)
+      : p_(p), split_(split), matcher_(matcher), abort_(abort), sink_(sink), hits_(hits) {}
+
+  // False once the file is done with early: stopped, failed, or searched to its end.
+  bool PassOn(std::size_t i) {
+    SplitPiece& pc = *split_.pieces[i];
+    if (!AwaitTurn(pc)) return false;
+    bool ok = SearchedAlone(pc) ? HandOverMade(pc) : SearchAgain(pc, i);
+    pc.Free();
+    return ok;
+  }
+
+ private:
+  // Until the piece is ready, this thread searches pieces too (its own file's first).
+  bool AwaitTurn(const SplitPiece& pc) {
+    PieceBoard& board = p_.Board();
+    while (!pc.Ready()) {
+      FileSplit* other = nullptr;
+      std::size_t k = 0;
+      if (board.Take(other, k)) {
+        RunPiece(p_, *other, k, matcher_, abort_, sink_, hits_);
+        continue;
+      }
+      if (p_.Stopped()) return false;
+      board.Wait([&] { return pc.Ready() || board.AnyClaimable(); });
+    }
+    return !p_.Stopped() && abort_.load(std::memory_order_relaxed) != kAbort;
+  }
+
+  // Whether the piece's own search stands: it went to its end with its hits held, and it
+  // decided its encoding (on its own first non-ASCII bytes) as the file would have, no
+  // byte before it having decided otherwise. Its hits are then made with the file's line
+  // numbers, if they were left as found.
+  bool SearchedAlone(SplitPiece& pc) {
+    bool alone = pc.SearchedToEnd() && !pc.overflowed &&
+                 (pc.scan.decided == Encoding::Undecided || encoding_ == Encoding::Undecided ||
+                  pc.scan.decided == encoding_);
+    if (!alone) return false;
+    if (pc.made) return pc.madeAt == before_;  // made with other line numbers: search again
+    try {
+      return MakePiece(pc, before_, hits_, *split_.path);
+    } catch (...) {
+      hits_.failed = true;  // the sink's rendering failed
+      p_.Fail();
+      return false;
+    }
+  }
+
+  bool HandOverMade(SplitPiece& pc) {
+    if (hits_.failed || !hits_.Flush()) return false;
+    for (Chunk*& c : pc.chunks)
+      if (!hits_.HandMade(std::exchange(c, nullptr))) return false;
+    pc.chunks.clear();
+    Passed(pc.scan);
+    return true;
+  }
+
+  // Searched again here, in order, its hits handed over as they are found. Decoded to
+  // the end, stopped, refused or unreadable: the file is done.
+  bool SearchAgain(SplitPiece& pc, std::size_t i) {
+    if (hits_.failed) return false;
+    pc.Free();
+    // Read at its place, as the other threads read theirs through the same source.
+    PieceSource source(*split_.source, pc.begin);
+    FilePiece again;
+    again.length = pc.length;
+    again.encoding = encoding_;
+    again.fileStart = i == 0;
+    again.decodeToEnd = true;
+    hits_.SetLineOffset(before_);
+    matcher_.ScanPiece(source, &abort_, hits_, again);
+    hits_.SetLineOffset(0);
+    if (again.end != FilePiece::End::Scanned || hits_.failed) return false;
+    Passed(again);
+    return true;
+  }
+
+  void Passed(const FilePiece& scan) {
+    before_ += scan.lineEnds;
+    if (encoding_ == Encoding::Undecided) encoding_ = scan.decided;
+  }
+
+  Pipeline& p_;
+  FileSplit& split_;
+  LineMatcher& matcher_;
+  const AbortFlag& abort_;
+  const SearchSink& sink_;
+  FileHits& hits_;
+  std::uint64_t before_ = 0;  // line ends in the pieces passed on
+  Encoding encoding_ = Encoding::Undecided;
+};
+
 }  // namespace
 
 void RunPiece(Pipeline& p, FileSplit& split, std::size_t i, LineMatcher& matcher,
               const AbortFlag& abort, const SearchSink& sink, FileHits& maker) {
-  Piece& pc = *split.pieces[i];
+  SplitPiece& pc = *split.pieces[i];
+  PieceBoard& board = p.Board();
   try {
     PieceHits collect(pc, split, sink);
     pc.scan = FilePiece{};
@@ -116,37 +240,20 @@ void RunPiece(Pipeline& p, FileSplit& split, std::size_t i, LineMatcher& matcher
   } catch (...) {
     pc.scan.end = FilePiece::End::ReadError;
   }
-  if (!pc.Counted()) pc.Free();
-  pc.state.store(kCounted, std::memory_order_release);
-  p.pieceBell.RingAll();
-  // Its hits take the file's line numbers once those of the pieces before are counted:
-  // they were claimed before it, and their scans count without waiting for anything.
-  // A few hits are left as found, for the posting thread to number: waiting for the
-  // pieces before would cost more than that.
-  if (pc.Counted() && !pc.overflowed && pc.hits >= kPieceHitsWorthWaiting) {
-    std::uint64_t before = 0;
-    bool known = true;
-    for (std::size_t j = 0; j < i && known; ++j) {
-      const Piece& pj = *split.pieces[j];
-      auto counted = [&] {
-        return (pj.state.load(std::memory_order_acquire) & kCounted) || p.stop.load() ||
-               split.cancelled.load();
-      };
-      if (!counted()) p.pieceBell.Wait(counted);
-      known = (pj.state.load(std::memory_order_acquire) & kCounted) && pj.Counted();
-      before += pj.scan.lineEnds;
-    }
-    if (known && !split.cancelled.load()) {
-      try {
-        MakePiece(pc, before, maker, *split.path);
-      } catch (...) {
-        pc.Free();  // the posting thread makes them again, and fails the run if that fails
-      }
+  if (!pc.SearchedToEnd()) pc.Free();
+  board.MarkSearched(pc);
+  // Many hits take the file's line numbers here, once those of the pieces before are
+  // counted: they were claimed before it, and their searches wait for nothing.
+  std::uint64_t before = 0;
+  if (pc.SearchedToEnd() && !pc.overflowed && pc.hits >= kPieceHitsWorthWaiting &&
+      LineEndsBefore(board, split, i, before) && !split.cancelled.load()) {
+    try {
+      MakePiece(pc, before, maker, *split.path);
+    } catch (...) {
+      pc.Free();  // the posting thread makes them again, and fails the run if that fails
     }
   }
-  pc.state.store(kCounted | kReady, std::memory_order_release);
-  split.busy.fetch_sub(1, std::memory_order_acq_rel);
-  p.pieceBell.RingAll();
+  board.MarkReady(split, pc);
 }
 
 bool ScanInPieces(Pipeline& p, std::uint64_t n, const Text& path, ByteSource& source,
@@ -156,14 +263,7 @@ bool ScanInPieces(Pipeline& p, std::uint64_t n, const Text& path, ByteSource& so
     return false;
   // A source that can't go back to its start is read once, whole.
   if (!source.Seek(0)) return false;
-  unsigned char head[2] = {0, 0};
-  bool utf16 = false;
-  if (source.Read(head, 2) == 2) {
-    Encoding mark = ReadByteOrderMark(head, 2).encoding;
-    utf16 = mark == Encoding::Utf16Le || mark == Encoding::Utf16Be;
-  }
-  std::vector<std::uint64_t> starts;
-  if (!utf16) starts = PieceStarts(source, size, pieceBytes);
+  std::vector<std::uint64_t> starts = SplitPoints(source, size, pieceBytes);
   if (!source.Seek(0)) throw std::runtime_error("the file can't be read again");
   if (starts.size() < 2) return false;
   FileSplit split;
@@ -171,87 +271,26 @@ bool ScanInPieces(Pipeline& p, std::uint64_t n, const Text& path, ByteSource& so
   split.path = &path;
   split.source = &source;
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    auto pc = std::make_unique<Piece>();
+    auto pc = std::make_unique<SplitPiece>();
     pc->begin = starts[i];
     pc->length = (i + 1 < starts.size() ? starts[i + 1] : size) - starts[i];
     split.pieces.push_back(std::move(pc));
   }
+  PieceBoard& board = p.Board();
   const std::size_t ahead = std::min<std::size_t>(kRunPiecesAhead, 2 * p.Workers());
-  p.Post(split, ahead);
+  board.Post(split, ahead);
   struct Unposting {
-    Pipeline& p;
+    PieceBoard& board;
     FileSplit& split;
     ~Unposting() {
-      p.Unpost(split);
+      board.Unpost(split);
       for (auto& pc : split.pieces) pc->Free();
     }
-  } unposting{p, split};
-
-  std::uint64_t before = 0;  // line ends in the pieces passed on
-  Encoding encoding = Encoding::Undecided;
+  } unposting{board, split};
+  SplitFileScan scan(p, split, matcher, abort, sink, hits);
   for (std::size_t i = 0; i < split.pieces.size(); ++i) {
-    Piece& pc = *split.pieces[i];
-    // Until its turn has come, this thread searches pieces too (its own file's first).
-    auto ready = [&] {
-      return (pc.state.load(std::memory_order_acquire) & kReady) || p.stop.load() ||
-             p.claimable.load(std::memory_order_relaxed);
-    };
-    while (!(pc.state.load(std::memory_order_acquire) & kReady)) {
-      FileSplit* other = nullptr;
-      std::size_t k = 0;
-      if (p.TakePiece(other, k)) {
-        RunPiece(p, *other, k, matcher, abort, sink, hits);
-        continue;
-      }
-      if (p.stop.load()) return true;
-      p.pieceBell.Wait(ready);
-    }
-    if (p.stop.load() || abort.load(std::memory_order_relaxed) == kAbort) return true;
-    // Searched alone, a piece decided its encoding on its own first non-ASCII bytes, as
-    // the file would have if no byte before the piece had decided it.
-    bool alone = pc.Counted() && !pc.overflowed &&
-                 (pc.scan.decided == Encoding::Undecided || encoding == Encoding::Undecided ||
-                  pc.scan.decided == encoding);
-    if (alone && !pc.made) {
-      // Left as found: a piece before it could not be counted alone.
-      try {
-        alone = MakePiece(pc, before, hits, path);
-      } catch (...) {
-        hits.failed = true;  // the sink's rendering failed
-        p.Fail();
-        return true;
-      }
-    } else if (alone && pc.madeAt != before) {
-      alone = false;  // made with other line numbers: searched again below
-    }
-    if (alone) {
-      if (!hits.Flush()) return true;
-      for (std::size_t c = 0; c < pc.chunks.size(); ++c) {
-        if (!p.WaitForRoom(n)) return true;
-        p.Hand(n, std::exchange(pc.chunks[c], nullptr), false);
-      }
-      pc.chunks.clear();
-      before += pc.scan.lineEnds;
-      if (encoding == Encoding::Undecided) encoding = pc.scan.decided;
-    } else {
-      pc.Free();
-      // Read at its place, as the other threads read theirs through the same source.
-      PieceSource piece(source, pc.begin);
-      FilePiece again;
-      again.length = pc.length;
-      again.encoding = encoding;
-      again.fileStart = i == 0;
-      again.decodeToEnd = true;
-      hits.SetLineOffset(before);
-      matcher.ScanPiece(piece, &abort, hits, again);
-      hits.SetLineOffset(0);
-      // Decoded to the end, stopped, refused, or unreadable: the file is done.
-      if (again.end != FilePiece::End::Scanned || hits.failed) return true;
-      before += again.lineEnds;
-      if (encoding == Encoding::Undecided) encoding = again.decided;
-    }
-    pc.Free();
-    p.Widen(split, i + 1 + ahead);
+    if (!scan.PassOn(i)) return true;
+    board.Widen(split, i + 1 + ahead);
   }
   return true;
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "search/engine/file_hits.h"
+#include "search/engine/piece_board.h"
 #include "search/engine/run_pipeline.h"
 
 namespace pd::search::engine::run {

@@ -9,6 +9,7 @@
 
 #include "search/engine/file_pieces.h"
 #include "search/engine/folder_walk.h"
+#include "search/engine/file_hits.h"
 #include "search/engine/run_pipeline.h"
 #include "search/engine/thread_start.h"
 
@@ -38,7 +39,7 @@ void ScanFiles(Pipeline& p, const LineMatcher& shared, const AbortFlag& abort, F
         unsigned worker;
         ~Ending() { p.EndFile(worker); }
       } ending{p, worker};
-      const Text& path = p.At(n).path;  // stays until the committer has passed the file on
+      const Text& path = p.PathOf(n);
       // Raised at once, so that the file next in order shows its name while it is scanned.
       p.Start(n);
       hits.Begin(n, path);
@@ -84,7 +85,7 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
       bool ok = true;
       // The walk looks at the stop before every folder, so a tree of empty folders ends
       // at once too.
-      WalkStop stopped = [&] { return p.stop || abort_.load(std::memory_order_relaxed) == kAbort; };
+      WalkStop stopped = [&] { return p.Stopped() || abort_.load(std::memory_order_relaxed) == kAbort; };
       try {
         FileVisitor visit = [&](const Text& path) { return p.Add(path); };
         Text top = WalkTopPath(request_.path, fs_.Separator());
@@ -105,77 +106,7 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
       threads.push_back(StartThread(
           [&, pp, i] { ScanFiles(*pp, *matcher, abort_, fs_, sink, i, request_.pieceBytes); }));
 
-    // Commit in order: the head file's name once its scan has begun, its chunks as they
-    // come, and on to the next file once it is done.
-    auto aborted = [&] { return abort_.load(std::memory_order_relaxed) == kAbort; };
-    // Chunks taken and not yet given back; freed here if the sink throws.
-    std::vector<Chunk*> taken;
-    struct FreeTaken {
-      std::vector<Chunk*>& chunks;
-      ~FreeTaken() {
-        for (Chunk* c : chunks) delete c;
-      }
-    } freeTaken{taken};
-    bool announced = false;  // the head file has been reported as being scanned
-    for (std::uint64_t h = 0;;) {
-      Slot& s = p.At(h);
-      auto ready = [&] {
-        if (p.stop.load(std::memory_order_relaxed)) return true;
-        std::uint32_t st = s.state.load(std::memory_order_acquire);
-        if ((st & kDone) || (st && !announced) || s.chunks.load(std::memory_order_relaxed))
-          return true;
-        return p.walkDone.load(std::memory_order_acquire) &&
-               p.produced.load(std::memory_order_acquire) == h;
-      };
-      if (!ready()) {
-        p.commitWaitsFor.store(h + 1);
-        p.commitBell.Wait(ready);
-      }
-      if (p.stop.load()) {
-        end = p.failed ? RunEnd::Failed : RunEnd::Stopped;
-        break;
-      }
-      std::uint32_t st = s.state.load(std::memory_order_acquire);  // before the chunks
-      if (!st) {
-        if (p.walkDone.load(std::memory_order_acquire) && p.produced.load() == h) {
-          if (p.failed) end = RunEnd::Failed;
-          break;
-        }
-        continue;
-      }
-      // A stopped run hands over nothing more, not even what was already scanned.
-      if (aborted()) break;
-      if (!announced) {
-        announced = true;
-        if (sink.scanning) sink.scanning(s.path);
-      }
-      // The chunks come newest first.
-      for (Chunk* c = s.chunks.exchange(nullptr, std::memory_order_acquire); c;)
-        taken.push_back(std::exchange(c, c->next));
-      std::size_t freed = 0;
-      while (!taken.empty() && !aborted()) {
-        Chunk& c = *taken.back();
-        if (sink.render) {
-          if (sink.write) sink.write(s.path, c.text);
-        } else if (sink.hits) {
-          sink.hits(s.path, c.hits);
-        }
-        freed += c.bytes;
-        if (!sink.render) c.hits = HitBatch();  // what the sink did not take
-        taken.pop_back();
-        PushChunk(*c.home, &c);
-      }
-      if (aborted()) break;
-      s.bytes.fetch_sub(freed, std::memory_order_relaxed);
-      p.buffered.fetch_sub(freed, std::memory_order_relaxed);
-      if (st & kDone) {
-        s.state.store(0, std::memory_order_relaxed);
-        announced = false;
-        p.head.store(++h, std::memory_order_release);
-        p.walkBell.RingOne();
-      }
-      p.roomBell.RingAll();
-    }
+    end = p.Commit(sink, abort_);
   } catch (...) {
     end = RunEnd::Failed;
   }

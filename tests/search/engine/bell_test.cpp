@@ -1,37 +1,19 @@
 // The bell the search run's threads wait at: no wake-up is lost between a change and a
 // sleeper, a ring for all wakes every sleeper, and a waiter whose condition names a stop
 // returns once the stop is rung. A lost wake-up would hang: every wait here has a
-// deadline, and a thread still waiting past it fails the program at once.
+// deadline (see WithinDeadline).
 #include "search/engine/bell.h"
+#include "search/engine/within_deadline.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <future>
 #include <thread>
 #include <vector>
 
 namespace pd::search::engine {
 namespace {
-
-constexpr auto kDeadline = std::chrono::seconds(120);
-
-// Runs the work on a thread of its own and waits for it up to the deadline.
-void WithinDeadline(const char* what, std::function<void()> work) {
-  std::packaged_task<void()> task(std::move(work));
-  std::future<void> done = task.get_future();
-  std::thread runner(std::move(task));
-  if (done.wait_for(kDeadline) != std::future_status::ready) {
-    std::fprintf(stderr, "still waiting after 120 s: %s (a wake-up was lost)\n", what);
-    std::abort();  // the waiting thread can't be joined
-  }
-  runner.join();
-  done.get();
-}
 
 TEST(Bell, NoWakeUpIsLostBetweenAChangeAndASleeper) {
   // Each turn the consumer waits for the producer's count, the producer for the
