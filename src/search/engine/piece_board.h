@@ -120,11 +120,13 @@ class PieceBoard {
     bell_.Wait([&] { return s.busy.load(std::memory_order_acquire) == 0; });
   }
 
-  // Claims the first piece that may be claimed, of the first file that has one.
-  bool Take(FileSplit*& split, std::size_t& piece) {
+  // Claims the first piece that may be claimed, of the first file that has one (and comes
+  // before file `before`).
+  bool Take(FileSplit*& split, std::size_t& piece, std::uint64_t before = UINT64_MAX) {
     if (!AnyClaimable()) return false;
     std::lock_guard lock(mu_);
     for (FileSplit* s : board_) {
+      if (s->file >= before) return false;
       if (s->claimed < s->open) {
         piece = s->claimed++;
         s->busy.fetch_add(1, std::memory_order_relaxed);

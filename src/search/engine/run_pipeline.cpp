@@ -1,18 +1,26 @@
 #include "search/engine/run_pipeline.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace pd::search::engine::run {
 
 Pipeline::Pipeline(unsigned workers)
-    : slots_(new Slot[kRunFiles]),
+    : blocks_(new std::atomic<Slot*>[kBlocks]),
       workers_(workers),
       homes_(new ChunkHome[workers]),
-      onFile_(new OnFile[workers]) {}
+      claimed_(new Claimed[workers]) {
+  for (std::uint64_t b = 0; b < kBlocks; ++b) blocks_[b].store(nullptr, std::memory_order_relaxed);
+}
 
 Pipeline::~Pipeline() {
-  for (std::uint64_t i = 0; i < kRunFiles; ++i) FreeChunks(slots_[i].chunks.load());
+  for (std::uint64_t b = 0; b < kBlocks; ++b) {
+    Slot* block = blocks_[b].load();
+    if (!block) continue;
+    for (std::uint64_t i = 0; i < kBlockSlots; ++i) FreeChunks(block[i].chunks.load());
+    delete[] block;
+  }
   for (unsigned i = 0; i < workers_; ++i) FreeChunks(homes_[i].chunks.load());
 }
 
@@ -23,6 +31,9 @@ bool Pipeline::Add(const Text& path) {
   };
   if (!room()) walkBell_.Wait(room);
   if (stop_.load(std::memory_order_relaxed)) return false;
+  std::atomic<Slot*>& block = blocks_[(n & (kRunFiles - 1)) / kBlockSlots];
+  if (!block.load(std::memory_order_relaxed))  // published with `produced` below
+    block.store(new Slot[kBlockSlots], std::memory_order_relaxed);
   At(n).path = path;
   produced_.store(n + 1, std::memory_order_release);
   // A scanning thread still looking takes the file without a ring.
@@ -60,20 +71,29 @@ Pipeline::Work Pipeline::Claim(unsigned worker, std::uint64_t& n, FileSplit*& sp
       return true;
     return walkDone_.load(std::memory_order_acquire) && !AnyOnFile();
   };
-  std::atomic<bool>& mine = onFile_[worker].on;
+  Claimed& mine = claimed_[worker];
   for (;;) {
     if (stop_.load(std::memory_order_relaxed)) return Work::None;
+    if (mine.held < mine.heldEnd) {
+      if (board_.Take(split, piece, mine.held)) return Work::Piece;
+      n = mine.held++;
+      return Work::File;
+    }
     if (board_.Take(split, piece)) return Work::Piece;
     bool ended = walkDone_.load(std::memory_order_acquire);  // before `produced`: final then
     std::uint64_t at = next_.load(std::memory_order_acquire);
-    if (at < produced_.load(std::memory_order_acquire)) {
+    std::uint64_t ahead = produced_.load(std::memory_order_acquire) - at;
+    if (ahead > 0) {
       // Raised before the claim: whoever sees the claim sees the flag.
-      mine.store(true);
-      if (next_.compare_exchange_weak(at, at + 1, std::memory_order_acq_rel)) {
+      mine.on.store(true);
+      std::uint64_t run = std::clamp<std::uint64_t>(ahead / (2 * workers_), 1, kClaimRun);
+      if (next_.compare_exchange_weak(at, at + run, std::memory_order_acq_rel)) {
         n = at;
+        mine.held = at + 1;
+        mine.heldEnd = at + run;
         return Work::File;
       }
-      mine.store(false, std::memory_order_relaxed);
+      mine.on.store(false, std::memory_order_relaxed);
       continue;
     }
     if (ended && !AnyOnFile()) return Work::None;
@@ -84,13 +104,15 @@ Pipeline::Work Pipeline::Claim(unsigned worker, std::uint64_t& n, FileSplit*& sp
 // The last file done once the walk has ended wakes the threads that wait for it (of two
 // that end at once, one sees the other's flag down).
 void Pipeline::EndFile(unsigned worker) {
-  onFile_[worker].on.store(false);
+  Claimed& mine = claimed_[worker];
+  if (mine.held < mine.heldEnd) return;  // it holds more
+  mine.on.store(false);
   if (walkDone_.load() && !AnyOnFile()) jobBell_.RingAll();
 }
 
 bool Pipeline::AnyOnFile() const {
   for (unsigned i = 0; i < workers_; ++i)
-    if (onFile_[i].on.load()) return true;
+    if (claimed_[i].on.load()) return true;
   return false;
 }
 
@@ -139,26 +161,28 @@ RunEnd Pipeline::Commit(const SearchSink& sink, const AbortFlag& abort) {
   } freeTaken{taken};
   bool announced = false;  // the head file has been reported as being scanned
   for (std::uint64_t h = 0;;) {
-    Slot& s = At(h);
     auto ready = [&] {
       if (stop_.load(std::memory_order_relaxed)) return true;
+      if (produced_.load(std::memory_order_acquire) <= h)
+        return walkDone_.load(std::memory_order_acquire) &&
+               produced_.load(std::memory_order_acquire) == h;
+      const Slot& s = At(h);
       std::uint32_t st = s.state.load(std::memory_order_acquire);
-      if ((st & kDone) || (st && !announced) || s.chunks.load(std::memory_order_relaxed))
-        return true;
-      return walkDone_.load(std::memory_order_acquire) &&
-             produced_.load(std::memory_order_acquire) == h;
+      return (st & kDone) || (st && !announced) || s.chunks.load(std::memory_order_relaxed);
     };
     if (!ready()) {
       commitWaitsFor_.store(h + 1);
       commitBell_.Wait(ready);
     }
     if (stop_.load()) return failed_ ? RunEnd::Failed : RunEnd::Stopped;
-    std::uint32_t st = s.state.load(std::memory_order_acquire);  // before the chunks
-    if (!st) {
+    if (produced_.load(std::memory_order_acquire) <= h) {
       if (walkDone_.load(std::memory_order_acquire) && produced_.load() == h)
         return failed_ ? RunEnd::Failed : RunEnd::Finished;
       continue;
     }
+    Slot& s = At(h);
+    std::uint32_t st = s.state.load(std::memory_order_acquire);  // before the chunks
+    if (!st) continue;
     // A stopped run hands over nothing more, not even what was already scanned.
     if (aborted()) return RunEnd::Stopped;
     if (!announced) {

@@ -19,12 +19,17 @@ namespace pd::search::engine::run {
 
 static_assert((kRunFiles & (kRunFiles - 1)) == 0, "the ring is indexed by a mask");
 
+// The most files a scanning thread claims at once: one claim, not sixteen, moves the
+// count all of them share. Fewer while the walk is only a little ahead.
+constexpr std::uint64_t kClaimRun = 16;
+
 // How the threads meet:
 //   walk:      waits on walkBell_ for a free slot (head + kRunFiles > n), writes the path,
 //              publishes produced = n + 1, rings jobBell_ for one sleeper unless the
 //              threads still looking or already woken are enough to take the files.
-//   scanning:  takes a piece from the board if one may be claimed, else claims the next
-//              published file by compare-and-swap on `next` (its flag raised first),
+//   scanning:  takes a piece from the board if one may be claimed (of a file before the
+//              next it holds), else the next file it holds, else claims a run of the next
+//              published files by compare-and-swap on `next` (its flag raised first),
 //              sleeping on jobBell_ when there is neither (and some file is still being
 //              scanned, or the walk goes on); raises kStarted; before handing over a
 //              chunk waits on roomBell_ while the bytes bound holds it; pushes chunks and
@@ -54,7 +59,7 @@ class Pipeline {
   // file is done (or the run stops): a thread that finds no file waits while files are
   // being scanned, as one of them may be split.
   Work Claim(unsigned worker, std::uint64_t& n, FileSplit*& split, std::size_t& piece);
-  // File n's path; it stays until the committer has passed the file on.
+  // File n's path (n claimed); it stays until the committer has passed the file on.
   const Text& PathOf(std::uint64_t n) const { return At(n).path; }
   // File n's scan has begun: the committer names it once it is next in order.
   void Start(std::uint64_t n);
@@ -94,13 +99,25 @@ class Pipeline {
     std::atomic<std::uint32_t> state{0};
     std::atomic<std::size_t> bytes{0};    // held in chunks
   };
-  // Whether each worker has claimed a file it is not done with: a line of its own, as a
-  // counter all of them moved for every file would bounce between them.
-  struct alignas(64) OnFile {
+  // Each worker's claim, on a line of its own: whether it has claimed a file it is not
+  // done with (a counter all of them moved for every file would bounce between them),
+  // and the files [held, heldEnd) it has claimed and not yet begun (its own only).
+  struct alignas(64) Claimed {
     std::atomic<bool> on{false};
+    std::uint64_t held = 0;
+    std::uint64_t heldEnd = 0;
   };
+  // The ring is made a block at a time, as the walk first gets there: a search of a few
+  // files touches a few pages, not the whole ring.
+  static constexpr std::uint64_t kBlockSlots = 1024;
+  static constexpr std::uint64_t kBlocks = kRunFiles / kBlockSlots;
+  static_assert(kRunFiles % kBlockSlots == 0);
 
-  Slot& At(std::uint64_t n) const { return slots_[n & (kRunFiles - 1)]; }
+  // Only for a file the walk has published: its block is made then.
+  Slot& At(std::uint64_t n) const {
+    std::uint64_t i = n & (kRunFiles - 1);
+    return blocks_[i / kBlockSlots].load(std::memory_order_acquire)[i % kBlockSlots];
+  }
   bool AnyOnFile() const;
   // Wakes the committer if it sleeps for file n.
   void Changed(std::uint64_t n);
@@ -116,10 +133,10 @@ class Pipeline {
   std::atomic<bool> failed_{false};
   Bell walkBell_, jobBell_, roomBell_, commitBell_;
 
-  std::unique_ptr<Slot[]> slots_;
+  std::unique_ptr<std::atomic<Slot*>[]> blocks_;
   unsigned workers_ = 0;
   std::unique_ptr<ChunkHome[]> homes_;
-  std::unique_ptr<OnFile[]> onFile_;
+  std::unique_ptr<Claimed[]> claimed_;
   PieceBoard board_{jobBell_, stop_};
 };
 

@@ -193,14 +193,16 @@ TEST(PieceBoard, HandsPiecesOutInFileOrderAndWaitsForTheirThreadsBeforeAFileGoes
     for (FileSplit* s : {&early, &late})
       for (int i = 0; i < 3; ++i) s->pieces.push_back(std::make_unique<SplitPiece>());
     board.Post(late, 1);
+    FileSplit* s = nullptr;
+    std::size_t k = 0;
+    // A thread that holds file 7 takes no piece of it, nor of a later file.
+    EXPECT_FALSE(board.Take(s, k, 7));
     board.Post(early, 2);
     struct Taken {
       FileSplit* split;
       std::size_t piece;
     };
     std::vector<Taken> taken;
-    FileSplit* s = nullptr;
-    std::size_t k = 0;
     while (board.Take(s, k)) taken.push_back({s, k});
     ASSERT_EQ(taken.size(), 3u);
     EXPECT_TRUE(taken[0].split == &early && taken[0].piece == 0);
