@@ -1,4 +1,5 @@
 #pragma once
+// The stop of the search that runs.
 #include "search/engine/abort_flag.h"
 
 namespace pd {

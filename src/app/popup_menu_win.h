@@ -1,4 +1,5 @@
 #pragma once
+// The menu of the icon, popped up where the user clicked.
 #include <windows.h>
 
 namespace pd {

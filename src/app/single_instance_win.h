@@ -1,4 +1,5 @@
 #pragma once
+// One Pindrake a session.
 #include "common/handle_win.h"
 
 namespace pd {

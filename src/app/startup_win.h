@@ -1,4 +1,5 @@
 #pragma once
+// The program's start: the UI thread's set-up, the library search rules, and the run.
 
 namespace pd {
 

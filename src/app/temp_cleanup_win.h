@@ -1,4 +1,5 @@
 #pragma once
+// The cleaning up of the temporary files earlier runs left behind.
 #include "common/text.h"
 
 namespace pd {

@@ -1,4 +1,5 @@
 #pragma once
+// The program's icon in the notification area and its tip.
 #include <windows.h>
 #include <shellapi.h>
 

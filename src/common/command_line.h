@@ -1,4 +1,5 @@
 #pragma once
+// Command lines made from arguments.
 #include "common/text.h"
 
 namespace pd {

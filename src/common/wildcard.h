@@ -1,4 +1,5 @@
 #pragma once
+// File names matched against wildcard patterns.
 #include "common/text.h"
 
 namespace pd {

@@ -1,4 +1,5 @@
 #pragma once
+// What the launcher gives back to its caller.
 #include <cstdint>
 
 namespace pd {

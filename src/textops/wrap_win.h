@@ -1,4 +1,5 @@
 #pragma once
+// The wrap command, with the file it leaves in the program's folder.
 #include "common/text.h"
 
 namespace pd {
