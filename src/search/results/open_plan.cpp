@@ -69,7 +69,12 @@ bool RunsWhenOpened(TextView path, TextView pathext) {
 }
 
 Text RunsWhenOpenedQuestion(TextView path) {
-  return u"「" + Text(path) + u"」は開くと中身が実行される種類のファイルです。開きますか？";
+  // Appended, not added: GCC 12 warns of an overlapping copy in operator+ of a literal
+  // and a string (a false positive of its -Wrestrict).
+  Text question = u"「";
+  question.append(path);
+  question.append(u"」は開くと中身が実行される種類のファイルです。開きますか？");
+  return question;
 }
 
 }  // namespace pd::search::results

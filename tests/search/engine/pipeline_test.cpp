@@ -23,8 +23,17 @@ namespace {
 using namespace std::chrono_literals;
 
 Text FileName(std::uint64_t n) {
-  std::string s = "f" + std::to_string(n);
-  return Text(s.begin(), s.end());
+  std::string s = std::to_string(n);
+  return u"f" + Text(s.begin(), s.end());
+}
+
+// The text of chunk k of file n.
+std::string ChunkText(std::uint64_t n, std::uint64_t k) {
+  std::string s = std::to_string(n);
+  s += '.';
+  s += std::to_string(k);
+  s += ';';
+  return s;
 }
 
 Chunk* NewChunk(Pipeline& p, unsigned worker, std::string text, std::size_t bytes = 0) {
@@ -70,11 +79,10 @@ TEST(Pipeline, CommitsEveryFileInWalkOrderWhateverOrderTheScansEndIn) {
             p.Start(n);
             // Files end at different speeds, some with no hits, some in several chunks.
             if (random() % 7 == 0) std::this_thread::sleep_for(50us);
-            int chunks = static_cast<int>(n % 4);
-            for (int k = 0; k < chunks; ++k) {
+            std::uint64_t chunks = n % 4;
+            for (std::uint64_t k = 0; k < chunks; ++k) {
               ASSERT_TRUE(p.WaitForRoom(n));
-              p.Hand(n, NewChunk(p, w, std::to_string(n) + "." + std::to_string(k) + ";"),
-                     k + 1 == chunks);
+              p.Hand(n, NewChunk(p, w, ChunkText(n, k)), k + 1 == chunks);
             }
             if (chunks == 0) p.Hand(n, nullptr, true);
             p.EndFile(w);
@@ -89,8 +97,7 @@ TEST(Pipeline, CommitsEveryFileInWalkOrderWhateverOrderTheScansEndIn) {
       std::vector<Text> names;
       for (std::uint64_t n = 0; n < kFiles; ++n) {
         names.push_back(FileName(n));
-        for (std::uint64_t k = 0; k < n % 4; ++k)
-          want += std::to_string(n) + "." + std::to_string(k) + ";";
+        for (std::uint64_t k = 0; k < n % 4; ++k) want += ChunkText(n, k);
       }
       EXPECT_EQ(taken.named, names);
       EXPECT_EQ(taken.written, want);
