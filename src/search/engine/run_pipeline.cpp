@@ -67,18 +67,23 @@ Pipeline::Work Pipeline::Claim(unsigned worker, std::uint64_t& n, FileSplit*& sp
                                std::size_t& piece) {
   auto ready = [&] {
     if (stop_.load(std::memory_order_relaxed) || board_.AnyClaimable() ||
-        next_.load(std::memory_order_relaxed) < produced_.load(std::memory_order_acquire))
+        next_.load(std::memory_order_relaxed) < produced_.load(std::memory_order_acquire) ||
+        AnyHeld())
       return true;
     return walkDone_.load(std::memory_order_acquire) && !AnyOnFile();
   };
   Claimed& mine = claimed_[worker];
   for (;;) {
     if (stop_.load(std::memory_order_relaxed)) return Work::None;
-    if (mine.held < mine.heldEnd) {
-      if (board_.Take(split, piece, mine.held)) return Work::Piece;
-      n = mine.held++;
-      return Work::File;
+    std::uint64_t run = mine.run.load(std::memory_order_acquire);
+    if (HeldLeft(run)) {
+      if (board_.Take(split, piece, HeldFirst(run))) return Work::Piece;
+      if (TakeHeld(mine, n)) return Work::File;
+      continue;  // another thread took it
     }
+    // It holds nothing, though a thread may have taken the last it held after its file
+    // ended.
+    if (mine.on.load(std::memory_order_relaxed)) LowerFlag(mine);
     if (board_.Take(split, piece)) return Work::Piece;
     bool ended = walkDone_.load(std::memory_order_acquire);  // before `produced`: final then
     std::uint64_t at = next_.load(std::memory_order_acquire);
@@ -86,28 +91,57 @@ Pipeline::Work Pipeline::Claim(unsigned worker, std::uint64_t& n, FileSplit*& sp
     if (ahead > 0) {
       // Raised before the claim: whoever sees the claim sees the flag.
       mine.on.store(true);
-      std::uint64_t run = std::clamp<std::uint64_t>(ahead / (2 * workers_), 1, kClaimRun);
-      if (next_.compare_exchange_weak(at, at + run, std::memory_order_acq_rel)) {
+      std::uint64_t take = std::clamp<std::uint64_t>(ahead / (2 * workers_), 1, kClaimRun);
+      if (next_.compare_exchange_weak(at, at + take, std::memory_order_acq_rel)) {
         n = at;
-        mine.held = at + 1;
-        mine.heldEnd = at + run;
+        mine.run.store(Held(at + 1, take - 1), std::memory_order_release);
         return Work::File;
       }
       mine.on.store(false, std::memory_order_relaxed);
       continue;
+    }
+    // No file is left to claim: files other threads hold and have not begun are taken
+    // from them, so that none waits behind a file that takes long.
+    for (unsigned k = 1; k < workers_; ++k) {
+      Claimed& other = claimed_[(worker + k) % workers_];
+      if (!HeldLeft(other.run.load(std::memory_order_relaxed))) continue;
+      mine.on.store(true);
+      if (TakeHeld(other, n)) return Work::File;
+      mine.on.store(false, std::memory_order_relaxed);  // whoever took it has raised its own
     }
     if (ended && !AnyOnFile()) return Work::None;
     jobBell_.Wait(ready);
   }
 }
 
+bool Pipeline::TakeHeld(Claimed& c, std::uint64_t& n) {
+  std::uint64_t run = c.run.load(std::memory_order_acquire);
+  while (HeldLeft(run)) {
+    if (c.run.compare_exchange_weak(run, Held(HeldFirst(run) + 1, HeldLeft(run) - 1),
+                                    std::memory_order_acq_rel)) {
+      n = HeldFirst(run);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Pipeline::AnyHeld() const {
+  for (unsigned i = 0; i < workers_; ++i)
+    if (HeldLeft(claimed_[i].run.load(std::memory_order_relaxed))) return true;
+  return false;
+}
+
 // The last file done once the walk has ended wakes the threads that wait for it (of two
 // that end at once, one sees the other's flag down).
+void Pipeline::LowerFlag(Claimed& c) {
+  c.on.store(false);
+  if (walkDone_.load() && !AnyOnFile()) jobBell_.RingAll();
+}
+
 void Pipeline::EndFile(unsigned worker) {
   Claimed& mine = claimed_[worker];
-  if (mine.held < mine.heldEnd) return;  // it holds more
-  mine.on.store(false);
-  if (walkDone_.load() && !AnyOnFile()) jobBell_.RingAll();
+  if (!HeldLeft(mine.run.load(std::memory_order_acquire))) LowerFlag(mine);
 }
 
 bool Pipeline::AnyOnFile() const {

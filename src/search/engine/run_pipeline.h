@@ -30,6 +30,7 @@ constexpr std::uint64_t kClaimRun = 16;
 //   scanning:  takes a piece from the board if one may be claimed (of a file before the
 //              next it holds), else the next file it holds, else claims a run of the next
 //              published files by compare-and-swap on `next` (its flag raised first),
+//              else takes a file another thread holds and has not begun,
 //              sleeping on jobBell_ when there is neither (and some file is still being
 //              scanned, or the walk goes on); raises kStarted; before handing over a
 //              chunk waits on roomBell_ while the bytes bound holds it; pushes chunks and
@@ -101,12 +102,25 @@ class Pipeline {
   };
   // Each worker's claim, on a line of its own: whether it has claimed a file it is not
   // done with (a counter all of them moved for every file would bounce between them),
-  // and the files [held, heldEnd) it has claimed and not yet begun (its own only).
+  // and the files it has claimed and not yet begun, as the first and how many (other
+  // threads take them when they have nothing else to do).
   struct alignas(64) Claimed {
     std::atomic<bool> on{false};
-    std::uint64_t held = 0;
-    std::uint64_t heldEnd = 0;
+    std::atomic<std::uint64_t> run{0};  // first << kLeftBits | left
   };
+  static constexpr unsigned kLeftBits = 16;
+  static_assert(kClaimRun < (1u << kLeftBits));
+  static constexpr std::uint64_t Held(std::uint64_t first, std::uint64_t left) {
+    return first << kLeftBits | left;
+  }
+  static constexpr std::uint64_t HeldFirst(std::uint64_t run) { return run >> kLeftBits; }
+  static constexpr std::uint64_t HeldLeft(std::uint64_t run) {
+    return run & ((1u << kLeftBits) - 1);
+  }
+  // Takes the first file `c` holds; false when it holds none.
+  bool TakeHeld(Claimed& c, std::uint64_t& n);
+  bool AnyHeld() const;
+  void LowerFlag(Claimed& c);
   // The ring is made a block at a time, as the walk first gets there: a search of a few
   // files touches a few pages, not the whole ring.
   static constexpr std::uint64_t kBlockSlots = 1024;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -186,6 +187,32 @@ TEST(Pipeline, AThreadLookingForWorkWaitsForFilesStillBeingScanned) {
     std::uint64_t m = 0;
     EXPECT_EQ(HeldUntil([&] { return p.Claim(1, m, split, piece); }, [&] { p.EndFile(0); }),
               Pipeline::Work::None);
+  });
+}
+
+TEST(Pipeline, FilesAThreadHoldsAreTakenByAnIdleOneWhileItsFileTakesLong) {
+  WithinDeadline("one thread on its first file, the other takes the rest", [] {
+    constexpr std::uint64_t kFiles = 64;
+    Pipeline p(2);
+    for (std::uint64_t n = 0; n < kFiles; ++n) ASSERT_TRUE(p.Add(FileName(n)));
+    p.EndWalk(true);
+    std::uint64_t n = 9;
+    FileSplit* split = nullptr;
+    std::size_t piece = 0;
+    ASSERT_EQ(p.Claim(0, n, split, piece), Pipeline::Work::File);
+    ASSERT_EQ(n, 0u);  // and it holds a few after it
+    std::vector<std::uint64_t> others;
+    while (others.size() < kFiles - 1) {
+      ASSERT_EQ(p.Claim(1, n, split, piece), Pipeline::Work::File);
+      others.push_back(n);
+      p.EndFile(1);
+    }
+    std::sort(others.begin(), others.end());
+    for (std::uint64_t i = 0; i < others.size(); ++i) EXPECT_EQ(others[i], i + 1);
+    // The last file ends the claims of both.
+    EXPECT_EQ(HeldUntil([&] { return p.Claim(1, n, split, piece); }, [&] { p.EndFile(0); }),
+              Pipeline::Work::None);
+    EXPECT_EQ(p.Claim(0, n, split, piece), Pipeline::Work::None);
   });
 }
 
