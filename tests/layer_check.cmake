@@ -1,31 +1,28 @@
-# Fails when a portable source (not *_win.* / *_wnd.*) includes a Windows header.
+# The layers, kept apart: portable sources (not *_win.* / *_wnd.*) include no Windows
+# header, and the engine includes nothing of the results or the chooser built on it.
+
+# The files among `files` with an include line that matches `pattern`.
+function(files_including out pattern)
+  set(found "")
+  foreach(f IN LISTS ARGN)
+    file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*${pattern}")
+    if(hits)
+      list(APPEND found "${f}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 file(GLOB_RECURSE sources "${ROOT}/src/*.h" "${ROOT}/src/*.cpp" "${ROOT}/bench/*.cpp")
-set(bad "")
-foreach(f IN LISTS sources)
-  get_filename_component(name "${f}" NAME_WE)
-  if(name MATCHES "_(win|wnd)$")
-    continue()
-  endif()
-  file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*<(windows|shellapi|shlobj|commctrl|commdlg|winuser)\\.h>")
-  if(hits)
-    list(APPEND bad "${f}")
-  endif()
-endforeach()
+list(FILTER sources EXCLUDE REGEX "_(win|wnd)\\.(h|cpp)$")
+files_including(bad "<(windows|shellapi|shlobj|commctrl|commdlg|winuser)\\.h>" ${sources})
 if(bad)
   message(FATAL_ERROR "portable sources include Windows headers: ${bad}")
 endif()
 message(STATUS "layer check: portable sources are free of Windows headers")
 
-# The engine knows nothing of what is made of its hits: the results build on it, never
-# the other way round.
 file(GLOB_RECURSE engine_sources "${ROOT}/src/search/engine/*.h" "${ROOT}/src/search/engine/*.cpp")
-set(up "")
-foreach(f IN LISTS engine_sources)
-  file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*\"search/(results|chooser)/")
-  if(hits)
-    list(APPEND up "${f}")
-  endif()
-endforeach()
+files_including(up "\"search/(results|chooser)/" ${engine_sources})
 if(up)
   message(FATAL_ERROR "engine sources include the results or the chooser: ${up}")
 endif()
