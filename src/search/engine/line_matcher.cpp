@@ -190,6 +190,15 @@ void LineMatcher::Reserve(std::size_t units) {
   if (foldCase_) scratch_.folded.resize(size);
 }
 
+template <typename Place>
+bool LineMatcher::ReportHits(std::size_t units, HitSink& sink, Place&& place) {
+  const char16_t* hay = foldCase_ ? scratch_.folded.data() : scratch_.units.data();
+  return finder_->FindAll(hay, units, [&](std::size_t p) {
+    const HitPlace at = place(p);
+    return sink.Add(at.line, at.column + 1, at.text);
+  });
+}
+
 void LineMatcher::Scan(ByteSource& source, const AbortFlag* abort, HitSink& sink) {
   if (matchesNothing_) return;
   // A file with fewer bytes than the text has units can't hold it: no byte decodes to
@@ -396,10 +405,9 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
       std::size_t units = DecodeLine(b + ls, lineEnd - ls, enc, scratch_.units.data());
       if (le < cut) --units;  // the line end
       if (foldCase_) FoldUpper(*upper_, scratch_.units.data(), units, scratch_.folded.data());
-      TextView text(scratch_.units.data(), std::min(units, lineTextUnits_));
+      const TextView text(scratch_.units.data(), std::min(units, lineTextUnits_));
       const std::uint64_t line = lineNo;
-      bool ok = finder_->FindAll(foldCase_ ? scratch_.folded.data() : scratch_.units.data(), units,
-                                 [&](std::size_t p) { return sink.Add(line, p + 1, text); });
+      bool ok = ReportHits(units, sink, [&](std::size_t p) { return HitPlace{line, p, text}; });
       if (!ok) return finish(End::Refused);
       if (le < cut) {
         ++lineNo;
@@ -429,7 +437,6 @@ void LineMatcher::Carry(FileState& st, std::size_t from) {
 
 bool LineMatcher::ProcessWindow(FileState& st, bool last) {
   const char16_t* u = scratch_.units.data();
-  const char16_t* hay = foldCase_ ? scratch_.folded.data() : u;
   const std::size_t len = st.len;
 
   // s: the start of the last line that begins in the window (0 when none does).
@@ -460,7 +467,7 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
   bool textReady = false;
   TextView text;
   const std::size_t m = finder_->size();
-  bool ok = finder_->FindAll(hay, s, [&](std::size_t p) {
+  bool ok = ReportHits(s, *st.sink, [&](std::size_t p) {
     std::uint64_t ends = CountLineEnds(u + countedTo, u + p);
     countedTo = p;
     if (ends) {
@@ -481,7 +488,7 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
       }
       textReady = true;
     }
-    return st.sink->Add(curLine, colBase + (p - cur) + 1, text);
+    return HitPlace{curLine, colBase + (p - cur), text};
   });
   if (!ok) return false;
   if (last) return true;  // no line after the end of the file needs its number
@@ -497,15 +504,14 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
 // last units (which may begin a hit that ends in the next block) and move on.
 bool LineMatcher::ProcessLongLine(FileState& st) {
   const char16_t* u = scratch_.units.data();
-  const char16_t* hay = foldCase_ ? scratch_.folded.data() : u;
   const std::size_t len = st.len;
   const std::size_t m = finder_->size();
   std::size_t keep = m ? m - 1 : 0;
   if (u[len - 1] == u'\r') keep = std::max<std::size_t>(keep, 1);
   if (st.lineColBase == 0) st.head.assign(u, std::min(len, lineTextUnits_));
   std::size_t searchLen = len - keep + std::max<std::size_t>(m, 1) - 1;
-  bool ok = finder_->FindAll(hay, searchLen, [&](std::size_t p) {
-    return st.sink->Add(st.lineNo, st.lineColBase + p + 1, st.head);
+  bool ok = ReportHits(searchLen, *st.sink, [&](std::size_t p) {
+    return HitPlace{st.lineNo, st.lineColBase + p, st.head};
   });
   if (!ok) return false;
   st.lineColBase += len - keep;

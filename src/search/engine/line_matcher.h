@@ -127,6 +127,17 @@ class LineMatcher {
   void DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDecoder& decoder,
                   FileState& st, std::size_t have, bool eof);
   void ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& sink, FilePiece* piece);
+  // Where a hit lies: its line, its column (from 0) and the line's text to report.
+  struct HitPlace {
+    std::uint64_t line;
+    std::uint64_t column;
+    TextView text;
+  };
+  // Finds every hit in the first `units` of the window (its folded copy when case is
+  // ignored) and reports each to the sink where place(position) puts it: the one way a
+  // hit is confirmed and reported. False when the sink refuses one.
+  template <typename Place>
+  bool ReportHits(std::size_t units, HitSink& sink, Place&& place);
   void EnsureBytes(std::size_t n);
   bool ProcessWindow(FileState& st, bool last);
   bool ProcessLongLine(FileState& st);
