@@ -254,6 +254,226 @@ void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDec
   }
 }
 
+// What one raw scan knows: the buffer b[0, have), of which b[0, pos) is done with, lies
+// `base` bytes into the piece (or the file); bytes from asciiTo on have not been looked
+// at for non-ASCII ones.
+struct LineMatcher::RawScan {
+  ByteSource& source;
+  const AbortFlag* abort;
+  HitSink& sink;
+  FilePiece* piece;  // null for a whole file
+  const RawPlan& plan;
+  unsigned char* b;
+  std::uint64_t end;      // the piece's end (kNoEnd for a whole file)
+  std::uint64_t readEnd;  // where reading stops: the encoding sample may run on past `end`
+  std::uint64_t base = 0;
+  std::size_t have = 0, pos = 0, asciiTo = 0;
+  bool eof = false, capped = false;
+  bool started;  // the byte-order mark is behind
+  Encoding enc;
+  const std::vector<RawFilter>* filters;  // the plan's for `enc`: null when it has none
+  std::uint64_t lineNo = 1;  // the line of b[pos]
+
+  static constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
+};
+
+// One turn of the raw scan over the buffer: the lines of b[pos, cut) are searched.
+struct LineMatcher::RawTurn {
+  std::size_t limit;  // the lines end by here (the piece's end, or an encoding sample not all read)
+  bool atEnd;         // limit is the end of the piece or the file
+  std::size_t cut = 0;
+  bool collected = false;      // scratch_.candidates already holds the turn's candidates
+  bool handOverAtCut = false;  // the lines from the cut on must be decoded
+};
+
+void LineMatcher::FinishRaw(RawScan& s, FilePiece::End e) {
+  if (!s.piece) return;
+  s.piece->end = e;
+  s.piece->decided = s.enc;
+  s.piece->lineEnds = s.lineNo - 1;
+}
+
+// The rest of the file, from the line start b[from] on, goes through the decoding.
+void LineMatcher::HandOver(RawScan& s, std::size_t from, bool fresh) {
+  if (s.piece && !s.piece->decodeToEnd) return FinishRaw(s, FilePiece::End::GaveUp);
+  std::memmove(s.b, s.b + from, s.have - from);
+  FileDecoder decoder(sampleBytes_);
+  if (!fresh) decoder.Resume(s.enc);
+  FileState st;
+  st.sink = &s.sink;
+  st.lineNo = s.lineNo;
+  DecodeFrom(s.source, s.abort, decoder, st, s.have - from, s.eof);
+  FinishRaw(s, FilePiece::End::ToFileEnd);
+}
+
+bool LineMatcher::RefillRaw(RawScan& s) {
+  if (s.pos) {
+    std::memmove(s.b, s.b + s.pos, s.have - s.pos);
+    s.have -= s.pos;
+    s.base += s.pos;
+    s.asciiTo = s.asciiTo > s.pos ? s.asciiTo - s.pos : 0;
+    s.pos = 0;
+  }
+  while (s.have < rawCap_ && !s.eof && !s.capped) {
+    std::size_t want = rawCap_ - s.have;
+    if (s.readEnd != RawScan::kNoEnd) {
+      std::uint64_t left = s.readEnd - (s.base + s.have);
+      if (left == 0) {
+        s.capped = true;
+        break;
+      }
+      want = static_cast<std::size_t>(std::min<std::uint64_t>(want, left));
+    }
+    long long r = s.source.Read(s.b + s.have, want);
+    if (r < 0) return false;
+    if (r == 0) s.eof = true;
+    s.have += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+bool LineMatcher::ReadRawMark(RawScan& s) {
+  s.started = true;
+  ByteOrderMark mark = ReadByteOrderMark(s.b, s.have);
+  if (mark.encoding == Encoding::Utf16Le || mark.encoding == Encoding::Utf16Be) {
+    HandOver(s, 0, true);
+    return false;
+  }
+  if (mark.encoding == Encoding::Utf8) {
+    s.enc = Encoding::Utf8;
+    s.pos = mark.length;
+    s.filters = s.plan.For(s.enc);
+    if (!s.filters) {
+      HandOver(s, s.pos, false);
+      return false;
+    }
+  }
+  return true;
+}
+
+// A file read whole that holds no candidate has no hit, whatever its encoding: it is
+// left undecided (most files are, searched for a rare text). A piece still counts its
+// lines, and decides for the pieces after it. The candidates found so serve the search
+// of the turn: every encoding's one filter is the same.
+bool LineMatcher::CollectWholeFile(RawScan& s, RawTurn& t) {
+  if (s.enc != Encoding::Undecided || !s.plan.sameBytes || s.piece || !s.eof) return true;
+  scratch_.candidates.clear();
+  s.plan.ascii.front().Collect(s.b + s.pos, s.have - s.pos, s.pos, scratch_.candidates);
+  if (scratch_.candidates.empty()) {
+    FinishRaw(s, FilePiece::End::Scanned);
+    return false;
+  }
+  t.collected = true;
+  return true;
+}
+
+// While the bytes are ASCII the encoding stays open; the sample at the first non-ASCII
+// byte decides it, as the decoder decides it.
+bool LineMatcher::DecideRawEncoding(RawScan& s, RawTurn& t) {
+  if (s.enc != Encoding::Undecided) return true;
+  const std::size_t stop = t.limit;
+  std::size_t f = static_cast<std::size_t>(FindNonAscii(s.b + std::max(s.asciiTo, s.pos), s.b + stop) - s.b);
+  if (f < stop) {
+    // Reading stops a whole sample past the piece's end, so a cut sample is the file's end.
+    if (s.have - f >= sampleBytes_ || s.eof) {
+      s.enc = SampleIsUtf8(s.b + f, std::min(s.have - f, sampleBytes_)) ? Encoding::Utf8
+                                                                          : Encoding::CodePage;
+      s.filters = s.plan.For(s.enc);
+      if (!s.filters) {
+        HandOver(s, s.pos, false);
+        return false;
+      }
+    } else {
+      // The sample is not all here: the lines before it first.
+      t.limit = f;
+      t.atEnd = false;
+    }
+  }
+  s.asciiTo = f;
+  return true;
+}
+
+// The turn takes the complete lines up to the limit; where a lead byte takes a line end,
+// the lines from there on are decoded.
+bool LineMatcher::CutAtLine(RawScan& s, RawTurn& t) {
+  t.cut = t.atEnd ? t.limit : LastLineCut(s.b, s.pos, t.limit, s.have);
+  if (t.cut == s.pos) {
+    if (t.atEnd) FinishRaw(s, FilePiece::End::Scanned);
+    else HandOver(s, s.pos, false);  // a line longer than the buffer
+    return false;
+  }
+  if (checkLeadLineEnds_ && s.enc == Encoding::CodePage && !DecodesAsUtf8(s.enc)) {
+    std::size_t doubt = FindDoubtfulLineEnd(s.b, s.pos, t.cut);
+    if (doubt < t.cut) {
+      std::size_t ls = doubt;
+      while (ls > s.pos && !IsLineEndByte(s.b[ls - 1])) --ls;
+      if (ls == s.pos) {
+        HandOver(s, s.pos, false);
+        return false;
+      }
+      t.cut = ls;
+      t.handOverAtCut = true;
+    }
+  }
+  return true;
+}
+
+// The candidates of b[pos, cut), ascending and each once.
+void LineMatcher::CollectCandidates(RawScan& s, const RawTurn& t) {
+  std::vector<std::size_t>& found = scratch_.candidates;
+  if (t.collected) {
+    // Only those that end before the cut (a doubtful line end may have moved it).
+    const std::size_t m = s.filters->front().size();
+    while (!found.empty() && found.back() + m > t.cut) found.pop_back();
+  } else {
+    found.clear();
+    for (const RawFilter& f : *s.filters) f.Collect(s.b + s.pos, t.cut - s.pos, s.pos, found);
+  }
+  if (s.filters->size() > 1) {
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+  }
+}
+
+// Each line of b[pos, cut) with a candidate is decoded and searched; the line ends
+// between are counted.
+bool LineMatcher::SearchCandidates(RawScan& s, const RawTurn& t) {
+  const unsigned char* b = s.b;
+  const std::size_t cut = t.cut;
+  std::size_t counted = s.pos, next = s.pos;  // next: the first line not yet searched
+  for (std::size_t c : scratch_.candidates) {
+    if (c < next) continue;
+    s.lineNo += CountLineEndBytes(b + counted, b + c);
+    std::size_t ls = c;
+    while (ls > next && !IsLineEndByte(b[ls - 1])) --ls;
+    std::size_t le = static_cast<std::size_t>(FindLineEndByte(b + c, b + cut) - b);
+    if (le - ls > rawLineMax_) {
+      HandOver(s, ls, false);
+      return false;
+    }
+    std::size_t lineEnd = le < cut ? le + 1 : cut;
+    Reserve(2 * (lineEnd - ls) + 16);
+    std::size_t units = DecodeLine(b + ls, lineEnd - ls, s.enc, scratch_.units.data());
+    if (le < cut) --units;  // the line end
+    if (foldCase_) FoldUpper(*upper_, scratch_.units.data(), units, scratch_.folded.data());
+    const TextView text(scratch_.units.data(), std::min(units, lineTextUnits_));
+    const std::uint64_t line = s.lineNo;
+    if (!ReportHits(units, s.sink, [&](std::size_t p) { return HitPlace{line, p, text}; })) {
+      FinishRaw(s, FilePiece::End::Refused);
+      return false;
+    }
+    if (le < cut) {
+      ++s.lineNo;
+      next = le + 1 + (b[le] == '\r' && le + 1 < cut && b[le + 1] == '\n' ? 1 : 0);
+    } else {
+      next = cut;
+    }
+    counted = next;
+  }
+  s.lineNo += CountLineEndBytes(b + counted, b + cut);
+  return true;
+}
+
 // The raw scan: the file's bytes are read a buffer at a time (a small file whole); the
 // encoding is decided on them as the decoder decides it. Each buffer's complete lines are
 // searched by the plan's byte strings, and only the lines with a candidate are decoded.
@@ -261,166 +481,28 @@ void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDec
 void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& sink,
                           FilePiece* piece) {
   using End = FilePiece::End;
-  const RawPlan& plan = *raw_;
   EnsureBytes(std::max(rawCap_, blockBytes_ + sampleBytes_ + 8));
-  unsigned char* b = scratch_.bytes.get();
-  constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
-  // The piece's end, and where reading stops: the encoding sample may run on past it.
-  const std::uint64_t end = piece ? piece->length : kNoEnd;
-  const std::uint64_t readEnd = piece && !piece->decodeToEnd ? end + sampleBytes_ : kNoEnd;
-  std::uint64_t base = 0;  // where b[0] lies in the piece
-  std::size_t have = 0, pos = 0, asciiTo = 0;
-  bool eof = false, capped = false;
-  bool started = piece && !piece->fileStart;
-  Encoding enc = piece ? piece->encoding : Encoding::Undecided;
-  const std::vector<RawFilter>* filters = plan.For(enc);
-  std::uint64_t lineNo = 1;
-  auto finish = [&](End e) {
-    if (!piece) return;
-    piece->end = e;
-    piece->decided = enc;
-    piece->lineEnds = lineNo - 1;
-  };
-  // The rest of the file, from the line start `from` on, goes through the decoding.
-  auto handOver = [&](std::size_t from, bool fresh) {
-    if (piece && !piece->decodeToEnd) return finish(End::GaveUp);
-    std::memmove(b, b + from, have - from);
-    FileDecoder decoder(sampleBytes_);
-    if (!fresh) decoder.Resume(enc);
-    FileState st;
-    st.sink = &sink;
-    st.lineNo = lineNo;
-    DecodeFrom(source, abort, decoder, st, have - from, eof);
-    finish(End::ToFileEnd);
-  };
-  if (!filters) return handOver(0, false);
+  const std::uint64_t end = piece ? piece->length : RawScan::kNoEnd;
+  const Encoding enc = piece ? piece->encoding : Encoding::Undecided;
+  RawScan s{source, abort, sink, piece, *raw_, scratch_.bytes.get(), end,
+            piece && !piece->decodeToEnd ? end + sampleBytes_ : RawScan::kNoEnd};
+  s.started = piece && !piece->fileStart;
+  s.enc = enc;
+  s.filters = s.plan.For(enc);
+  if (!s.filters) return HandOver(s, 0, false);
   for (;;) {
-    if (abort && abort->load(std::memory_order_relaxed) == kAbort) return finish(End::Stopped);
-    if (pos) {
-      std::memmove(b, b + pos, have - pos);
-      have -= pos;
-      base += pos;
-      asciiTo = asciiTo > pos ? asciiTo - pos : 0;
-      pos = 0;
-    }
-    while (have < rawCap_ && !eof && !capped) {
-      std::size_t want = rawCap_ - have;
-      if (readEnd != kNoEnd) {
-        std::uint64_t left = readEnd - (base + have);
-        if (left == 0) {
-          capped = true;
-          break;
-        }
-        want = static_cast<std::size_t>(std::min<std::uint64_t>(want, left));
-      }
-      long long r = source.Read(b + have, want);
-      if (r < 0) return finish(End::ReadError);
-      if (r == 0) eof = true;
-      have += static_cast<std::size_t>(r);
-    }
+    if (abort && abort->load(std::memory_order_relaxed) == kAbort) return FinishRaw(s, End::Stopped);
+    if (!RefillRaw(s)) return FinishRaw(s, End::ReadError);
+    if (!s.started && !ReadRawMark(s)) return;
     // The piece's bytes in the buffer end at `stop`; a piece ends at a line start.
-    const std::size_t stop = end - base < have ? static_cast<std::size_t>(end - base) : have;
-    if (!started) {
-      started = true;
-      ByteOrderMark mark = ReadByteOrderMark(b, have);
-      if (mark.encoding == Encoding::Utf16Le || mark.encoding == Encoding::Utf16Be)
-        return handOver(0, true);
-      if (mark.encoding == Encoding::Utf8) {
-        enc = Encoding::Utf8;
-        pos = mark.length;
-        filters = plan.For(enc);
-        if (!filters) return handOver(pos, false);
-      }
-    }
-    std::size_t limit = stop;
-    bool atEnd = eof || base + have >= end;
-    // A file read whole that holds no candidate has no hit, whatever its encoding: it is
-    // left undecided (most files are, searched for a rare text). A piece still counts
-    // its lines, and decides for the pieces after it.
-    // The candidates found so serve the search below: every encoding's one filter is the same.
-    bool collected = false;
-    if (enc == Encoding::Undecided && plan.sameBytes && !piece && eof) {
-      scratch_.candidates.clear();
-      plan.ascii.front().Collect(b + pos, have - pos, pos, scratch_.candidates);
-      if (scratch_.candidates.empty()) return finish(End::Scanned);
-      collected = true;
-    }
-    if (enc == Encoding::Undecided) {
-      std::size_t f = static_cast<std::size_t>(FindNonAscii(b + std::max(asciiTo, pos), b + stop) - b);
-      if (f < stop) {
-        // Reading stops a whole sample past the piece's end, so a cut sample is the file's end.
-        if (have - f >= sampleBytes_ || eof) {
-          enc = SampleIsUtf8(b + f, std::min(have - f, sampleBytes_)) ? Encoding::Utf8
-                                                                      : Encoding::CodePage;
-          filters = plan.For(enc);
-          if (!filters) return handOver(pos, false);
-        } else {
-          // The sample is not all here: the lines before it first.
-          limit = f;
-          atEnd = false;
-        }
-      }
-      asciiTo = f;
-    }
-    std::size_t cut = atEnd ? limit : LastLineCut(b, pos, limit, have);
-    if (cut == pos) {
-      if (atEnd) return finish(End::Scanned);
-      return handOver(pos, false);  // a line longer than the buffer
-    }
-    // Where a lead byte takes a line end, the lines from there on are decoded.
-    bool handOverAtCut = false;
-    if (checkLeadLineEnds_ && enc == Encoding::CodePage && !DecodesAsUtf8(enc)) {
-      std::size_t doubt = FindDoubtfulLineEnd(b, pos, cut);
-      if (doubt < cut) {
-        std::size_t ls = doubt;
-        while (ls > pos && !IsLineEndByte(b[ls - 1])) --ls;
-        if (ls == pos) return handOver(pos, false);
-        cut = ls;
-        handOverAtCut = true;
-      }
-    }
-
-    if (collected) {
-      // Only those that end before the cut (a doubtful line end may have moved it).
-      const std::size_t m = filters->front().size();
-      while (!scratch_.candidates.empty() && scratch_.candidates.back() + m > cut) scratch_.candidates.pop_back();
-    } else {
-      scratch_.candidates.clear();
-      for (const RawFilter& f : *filters) f.Collect(b + pos, cut - pos, pos, scratch_.candidates);
-    }
-    if (filters->size() > 1) {
-      std::sort(scratch_.candidates.begin(), scratch_.candidates.end());
-      scratch_.candidates.erase(std::unique(scratch_.candidates.begin(), scratch_.candidates.end()), scratch_.candidates.end());
-    }
-    std::size_t counted = pos, next = pos;  // next: the first line not yet searched
-    for (std::size_t c : scratch_.candidates) {
-      if (c < next) continue;
-      lineNo += CountLineEndBytes(b + counted, b + c);
-      std::size_t ls = c;
-      while (ls > next && !IsLineEndByte(b[ls - 1])) --ls;
-      std::size_t le = static_cast<std::size_t>(FindLineEndByte(b + c, b + cut) - b);
-      if (le - ls > rawLineMax_) return handOver(ls, false);
-      std::size_t lineEnd = le < cut ? le + 1 : cut;
-      Reserve(2 * (lineEnd - ls) + 16);
-      std::size_t units = DecodeLine(b + ls, lineEnd - ls, enc, scratch_.units.data());
-      if (le < cut) --units;  // the line end
-      if (foldCase_) FoldUpper(*upper_, scratch_.units.data(), units, scratch_.folded.data());
-      const TextView text(scratch_.units.data(), std::min(units, lineTextUnits_));
-      const std::uint64_t line = lineNo;
-      bool ok = ReportHits(units, sink, [&](std::size_t p) { return HitPlace{line, p, text}; });
-      if (!ok) return finish(End::Refused);
-      if (le < cut) {
-        ++lineNo;
-        next = le + 1 + (b[le] == '\r' && le + 1 < cut && b[le + 1] == '\n' ? 1 : 0);
-      } else {
-        next = cut;
-      }
-      counted = next;
-    }
-    lineNo += CountLineEndBytes(b + counted, b + cut);
-    pos = cut;
-    if (handOverAtCut) return handOver(pos, false);
-    if (atEnd) return finish(End::Scanned);
+    const std::size_t stop = s.end - s.base < s.have ? static_cast<std::size_t>(s.end - s.base) : s.have;
+    RawTurn t{stop, s.eof || s.base + s.have >= s.end};
+    if (!CollectWholeFile(s, t) || !DecideRawEncoding(s, t) || !CutAtLine(s, t)) return;
+    CollectCandidates(s, t);
+    if (!SearchCandidates(s, t)) return;
+    s.pos = t.cut;
+    if (t.handOverAtCut) return HandOver(s, s.pos, false);
+    if (t.atEnd) return FinishRaw(s, End::Scanned);
   }
 }
 

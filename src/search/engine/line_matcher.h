@@ -127,6 +127,19 @@ class LineMatcher {
   void DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDecoder& decoder,
                   FileState& st, std::size_t have, bool eof);
   void ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& sink, FilePiece* piece);
+  // The raw scan's steps (see ScanRaw). A step that gives false has ended the scan: it
+  // handed the rest over to the decoding, or finished the piece.
+  struct RawScan;
+  struct RawTurn;
+  void FinishRaw(RawScan& s, FilePiece::End e);
+  void HandOver(RawScan& s, std::size_t from, bool fresh);
+  bool RefillRaw(RawScan& s);  // false on a read error (the scan is not yet ended)
+  bool ReadRawMark(RawScan& s);
+  bool CollectWholeFile(RawScan& s, RawTurn& t);
+  bool DecideRawEncoding(RawScan& s, RawTurn& t);
+  bool CutAtLine(RawScan& s, RawTurn& t);
+  void CollectCandidates(RawScan& s, const RawTurn& t);
+  bool SearchCandidates(RawScan& s, const RawTurn& t);
   // Where a hit lies: its line, its column (from 0) and the line's text to report.
   struct HitPlace {
     std::uint64_t line;
