@@ -23,6 +23,14 @@ int CharByteWidth(TextView character);
 // Bytes that the whole text takes, character by character as above. Linear in the text.
 std::size_t ByteWidth(TextView text);
 
+// The number of the system's code page (932 in the native build).
+unsigned SystemCodePage();
+// Whether the platform has a converter for code page `codePage`.
+bool HasCodePage(unsigned codePage);
+// Bytes of code page `codePage` to text, through the platform's converter for it (which
+// must exist: see HasCodePage). The system code page decodes as Decode does.
+Text DecodeIn(unsigned codePage, std::string_view bytes);
+
 namespace detail {
 // Platform part: the bytes of one character, or 0 when the code page can't represent it.
 int RepresentedWidth(TextView character);

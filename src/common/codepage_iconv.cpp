@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "common/codepage.h"
 
@@ -61,20 +64,57 @@ std::string Encode(TextView text) {
                 });
 }
 
-Text Decode(std::string_view bytes) {
-  thread_local Converter cv("UTF-16LE", kCodePage);
-  // Windows turns an undecodable byte into U+30FB ("・") for this code page.
+namespace {
+
+// iconv's name of a code page.
+std::string IconvName(unsigned codePage) {
+  if (codePage == 65001) return "UTF-8";
+  return "CP" + std::to_string(codePage);
+}
+
+// Decodes through `cv`; an undecodable byte becomes `bad` (one unit).
+Text DecodeThrough(Converter& cv, std::string_view bytes, const char (&bad)[3]) {
   std::string utf16 = cv.Run(bytes.data(), bytes.size(),
-                             [](const char*& in, std::size_t& left, std::string& out) {
+                             [&bad](const char*& in, std::size_t& left, std::string& out) {
                                ++in;
                                --left;
-                               out.append("\xFB\x30", 2);
+                               out.append(bad, 2);
                              });
   Text out(utf16.size() / 2, u'\0');
   for (std::size_t i = 0; i < out.size(); ++i)
     out[i] = static_cast<char16_t>(static_cast<unsigned char>(utf16[2 * i]) |
                                    (static_cast<unsigned char>(utf16[2 * i + 1]) << 8));
   return out;
+}
+
+// Windows turns an undecodable byte into U+30FB ("・") for code page 932; other code
+// pages get U+FFFD here.
+constexpr char kBad932[3] = "\xFB\x30";
+constexpr char kBadOther[3] = "\xFD\xFF";
+
+}  // namespace
+
+Text Decode(std::string_view bytes) {
+  thread_local Converter cv("UTF-16LE", kCodePage);
+  return DecodeThrough(cv, bytes, kBad932);
+}
+
+unsigned SystemCodePage() { return 932; }
+
+bool HasCodePage(unsigned codePage) {
+  iconv_t cd = iconv_open("UTF-16LE", IconvName(codePage).c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
+}
+
+Text DecodeIn(unsigned codePage, std::string_view bytes) {
+  // A table is built from thousands of short conversions: each thread keeps a converter
+  // per code page.
+  thread_local std::map<unsigned, std::unique_ptr<Converter>> converters;
+  auto& cv = converters[codePage];
+  if (!cv) cv = std::make_unique<Converter>("UTF-16LE", IconvName(codePage).c_str());
+  return DecodeThrough(*cv, bytes, codePage == 932 ? kBad932 : kBadOther);
 }
 
 namespace detail {

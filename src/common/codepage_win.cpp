@@ -36,6 +36,21 @@ Text Decode(std::string_view bytes) {
   return out;
 }
 
+unsigned SystemCodePage() { return GetACP(); }
+
+bool HasCodePage(unsigned codePage) { return IsValidCodePage(codePage) != 0; }
+
+Text DecodeIn(unsigned codePage, std::string_view bytes) {
+  if (bytes.empty()) return {};
+  int srcLen = CheckedLength(bytes.size());
+  int need = MultiByteToWideChar(codePage, 0, bytes.data(), srcLen, nullptr, 0);
+  Text out(static_cast<std::size_t>(need), u'\0');
+  if (need > 0)
+    MultiByteToWideChar(codePage, 0, bytes.data(), srcLen, reinterpret_cast<wchar_t*>(out.data()),
+                        need);
+  return out;
+}
+
 namespace detail {
 
 int RepresentedWidth(TextView character) {

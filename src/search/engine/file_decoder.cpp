@@ -39,9 +39,8 @@ void FileDecoder::Resume(Encoding encoding) {
   encoding_ = encoding;
 }
 
-FileDecoder::FileDecoder(std::size_t sampleBytes)
-    : codePageIsUtf8_(codepage::DecodeTable::System().IsUtf8()),
-      codePageAsciiSame_(codepage::DecodeTable::System().AsciiSame()),
+FileDecoder::FileDecoder(std::size_t sampleBytes, const codepage::DecodeTable& codePage)
+    : codePage_(codePage),
       sampleBytes_(sampleBytes ? sampleBytes : 1) {}
 
 ByteOrderMark ReadByteOrderMark(const unsigned char* p, std::size_t n) {
@@ -68,7 +67,7 @@ FileDecoder::Progress FileDecoder::Decode(const unsigned char* p, std::size_t n,
   std::size_t written = 0;
   std::size_t read = 0;
   if (encoding_ == Encoding::Undecided) {
-    if (!codePageAsciiSame_) encoding_ = Encoding::CodePage;
+    if (!codePage_.AsciiSame()) encoding_ = Encoding::CodePage;
   }
   if (encoding_ == Encoding::Undecided) {
     read = WidenAscii(p, n, out);
@@ -96,12 +95,12 @@ FileDecoder::Progress FileDecoder::Decode(const unsigned char* p, std::size_t n,
       break;
     }
     case Encoding::CodePage: {
-      if (codePageIsUtf8_) {
+      if (codePage_.IsUtf8()) {
         auto r = DecodeUtf8(q, left, last, o);
         read += r.read;
         written += r.written;
       } else {
-        auto r = codepage::DecodeTable::System().Decode(q, left, last, o);
+        auto r = codePage_.Decode(q, left, last, o);
         read += r.read;
         written += r.written;
       }

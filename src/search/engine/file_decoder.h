@@ -5,11 +5,13 @@
 // - otherwise, while the bytes are plain ASCII the encoding stays open (ASCII reads the
 //   same in every case); at the first non-ASCII byte, the sample that starts there
 //   (its first kSampleBytes, or up to the end of the file) decides: valid UTF-8 with at
-//   least one complete multi-byte sequence gives UTF-8, anything else the system code
-//   page. Memory stays bounded by the sample.
+//   least one complete multi-byte sequence gives UTF-8, anything else the decoder's code
+//   page (the system's unless it is given another). Memory stays bounded by the sample.
 // Malformed UTF-8 later in a UTF-8 file gives one U+FFFD per byte that starts no valid
 // sequence; an odd last byte of a UTF-16 file gives U+FFFD.
 #include <cstddef>
+
+#include "common/codepage_table.h"
 
 namespace pd::search::engine {
 
@@ -31,7 +33,8 @@ class FileDecoder {
  public:
   static constexpr std::size_t kSampleBytes = 64 * 1024;
 
-  explicit FileDecoder(std::size_t sampleBytes = kSampleBytes);
+  explicit FileDecoder(std::size_t sampleBytes = kSampleBytes,
+                       const codepage::DecodeTable& codePage = codepage::DecodeTable::System());
 
   struct Progress {
     std::size_t read;     // bytes consumed from the front of the input
@@ -52,8 +55,7 @@ class FileDecoder {
  private:
   Encoding encoding_ = Encoding::Undecided;
   bool sawBomCheck_ = false;
-  bool codePageIsUtf8_ = false;
-  bool codePageAsciiSame_ = true;
+  const codepage::DecodeTable& codePage_;
   std::size_t sampleBytes_;
 };
 

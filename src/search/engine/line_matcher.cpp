@@ -23,19 +23,6 @@ bool IsAscii(TextView t) {
   return std::all_of(t.begin(), t.end(), [](char16_t u) { return u < 0x80; });
 }
 
-// The code page is decoded as UTF-8 when it is UTF-8 itself.
-bool DecodesAsUtf8(Encoding enc) {
-  return enc == Encoding::Utf8 ||
-         (enc == Encoding::CodePage && codepage::DecodeTable::System().IsUtf8());
-}
-
-// Decodes one line's bytes (its line end included, or up to the end of the file).
-std::size_t DecodeLine(const unsigned char* p, std::size_t n, Encoding enc, char16_t* out) {
-  if (enc == Encoding::Undecided) return WidenAscii(p, n, out);  // plain ASCII so far
-  if (DecodesAsUtf8(enc)) return DecodeUtf8(p, n, true, out).written;
-  return codepage::DecodeTable::System().Decode(p, n, true, out).written;
-}
-
 // After the last line end in [from, limit) that is sure to be one whole (a CR at the end
 // of what was read may be the first half of CR LF), or `from`.
 std::size_t LastLineCut(const unsigned char* b, std::size_t from, std::size_t limit,
@@ -61,15 +48,19 @@ struct LineMatcher::RawPlan {
   // Every encoding looks for the same bytes: where none are, the encoding is of no account.
   bool sameBytes = false;
 
+  bool codePageIsUtf8 = false;
+
   const std::vector<RawFilter>* For(Encoding enc) const {
     if (enc == Encoding::Undecided) return &ascii;
-    if (DecodesAsUtf8(enc)) return utf8Ok ? &utf8 : nullptr;
+    if (enc == Encoding::Utf8 || (enc == Encoding::CodePage && codePageIsUtf8)) return utf8Ok ? &utf8 : nullptr;
     return codePageOk ? &codePage : nullptr;
   }
 
-  static std::shared_ptr<const RawPlan> Make(TextView text, MatchOptions options) {
-    if (text.empty() || !CodePageKeepsAscii()) return nullptr;
+  static std::shared_ptr<const RawPlan> Make(TextView text, MatchOptions options,
+                                             const codepage::DecodeTable& table) {
+    if (text.empty() || !table.KeepsAscii()) return nullptr;
     auto plan = std::make_shared<RawPlan>();
+    plan->codePageIsUtf8 = table.IsUtf8();
     std::string form;
     std::vector<std::string> forms;
     if (IsAscii(text)) {
@@ -86,7 +77,7 @@ struct LineMatcher::RawPlan {
           if (folded.find(up.upper[u]) == Text::npos) continue;
           if (PlainUtf8(TextView(&u, 1), form)) plan->utf8.emplace_back(form, false);
           else plan->utf8Ok = false;
-          if (CodePageForms(u, kMostForms, forms)) {
+          if (CodePageForms(table, u, kMostForms, forms)) {
             for (auto& f : forms) plan->codePage.emplace_back(f, false);
           } else {
             plan->codePageOk = false;
@@ -102,7 +93,7 @@ struct LineMatcher::RawPlan {
     if (PlainUtf8(text, form)) plan->utf8.emplace_back(form, false);
     else plan->utf8Ok = false;
     char16_t probe = *std::find_if(text.begin(), text.end(), [](char16_t u) { return u >= 0x80; });
-    if (CodePageForms(probe, kMostForms, forms)) {
+    if (CodePageForms(table, probe, kMostForms, forms)) {
       for (auto& f : forms) plan->codePage.emplace_back(f, false);
     } else {
       plan->codePageOk = false;
@@ -130,15 +121,19 @@ struct LineMatcher::Plans {
   std::shared_ptr<const RawPlan> raw;
 };
 
-LineMatcher::LineMatcher(TextView searchText, MatchOptions options, const MatcherLimits& limits)
-    : LineMatcher(Owned{}, Text(searchText), options, limits) {}
+LineMatcher::LineMatcher(TextView searchText, MatchOptions options, const MatcherLimits& limits,
+                         const codepage::DecodeTable& codePage)
+    : LineMatcher(Owned{}, Text(searchText), options, limits, codePage) {}
 
-LineMatcher LineMatcher::Taking(Text searchText, MatchOptions options, const MatcherLimits& limits) {
-  return LineMatcher(Owned{}, std::move(searchText), options, limits);
+LineMatcher LineMatcher::Taking(Text searchText, MatchOptions options, const MatcherLimits& limits,
+                                const codepage::DecodeTable& codePage) {
+  return LineMatcher(Owned{}, std::move(searchText), options, limits, codePage);
 }
 
-LineMatcher::LineMatcher(Owned, Text searchText, MatchOptions options, const MatcherLimits& limits)
-    : matchesNothing_(options.FindsNothing() || HasLineEnd(searchText)),
+LineMatcher::LineMatcher(Owned, Text searchText, MatchOptions options, const MatcherLimits& limits,
+                         const codepage::DecodeTable& codePage)
+    : codePage_(codePage),
+      matchesNothing_(options.FindsNothing() || HasLineEnd(searchText)),
       foldCase_(options.IgnoresCase()),
       upper_(options.IgnoresCase() ? &SystemUpperTable() : nullptr),
       plans_(std::make_shared<Plans>()),
@@ -162,13 +157,24 @@ void LineMatcher::Ready() {
   Plans& plans = *plans_;
   std::call_once(plans.made, [&] {
     plans.finder = std::make_shared<const NeedleFinder>(FoldedNeedle(plans.text, plans.options));
-    plans.raw = RawPlan::Make(plans.text, plans.options);
+    plans.raw = RawPlan::Make(plans.text, plans.options, codePage_);
     Text().swap(plans.text);  // the needle has the text now
   });
   finder_ = plans.finder.get();
   raw_ = plans.raw.get();
-  checkLeadLineEnds_ = raw_ && (testLeadLineEnds_ || !CodePageLeadsKeepLineEnds());
+  checkLeadLineEnds_ = raw_ && (testLeadLineEnds_ || !codePage_.LeadsKeepLineEnds());
   ready_ = true;
+}
+
+bool LineMatcher::DecodesAsUtf8(Encoding enc) const {
+  return enc == Encoding::Utf8 || (enc == Encoding::CodePage && codePage_.IsUtf8());
+}
+
+std::size_t LineMatcher::DecodeLine(const unsigned char* p, std::size_t n, Encoding enc,
+                                    char16_t* out) const {
+  if (enc == Encoding::Undecided) return WidenAscii(p, n, out);  // plain ASCII so far
+  if (DecodesAsUtf8(enc)) return DecodeUtf8(p, n, true, out).written;
+  return codePage_.Decode(p, n, true, out).written;
 }
 
 bool LineMatcher::SplitsFiles(std::uint64_t fileBytes) {
@@ -206,7 +212,7 @@ void LineMatcher::Scan(ByteSource& source, const AbortFlag* abort, HitSink& sink
   if (auto size = source.Size(); size && *size < needleUnits_) return;
   Ready();
   if (raw_) return ScanRaw(source, abort, sink, nullptr);
-  FileDecoder decoder(sampleBytes_);
+  FileDecoder decoder(sampleBytes_, codePage_);
   FileState st;
   st.sink = &sink;
   DecodeFrom(source, abort, decoder, st, 0, false);
@@ -297,7 +303,7 @@ void LineMatcher::FinishRaw(RawScan& s, FilePiece::End e) {
 void LineMatcher::HandOver(RawScan& s, std::size_t from, bool fresh) {
   if (s.piece && !s.piece->decodeToEnd) return FinishRaw(s, FilePiece::End::GaveUp);
   std::memmove(s.b, s.b + from, s.have - from);
-  FileDecoder decoder(sampleBytes_);
+  FileDecoder decoder(sampleBytes_, codePage_);
   if (!fresh) decoder.Resume(s.enc);
   FileState st;
   st.sink = &s.sink;
@@ -403,7 +409,7 @@ bool LineMatcher::CutAtLine(RawScan& s, RawTurn& t) {
     return false;
   }
   if (checkLeadLineEnds_ && s.enc == Encoding::CodePage && !DecodesAsUtf8(s.enc)) {
-    std::size_t doubt = FindDoubtfulLineEnd(s.b, s.pos, t.cut);
+    std::size_t doubt = FindDoubtfulLineEnd(codePage_, s.b, s.pos, t.cut);
     if (doubt < t.cut) {
       std::size_t ls = doubt;
       while (ls > s.pos && !IsLineEndByte(s.b[ls - 1])) --ls;

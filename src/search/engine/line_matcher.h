@@ -14,8 +14,9 @@
 // reported truncated (their line and column numbers stay exact). Memory per matcher is bounded by
 // its buffers (a few MB with the default limits), whatever the size of the file or of its lines.
 //
-// A UTF-8 or code-page file is searched in its raw bytes instead, when the code page keeps
-// ASCII bytes where they are (see CodePageKeepsAscii) and the text has a byte form that
+// Code-page files are decoded by the matcher's code page (the system's unless it is given
+// another). A UTF-8 or code-page file is searched in its raw bytes instead, when the code
+// page keeps ASCII bytes where they are (see DecodeTable::KeepsAscii) and the text has a byte form that
 // every hit must hold: an ASCII text as it is (letters in either case in mode 0, with the
 // bytes of the few non-ASCII characters that upper-case to ASCII); any other text in mode
 // 1 by its UTF-8 form, or in the code page by the forms of one of its characters. Only
@@ -27,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/codepage_table.h"
 #include "common/text.h"
 #include "search/engine/abort_flag.h"
 #include "search/engine/byte_source.h"
@@ -89,10 +91,12 @@ class HitSink {
 
 class LineMatcher {
  public:
-  LineMatcher(TextView searchText, MatchOptions options, const MatcherLimits& limits = {});
+  LineMatcher(TextView searchText, MatchOptions options, const MatcherLimits& limits = {},
+              const codepage::DecodeTable& codePage = codepage::DecodeTable::System());
   // The same, keeping the search text itself rather than a copy (a clipboard's may be
   // hundreds of megabytes).
-  static LineMatcher Taking(Text searchText, MatchOptions options, const MatcherLimits& limits = {});
+  static LineMatcher Taking(Text searchText, MatchOptions options, const MatcherLimits& limits = {},
+                            const codepage::DecodeTable& codePage = codepage::DecodeTable::System());
   // A matcher for another scanning thread: it shares the search text (which may be as
   // large as the clipboard's) and has buffers of its own.
   LineMatcher(const LineMatcher& other) = default;
@@ -120,7 +124,12 @@ class LineMatcher {
   // text no file holds builds nothing), once for all the copies of the matcher.
   struct Plans;
   struct Owned {};
-  LineMatcher(Owned, Text searchText, MatchOptions options, const MatcherLimits& limits);
+  LineMatcher(Owned, Text searchText, MatchOptions options, const MatcherLimits& limits,
+              const codepage::DecodeTable& codePage);
+  // Whether bytes of `enc` decode as UTF-8 (the code page may be UTF-8 itself).
+  bool DecodesAsUtf8(Encoding enc) const;
+  // Decodes one line's bytes (its line end included, or up to the end of the file).
+  std::size_t DecodeLine(const unsigned char* p, std::size_t n, Encoding enc, char16_t* out) const;
   // Makes this copy ready to scan: the plans made, if they are not yet.
   void Ready();
   // The decoding scan, from bytes_[0, have) on (pending bytes handed over by the raw scan).
@@ -158,6 +167,7 @@ class LineMatcher {
   // Makes room for `units` decoded units; the window grows only as far as a line needs.
   void Reserve(std::size_t units);
 
+  const codepage::DecodeTable& codePage_;
   bool matchesNothing_ = false;
   bool foldCase_ = false;
   const UpperTable* upper_ = nullptr;

@@ -122,19 +122,16 @@ __attribute__((target("avx2"))) std::size_t CollectAvx2(
 
 bool IsAsciiLetter(unsigned char b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 
-// Decodes bytes through the live code-page table.
-Text DecodeCp(std::initializer_list<unsigned char> bytes, bool last, std::size_t* read = nullptr) {
+// Decodes bytes through a code-page table.
+Text DecodeCp(const codepage::DecodeTable& table, std::initializer_list<unsigned char> bytes,
+              bool last, std::size_t* read = nullptr) {
   unsigned char in[4];
   std::size_t n = 0;
   for (unsigned char b : bytes) in[n++] = b;
   char16_t out[16];
-  auto r = codepage::DecodeTable::System().Decode(in, n, last, out);
+  auto r = table.Decode(in, n, last, out);
   if (read) *read = r.read;
   return Text(out, r.written);
-}
-
-bool AllNonAscii(TextView t) {
-  return std::all_of(t.begin(), t.end(), [](char16_t u) { return u >= 0x80; });
 }
 
 }  // namespace
@@ -244,82 +241,25 @@ void RawFilter::Collect(const unsigned char* hay, std::size_t n, std::size_t bas
       out.push_back(base + i);
 }
 
-bool CodePageKeepsAscii() {
-  static const bool keeps = [] {
-    const auto& table = codepage::DecodeTable::System();
-    if (!table.AsciiSame()) return false;
-    if (table.IsUtf8()) return true;  // decoded as UTF-8, which keeps ASCII by its form
-    for (int b = 0x80; b < 256; ++b) {
-      auto lead = static_cast<unsigned char>(b);
-      std::size_t read = 0;
-      DecodeCp({lead}, false, &read);
-      // A single byte, or a lead byte at the end of the file.
-      if (!AllNonAscii(DecodeCp({lead}, true))) return false;
-      if (read == 1) continue;
-      for (int t = 0; t < 256; ++t) {
-        auto trail = static_cast<unsigned char>(t);
-        Text u = DecodeCp({lead, trail}, true);
-        if (u.empty()) return false;
-        if (t >= 0x80) {
-          if (!AllNonAscii(u)) return false;
-          continue;
-        }
-        if (!AllNonAscii(TextView(u).substr(0, u.size() - 1))) return false;
-        if (u.back() < 0x80 && (u.back() != trail || u.size() < 2)) return false;
-      }
-    }
-    return true;
-  }();
-  return keeps;
-}
-
-bool CodePageLeadsKeepLineEnds() {
-  static const bool keeps = [] {
-    if (codepage::DecodeTable::System().IsUtf8()) return true;
-    for (int b = 0x80; b < 256; ++b) {
-      auto lead = static_cast<unsigned char>(b);
-      if (!IsCodePageLead(lead)) continue;
-      for (unsigned char t : {static_cast<unsigned char>('\r'), static_cast<unsigned char>('\n')}) {
-        Text u = DecodeCp({lead, t}, true);
-        if (u.empty() || u.back() != t) return false;
-      }
-    }
-    return true;
-  }();
-  return keeps;
-}
-
-bool IsCodePageLead(unsigned char b) {
-  static const std::vector<bool> leads = [] {
-    std::vector<bool> v(256, false);
-    if (codepage::DecodeTable::System().IsUtf8()) return v;
-    for (int c = 0x80; c < 256; ++c) {
-      std::size_t read = 1;
-      DecodeCp({static_cast<unsigned char>(c)}, false, &read);
-      v[c] = read == 0;
-    }
-    return v;
-  }();
-  return leads[b];
-}
-
 namespace {
 // Whether the CR or LF byte at i, after a lead byte, still ends a line: the characters are
 // decoded from the last byte before it that is no lead (a character ends there) or from
 // `from` (a line start).
-bool LineEndHolds(const unsigned char* b, std::size_t from, std::size_t i) {
+bool LineEndHolds(const codepage::DecodeTable& table, const unsigned char* b, std::size_t from,
+                  std::size_t i) {
   std::size_t s = i;
-  while (s > from && i - s < 64 && IsCodePageLead(b[s - 1])) --s;
-  if (s > from && IsCodePageLead(b[s - 1])) return false;  // a long run of lead bytes
+  while (s > from && i - s < 64 && table.IsLead(b[s - 1])) --s;
+  if (s > from && table.IsLead(b[s - 1])) return false;  // a long run of lead bytes
   char16_t out[2 * 64 + 8];
-  auto r = codepage::DecodeTable::System().Decode(b + s, i - s, false, out);
+  auto r = table.Decode(b + s, i - s, false, out);
   if (r.read == i - s) return true;  // the CR or LF starts a character
-  Text pair = DecodeCp({b[i - 1], b[i]}, true);
+  Text pair = DecodeCp(table, {b[i - 1], b[i]}, true);
   return !pair.empty() && pair.back() == b[i];
 }
 }  // namespace
 
-std::size_t FindDoubtfulLineEnd(const unsigned char* b, std::size_t from, std::size_t to) {
+std::size_t FindDoubtfulLineEnd(const codepage::DecodeTable& table, const unsigned char* b,
+                                std::size_t from, std::size_t to) {
   std::size_t i = std::max<std::size_t>(from, 1);
 #if defined(PD_SIMD_X86)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
@@ -333,26 +273,27 @@ std::size_t FindDoubtfulLineEnd(const unsigned char* b, std::size_t from, std::s
     while (mask) {
       std::size_t k = i + static_cast<std::size_t>(__builtin_ctz(mask));
       mask &= mask - 1;
-      if (IsCodePageLead(b[k - 1]) && !LineEndHolds(b, from, k)) return k;
+      if (table.IsLead(b[k - 1]) && !LineEndHolds(table, b, from, k)) return k;
     }
     i += 16;
   }
 #endif
   for (; i < to; ++i)
-    if (IsLineEndByte(b[i]) && IsCodePageLead(b[i - 1]) && !LineEndHolds(b, from, i)) return i;
+    if (IsLineEndByte(b[i]) && table.IsLead(b[i - 1]) && !LineEndHolds(table, b, from, i)) return i;
   return to;
 }
 
-bool CodePageForms(char16_t unit, std::size_t most, std::vector<std::string>& forms) {
+bool CodePageForms(const codepage::DecodeTable& table, char16_t unit, std::size_t most,
+                   std::vector<std::string>& forms) {
   forms.clear();
   auto has = [&](const Text& t) { return t.find(unit) != Text::npos; };
   for (int b = 0x80; b < 256; ++b) {
     auto lead = static_cast<unsigned char>(b);
     std::size_t read = 0;
-    DecodeCp({lead}, false, &read);
+    DecodeCp(table, {lead}, false, &read);
     // A single byte, or a lead byte that gives the unit even at the end of the file.
-    if (read == 1 || has(DecodeCp({lead}, true))) {
-      if (has(DecodeCp({lead}, true))) forms.push_back(std::string(1, static_cast<char>(lead)));
+    if (read == 1 || has(DecodeCp(table, {lead}, true))) {
+      if (has(DecodeCp(table, {lead}, true))) forms.push_back(std::string(1, static_cast<char>(lead)));
       if (forms.size() > most) return false;
       continue;
     }
@@ -361,7 +302,7 @@ bool CodePageForms(char16_t unit, std::size_t most, std::vector<std::string>& fo
     for (int t = 0; t < 256 && !alone; ++t) {
       auto trail = static_cast<unsigned char>(t);
       std::size_t used = 0;
-      if (!has(DecodeCp({lead, trail}, false, &used))) continue;
+      if (!has(DecodeCp(table, {lead, trail}, false, &used))) continue;
       if (used < 2) alone = true;
       else pairs.push_back(std::string{static_cast<char>(lead), static_cast<char>(trail)});
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Scanning primitives over a file's raw bytes, for files whose text is UTF-8 or the
-// system code page: a byte-string filter that finds candidate places for a hit, line-end
+// Scanning primitives over a file's raw bytes, for files whose text is UTF-8 or a code
+// page that keeps ASCII (see DecodeTable::KeepsAscii): a byte-string filter that finds candidate places for a hit, line-end
 // counts, and the checks that make searching the bytes give what searching the decoded
 // text gives. The vector kernels use AVX2 when the processor has it, else SSE2.
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codepage_table.h"
 #include "common/text.h"
 
 namespace pd::search::engine {
@@ -45,25 +46,17 @@ class RawFilter {
   std::size_t i1_ = 0, i2_ = 0;
 };
 
-// Whether decoding the system code page keeps the bytes' ASCII as it is: no non-ASCII
-// byte sequence decodes to an ASCII unit (except a trail byte that the converter gives
-// back as itself, after a unit of its own). Then ASCII units stand where their bytes
-// stand. Worked out once, from the live table, as are the two below.
-bool CodePageKeepsAscii();
-// Whether no lead byte takes a CR or an LF after it into its character (some converters
-// make one default character of a lead byte and any byte after it). When it does, a CR
-// or LF byte after a lead byte may be no line end.
-bool CodePageLeadsKeepLineEnds();
-bool IsCodePageLead(unsigned char b);
-// The first CR or LF byte in [from, to) that may end no line (it comes after a byte that
-// acts as a lead byte and takes it), or `to`; `from` is a line start. Every CR or LF byte
-// before it ends a line.
-std::size_t FindDoubtfulLineEnd(const unsigned char* b, std::size_t from, std::size_t to);
+// The first CR or LF byte in [from, to) that may end no line in code page `table` (it
+// comes after a byte that acts as a lead byte and takes it), or `to`; `from` is a line
+// start. Every CR or LF byte before it ends a line.
+std::size_t FindDoubtfulLineEnd(const codepage::DecodeTable& table, const unsigned char* b,
+                                std::size_t from, std::size_t to);
 
-// The byte strings of the system code page (single bytes, lead and trail pairs) whose
+// The byte strings of code page `table` (single bytes, lead and trail pairs) whose
 // decoding holds `unit`. A lead byte that gives the unit with many trails is given as
 // the lead alone. False when there are more than `most`.
-bool CodePageForms(char16_t unit, std::size_t most, std::vector<std::string>& forms);
+bool CodePageForms(const codepage::DecodeTable& table, char16_t unit, std::size_t most,
+                   std::vector<std::string>& forms);
 
 // The non-ASCII units that the upper-case table maps onto ASCII units (on most systems
 // U+0131 and U+017F): with case folding they can stand for an ASCII unit of the text.

@@ -61,6 +61,64 @@ TEST(DecodeTable, AgreesWithThePlatformOnRandomBytesCutAnywhere) {
   }
 }
 
+// Code page 932 asked for by its number gives the system's own table when the system
+// code page is 932, and its converter decodes as the system's does.
+TEST(DecodeTable, TheTableOfTheSystemsCodePageIsTheSystemTable) {
+  if (codepage::SystemCodePage() != 932) GTEST_SKIP() << "the system code page is not 932";
+  const auto& table = codepage::DecodeTable::Table(932);
+  EXPECT_EQ(&table, &codepage::DecodeTable::System());
+  EXPECT_EQ(table.CodePage(), 932u);
+  for (int b = 0; b < 256; ++b) {
+    for (int t = 0; t < 256; ++t) {
+      std::string pair{static_cast<char>(b), static_cast<char>(t)};
+      ASSERT_EQ(codepage::DecodeIn(932, pair), codepage::Decode(pair)) << b << " " << t;
+    }
+  }
+}
+
+// The facts the raw search relies on, for a double-byte and a single-byte code page.
+TEST(DecodeTable, FactsOfTheCodePage) {
+  struct Case {
+    unsigned codePage;
+    std::vector<int> leads, singles;
+    std::string sample;  // non-ASCII bytes and the text they decode to
+    Text text;
+  };
+  const Case cases[] = {
+      {932, {0x81, 0x9F, 0xE0, 0xFC}, {0x41, 0x5C, 0x80, 0xA0, 0xA1, 0xDF}, "\x82\xA0\xB1", u"あｱ"},
+      {1252, {}, {0x41, 0x80, 0x81, 0xE9, 0xFF}, "\xE9\xFF", u"éÿ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("code page " + std::to_string(c.codePage));
+    if (!codepage::HasCodePage(c.codePage)) continue;
+    const auto& table = codepage::DecodeTable::Table(c.codePage);
+    EXPECT_EQ(table.CodePage(), c.codePage);
+    EXPECT_FALSE(table.IsUtf8());
+    EXPECT_TRUE(table.KeepsAscii());
+    for (int b : c.leads) EXPECT_TRUE(table.IsLead(static_cast<unsigned char>(b))) << b;
+    for (int b : c.singles) EXPECT_FALSE(table.IsLead(static_cast<unsigned char>(b))) << b;
+    int leads = 0;
+    bool keepLineEnds = true;  // as the converter itself decodes a lead byte and a line end
+    for (int b = 0; b < 256; ++b) {
+      if (!table.IsLead(static_cast<unsigned char>(b))) continue;
+      ++leads;
+      for (char e : {'\r', '\n'}) {
+        Text u = codepage::DecodeIn(c.codePage, std::string{static_cast<char>(b), e});
+        if (u.empty() || u.back() != static_cast<char16_t>(e)) keepLineEnds = false;
+      }
+    }
+    if (c.leads.empty()) {
+      EXPECT_EQ(leads, 0);
+    }
+    EXPECT_EQ(table.LeadsKeepLineEnds(), keepLineEnds);
+    std::vector<char16_t> out(2 * c.sample.size());
+    auto r = table.Decode(reinterpret_cast<const unsigned char*>(c.sample.data()), c.sample.size(),
+                          true, out.data());
+    EXPECT_EQ(r.read, c.sample.size());
+    EXPECT_EQ(Text(out.data(), r.written), c.text);
+  }
+}
+
 TEST(DecodeTable, ShiftJisFixtures) {
   if (codepage::Encode(u"あ") != "\x82\xA0") GTEST_SKIP() << "the system code page is not 932";
   struct Case {

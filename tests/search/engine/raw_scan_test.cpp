@@ -74,7 +74,7 @@ TEST(RawScan, LineEndsAndNonAsciiAreFoundAtEveryOffset) {
 TEST(RawScan, TheCodePageKeepsAscii) {
   if (codepage::Decode("\x83\x5C") != u"\u30BD")
     GTEST_SKIP() << "the system code page is not Shift-JIS here";
-  EXPECT_TRUE(CodePageKeepsAscii());
+  EXPECT_TRUE(codepage::DecodeTable::System().KeepsAscii());
 }
 
 // Each form decodes to a text that holds the unit; each character that holds it starts
@@ -85,7 +85,7 @@ TEST(RawScan, CodePageFormsCoverEveryCharacterOfTheUnit) {
   for (char16_t unit : units) {
     SCOPED_TRACE(static_cast<int>(unit));
     std::vector<std::string> forms;
-    ASSERT_TRUE(CodePageForms(unit, 8, forms));
+    ASSERT_TRUE(CodePageForms(codepage::DecodeTable::System(), unit, 8, forms));
     auto decode = [](const std::string& s) {
       char16_t out[8];
       auto r = codepage::DecodeTable::System().Decode(U(s), s.size(), true, out);
@@ -148,7 +148,7 @@ TEST(RawScan, LineEndsBeforeTheFirstDoubtfulOneAreLineEnds) {
     std::string t;
     std::size_t len = rng() % 40;
     for (std::size_t i = 0; i < len; ++i) t.push_back(alphabet[rng() % 8]);
-    std::size_t d = FindDoubtfulLineEnd(U(t), 0, t.size());
+    std::size_t d = FindDoubtfulLineEnd(codepage::DecodeTable::System(), U(t), 0, t.size());
     ASSERT_LE(d, t.size());
     std::vector<char16_t> out(2 * d + 2);
     auto r = codepage::DecodeTable::System().Decode(U(t), d, true, out.data());
@@ -156,7 +156,7 @@ TEST(RawScan, LineEndsBeforeTheFirstDoubtfulOneAreLineEnds) {
     for (std::size_t i = 0; i < d; ++i) byteEnds += IsLineEndByte(U(t)[i]);
     for (std::size_t i = 0; i < r.written; ++i) unitEnds += out[i] == u'\r' || out[i] == u'\n';
     ASSERT_EQ(unitEnds, byteEnds) << "round " << round;
-    if (CodePageLeadsKeepLineEnds()) {
+    if (codepage::DecodeTable::System().LeadsKeepLineEnds()) {
       ASSERT_EQ(d, t.size()) << "round " << round;
     }
   }
