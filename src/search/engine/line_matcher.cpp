@@ -360,11 +360,20 @@ bool LineMatcher::ReadRawMark(RawScan& s) {
 // A file read whole that holds no candidate has no hit, whatever its encoding: it is
 // left undecided (most files are, searched for a rare text). A piece still counts its
 // lines, and decides for the pieces after it. The candidates found so serve the search
-// of the turn: every encoding's one filter is the same.
+// of the turn: every encoding's one filter is the same. Where the encodings look for
+// different bytes (a non-ASCII character that folds onto a letter of the text), a file
+// of ASCII bytes alone still decides it: it decodes as ASCII in every encoding read here
+// (a UTF-16 file begins with a mark of bytes above 0x7F), so the ASCII filter, if any, is
+// its one.
 bool LineMatcher::CollectWholeFile(RawScan& s, RawTurn& t) {
-  if (s.enc != Encoding::Undecided || !s.plan.sameBytes || s.piece || !s.eof) return true;
+  if (s.enc != Encoding::Undecided || s.piece || !s.eof) return true;
+  if (!s.plan.sameBytes) {
+    if (FindNonAscii(s.b + s.pos, s.b + s.have) != s.b + s.have) return true;
+    s.asciiTo = s.have;  // looked at: nothing to decide
+  }
   scratch_.candidates.clear();
-  s.plan.ascii.front().Collect(s.b + s.pos, s.have - s.pos, s.pos, scratch_.candidates);
+  // A text with a non-ASCII unit has no ASCII filter: no ASCII byte holds it.
+  if (!s.plan.ascii.empty()) s.plan.ascii.front().Collect(s.b + s.pos, s.have - s.pos, s.pos, scratch_.candidates);
   if (scratch_.candidates.empty()) {
     FinishRaw(s, FilePiece::End::Scanned);
     return false;

@@ -150,6 +150,43 @@ TEST(LineMatcher, RawBytesGiveWhatTheDecodedTextGives) {
   }
 }
 
+// Ignoring case, U+017F (ſ) stands for S and U+0131 (ı) for I, in every encoding that can
+// hold them, though no ASCII candidate is in the file; a file of ASCII bytes without a
+// candidate has no hit.
+TEST(LineMatcher, CharactersFoldingOntoTheTextAreFoundWithoutAnAsciiCandidate) {
+  if (SystemUpperTable().upper[0x17F] != u'S' || SystemUpperTable().upper[0x131] != u'I')
+    GTEST_SKIP() << "U+017F and U+0131 do not fold to S and I here";
+  auto utf16 = [](TextView t, bool le) {
+    std::string out = le ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t u : t) {
+      char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+      out += le ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* text;
+    std::vector<std::string> want;
+  };
+  std::vector<Case> cases = {
+      {"U+017F in UTF-8", "x\nPM_RE\xC5\xBFUME", "pm_resume", {"f //(2):{1}PM_RE\xC5\xBFUME"}},
+      {"U+0131 in UTF-8", "p\xC4\xB1""d\r\npid", "PID", {"f //(1):{1}p\xC4\xB1""d", "f //(2):{1}pid"}},
+      {"U+017F in UTF-16 LE", utf16(u"PM_RE\u017FUME", true), "pm_resume", {"f //(1):{1}PM_RE\xC5\xBFUME"}},
+      {"U+017F in UTF-16 BE", utf16(u"a pm_re\u017Fume", false), "PM_RESUME", {"f //(1):{3}a pm_re\xC5\xBFume"}},
+      {"ASCII without a candidate", "PM_RESUMX\nPM_\nRESUME\n", "pm_resume", {}},
+      {"ASCII with a candidate", "PM_RESUMX\nxpm_Resume", "pm_resume", {"f //(2):{2}xpm_Resume"}},
+  };
+  if (codepage::CanRepresent(u"\u017F"))
+    cases.push_back({"U+017F in the code page", codepage::Encode(u"ab PM_RE\u017FUME"), "pm_resume",
+                     {"f //(1):{4}ab PM_RE\xC5\xBFUME"}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utf8All(MatchBytes(c.bytes, FromUtf8(c.text), 0)), c.want);
+  }
+}
+
 // A source that fails after some bytes: what was found before is what a whole read
 // finds first, and nothing comes after.
 TEST(LineMatcher, AReadErrorEndsTheScanWithAPrefixOfTheHits) {
