@@ -71,51 +71,65 @@ __attribute__((target("avx2,popcnt"))) std::size_t CountEndsAvx2(const unsigned 
   return i;
 }
 
-// Candidate bits of 16 positions from i on: both probe bytes (ORed with their fold
-// masks) equal.
-std::size_t CollectSse2(const unsigned char* hay, std::size_t last, std::size_t i1,
-                        std::size_t i2, unsigned char c1, unsigned char c2, unsigned char m1,
-                        unsigned char m2, const RawFilter& f, std::size_t base,
-                        std::vector<std::size_t>& out) {
-  const __m128i v1 = _mm_set1_epi8(static_cast<char>(c1)), v2 = _mm_set1_epi8(static_cast<char>(c2));
-  const __m128i k1 = _mm_set1_epi8(static_cast<char>(m1)), k2 = _mm_set1_epi8(static_cast<char>(m2));
-  std::size_t i = 0;
-  while (i + 16 <= last + 1) {
-    __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + i1)), k1);
-    __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hay + i + i2)), k2);
+// The probe of a filter: the places of its two probe bytes, their values and their fold
+// masks (a candidate has both bytes, ORed with the masks, equal to the values).
+struct Probe {
+  std::size_t i1, i2;
+  unsigned char c1, c2, m1, m2;
+};
+
+// The vector kernels put the positions whose probe bytes match into a batch, with no
+// call in their loop (so its constants stay in registers); the full comparisons follow,
+// over the batch. A batch takes a few steps' worth at least.
+constexpr std::size_t kBatch = 256;
+
+// From position i on, while a whole step fits before `last`, the candidates of 16
+// positions at a time into batch[count...]; stops early when the batch may not take
+// another step's. Gives the position it stopped at.
+std::size_t ProbeSse2(const unsigned char* hay, std::size_t i, std::size_t last, const Probe& pr,
+                      std::size_t* batch, std::size_t& count) {
+  const __m128i v1 = _mm_set1_epi8(static_cast<char>(pr.c1)), v2 = _mm_set1_epi8(static_cast<char>(pr.c2));
+  const __m128i k1 = _mm_set1_epi8(static_cast<char>(pr.m1)), k2 = _mm_set1_epi8(static_cast<char>(pr.m2));
+  const unsigned char* a1 = hay + pr.i1;
+  const unsigned char* a2 = hay + pr.i2;
+  std::size_t n = count;
+  while (i + 16 <= last + 1 && n <= kBatch - 16) {
+    __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a1 + i)), k1);
+    __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a2 + i)), k2);
     unsigned mask = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, v1), _mm_cmpeq_epi8(b, v2))));
     while (mask) {
-      std::size_t k = static_cast<std::size_t>(__builtin_ctz(mask));
+      batch[n++] = i + static_cast<std::size_t>(__builtin_ctz(mask));
       mask &= mask - 1;
-      if (f.Matches(hay + i + k)) out.push_back(base + i + k);
     }
     i += 16;
   }
+  count = n;
   return i;
 }
 
-__attribute__((target("avx2"))) std::size_t CollectAvx2(
-    const unsigned char* hay, std::size_t last, std::size_t i1, std::size_t i2, unsigned char c1,
-    unsigned char c2, unsigned char m1, unsigned char m2, const RawFilter& f, std::size_t base,
-    std::vector<std::size_t>& out) {
-  const __m256i v1 = _mm256_set1_epi8(static_cast<char>(c1));
-  const __m256i v2 = _mm256_set1_epi8(static_cast<char>(c2));
-  const __m256i k1 = _mm256_set1_epi8(static_cast<char>(m1));
-  const __m256i k2 = _mm256_set1_epi8(static_cast<char>(m2));
-  std::size_t i = 0;
-  while (i + 32 <= last + 1) {
-    __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + i1)), k1);
-    __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay + i + i2)), k2);
+__attribute__((target("avx2"))) std::size_t ProbeAvx2(const unsigned char* hay, std::size_t i,
+                                                      std::size_t last, const Probe& pr,
+                                                      std::size_t* batch, std::size_t& count) {
+  const __m256i v1 = _mm256_set1_epi8(static_cast<char>(pr.c1));
+  const __m256i v2 = _mm256_set1_epi8(static_cast<char>(pr.c2));
+  const __m256i k1 = _mm256_set1_epi8(static_cast<char>(pr.m1));
+  const __m256i k2 = _mm256_set1_epi8(static_cast<char>(pr.m2));
+  const unsigned char* a1 = hay + pr.i1;
+  const unsigned char* a2 = hay + pr.i2;
+  std::size_t n = count;
+  while (i + 32 <= last + 1 && n <= kBatch - 32) {
+    __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a1 + i)), k1);
+    __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a2 + i)), k2);
     unsigned mask = static_cast<unsigned>(
         _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v1), _mm256_cmpeq_epi8(b, v2))));
     while (mask) {
-      std::size_t k = static_cast<std::size_t>(__builtin_ctz(mask));
+      batch[n++] = i + static_cast<std::size_t>(__builtin_ctz(mask));
       mask &= mask - 1;
-      if (f.Matches(hay + i + k)) out.push_back(base + i + k);
     }
     i += 32;
   }
+  count = n;
   return i;
 }
 #endif
@@ -226,14 +240,21 @@ void RawFilter::Collect(const unsigned char* hay, std::size_t n, std::size_t bas
   if (m == 0 || n < m) return;
   const std::size_t last = n - m;
   const auto c1 = static_cast<unsigned char>(want[i1_]), c2 = static_cast<unsigned char>(want[i2_]);
-  const auto m1 = mask.empty() ? 0 : static_cast<unsigned char>(mask[i1_]);
-  const auto m2 = mask.empty() ? 0 : static_cast<unsigned char>(mask[i2_]);
+  const unsigned char m1 = mask.empty() ? 0 : static_cast<unsigned char>(mask[i1_]);
+  const unsigned char m2 = mask.empty() ? 0 : static_cast<unsigned char>(mask[i2_]);
   std::size_t i = 0;
 #if defined(PD_SIMD_X86)
-  switch (ActiveSimdLevel()) {
-    case SimdLevel::kAvx2: i = CollectAvx2(hay, last, i1_, i2_, c1, c2, m1, m2, *this, base, out); break;
-    case SimdLevel::kSse2: i = CollectSse2(hay, last, i1_, i2_, c1, c2, m1, m2, *this, base, out); break;
-    case SimdLevel::kScalar: break;
+  const Probe probe{i1_, i2_, c1, c2, m1, m2};
+  const SimdLevel level = ActiveSimdLevel();
+  std::size_t batch[kBatch];
+  for (bool more = level != SimdLevel::kScalar; more;) {
+    std::size_t count = 0;
+    i = level == SimdLevel::kAvx2 ? ProbeAvx2(hay, i, last, probe, batch, count)
+                                  : ProbeSse2(hay, i, last, probe, batch, count);
+    for (std::size_t k = 0; k < count; ++k)
+      if (Matches(hay + batch[k])) out.push_back(base + batch[k]);
+    // A batch that was not filled up ended with the vector steps.
+    more = count > kBatch - (level == SimdLevel::kAvx2 ? 32 : 16);
   }
 #endif
   for (; i <= last; ++i)

@@ -5,6 +5,7 @@
 
 #include "common/codepage.h"
 #include "common/codepage_table.h"
+#include "common/simd_level.h"
 #include "search/engine/case_table.h"
 #include "search/engine/raw_scan.h"
 
@@ -55,6 +56,43 @@ TEST(RawScan, FilterFindsEveryPlaceAPlainLoopFinds) {
     RawFilter(needle, fold).Collect(U(hay), hay.size(), 7, got);
     ASSERT_EQ(got, want) << "round " << round << " needle " << needle << " fold " << fold;
   }
+}
+
+// Dense candidates fill the vector kernels' batches many times over; each kernel keeps
+// every one that holds the whole string, and only those.
+TEST(RawScan, FilterKeepsTheCandidatesOfFullBatchesUnderEveryKernel) {
+  struct Case {
+    const char* name;
+    std::string hay;
+    std::string needle;
+    bool fold;
+  };
+  std::string alternate;
+  for (int i = 0; i < 1500; ++i) alternate += i % 3 ? "abX" : "abc";
+  const Case cases[] = {
+      {"every position", std::string(3001, 'a'), "a", false},
+      {"every position, either case", std::string(1000, 'a') + std::string(1001, 'A'), "aA", true},
+      {"probe bytes everywhere, a whole match at every third", alternate, "abcab", false},
+  };
+  const SimdLevel before = ActiveSimdLevel();
+  for (SimdLevel level : {SimdLevel::kScalar, SimdLevel::kSse2, SimdLevel::kAvx2}) {
+    ForceSimdLevel(level);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at level " + std::to_string(static_cast<int>(level)));
+      std::vector<std::size_t> want, got;
+      for (std::size_t p = 0; p + c.needle.size() <= c.hay.size(); ++p) {
+        std::size_t k = 0;
+        while (k < c.needle.size() &&
+               (c.fold ? (c.hay[p + k] | 0x20) == (c.needle[k] | 0x20) : c.hay[p + k] == c.needle[k]))
+          ++k;
+        if (k == c.needle.size()) want.push_back(p + 3);
+      }
+      ASSERT_GT(want.size(), 300u);  // more than a batch holds
+      RawFilter(c.needle, c.fold).Collect(U(c.hay), c.hay.size(), 3, got);
+      EXPECT_EQ(got, want);
+    }
+  }
+  ForceSimdLevel(before);
 }
 
 TEST(RawScan, LineEndsAndNonAsciiAreFoundAtEveryOffset) {
