@@ -1,7 +1,8 @@
 #pragma once
 // The one place that converts between the program's UTF-16 text and the system's
 // multibyte code page: the ANSI code page on Windows (Shift-JIS, 932, on the systems the
-// program is made for), CP932 through iconv in the native build.
+// program is made for), CP932 through iconv in the native build; and from any other code
+// page the platform converts, given by its number.
 #include <cstddef>
 #include <string>
 #include <string_view>

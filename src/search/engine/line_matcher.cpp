@@ -52,7 +52,8 @@ struct LineMatcher::RawPlan {
 
   const std::vector<RawFilter>* For(Encoding enc) const {
     if (enc == Encoding::Undecided) return &ascii;
-    if (enc == Encoding::Utf8 || (enc == Encoding::CodePage && codePageIsUtf8)) return utf8Ok ? &utf8 : nullptr;
+    if (enc == Encoding::Utf8 || (enc == Encoding::CodePage && codePageIsUtf8))
+      return utf8Ok ? &utf8 : nullptr;
     return codePageOk ? &codePage : nullptr;
   }
 
@@ -373,7 +374,8 @@ bool LineMatcher::CollectWholeFile(RawScan& s, RawTurn& t) {
   }
   scratch_.candidates.clear();
   // A text with a non-ASCII unit has no ASCII filter: no ASCII byte holds it.
-  if (!s.plan.ascii.empty()) s.plan.ascii.front().Collect(s.b + s.pos, s.have - s.pos, s.pos, scratch_.candidates);
+  if (!s.plan.ascii.empty())
+    s.plan.ascii.front().Collect(s.b + s.pos, s.have - s.pos, s.pos, scratch_.candidates);
   if (scratch_.candidates.empty()) {
     FinishRaw(s, FilePiece::End::Scanned);
     return false;

@@ -16,13 +16,13 @@
 //
 // Code-page files are decoded by the matcher's code page (the system's unless it is given
 // another). A UTF-8 or code-page file is searched in its raw bytes instead, when the code
-// page keeps ASCII bytes where they are (see DecodeTable::KeepsAscii) and the text has a byte form that
-// every hit must hold: an ASCII text as it is (letters in either case in mode 0, with the
-// bytes of the few non-ASCII characters that upper-case to ASCII); any other text in mode
-// 1 by its UTF-8 form, or in the code page by the forms of one of its characters. Only
-// the lines that hold a candidate are decoded, from their start, and searched as above,
-// so the hits are the same; line ends are counted in the bytes. Lines too long for the
-// raw buffers, and UTF-16 files, go on through the decoding.
+// page keeps ASCII bytes where they are (see DecodeTable::KeepsAscii) and the text has a
+// byte form that every hit must hold: an ASCII text as it is (letters in either case in
+// mode 0, with the bytes of the few non-ASCII characters that upper-case to ASCII); any
+// other text in mode 1 by its UTF-8 form, or in the code page by the forms of one of its
+// characters. Only the lines that hold a candidate are decoded, from their start, and
+// searched as above, so the hits are the same; line ends are counted in the bytes. Lines
+// too long for the raw buffers, and UTF-16 files, go on through the decoding.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,9 @@
 #pragma once
 // Scanning primitives over a file's raw bytes, for files whose text is UTF-8 or a code
-// page that keeps ASCII (see DecodeTable::KeepsAscii): a byte-string filter that finds candidate places for a hit, line-end
-// counts, and the checks that make searching the bytes give what searching the decoded
-// text gives. The vector kernels use AVX2 when the processor has it, else SSE2.
+// page that keeps ASCII (see DecodeTable::KeepsAscii): a byte-string filter that finds
+// candidate places for a hit, line-end counts, and the checks that make searching the
+// bytes give what searching the decoded text gives. The vector kernels use AVX2 when the
+// processor has it, else SSE2.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
