@@ -25,17 +25,6 @@ std::string Encode(TextView text) {
   return out;
 }
 
-Text Decode(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  int srcLen = CheckedLength(bytes.size());
-  int need = MultiByteToWideChar(CP_ACP, 0, bytes.data(), srcLen, nullptr, 0);
-  Text out(static_cast<std::size_t>(need), u'\0');
-  if (need > 0)
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), srcLen, reinterpret_cast<wchar_t*>(out.data()),
-                        need);
-  return out;
-}
-
 unsigned SystemCodePage() { return GetACP(); }
 
 bool HasCodePage(unsigned codePage) { return IsValidCodePage(codePage) != 0; }
@@ -50,6 +39,8 @@ Text DecodeIn(unsigned codePage, std::string_view bytes) {
                         need);
   return out;
 }
+
+Text Decode(std::string_view bytes) { return DecodeIn(CP_ACP, bytes); }
 
 namespace detail {
 
