@@ -1,7 +1,9 @@
 #pragma once
 // What the folder walks and the search run need of the file system, so that the walk
 // order and the run are portable and testable. SystemFileSystem() is the platform's.
+#include <algorithm>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,6 +29,59 @@ struct FolderListing {
   std::vector<Text> files;    // names of all other entries
 };
 
+// Names packed one after the other in a single buffer, each known by where it begins and
+// its length: a list costs two allocations however many names it holds, and cleared it
+// keeps both, so a list reused for listing after listing stops allocating once it has
+// grown to the folders it lists.
+class NameList {
+ public:
+  std::size_t size() const { return spans_.size(); }
+  bool empty() const { return spans_.empty(); }
+  TextView operator[](std::size_t i) const {
+    return TextView(units_.data() + spans_[i].begin, spans_[i].size);
+  }
+  void push_back(TextView name) {
+    spans_.push_back(Span{units_.size(), name.size()});
+    units_.append(name);
+  }
+  void clear() {
+    spans_.clear();
+    units_.clear();
+  }
+  // The units held for names and the names held for, kept by clear().
+  std::size_t UnitCapacity() const { return units_.capacity(); }
+  std::size_t NameCapacity() const { return spans_.capacity(); }
+  // Puts the names in the order of `less` on two views (only the spans move).
+  template <class Less>
+  void Sort(Less less);
+
+ private:
+  struct Span {
+    std::size_t begin;
+    std::size_t size;
+  };
+  std::vector<Span> spans_;
+  Text units_;
+};
+
+template <class Less>
+void NameList::Sort(Less less) {
+  const char16_t* units = units_.data();
+  std::sort(spans_.begin(), spans_.end(), [units, &less](const Span& a, const Span& b) {
+    return less(TextView(units + a.begin, a.size), TextView(units + b.begin, b.size));
+  });
+}
+
+// A listing as the walk takes it: the same entries as FolderListing, packed.
+struct PackedListing {
+  NameList folders;
+  NameList files;
+  void clear() {
+    folders.clear();
+    files.clear();
+  }
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -34,6 +89,9 @@ class FileSystem {
   virtual char16_t Separator() const = 0;
   // Lists a folder, without "." and ".."; false when the folder can't be listed.
   virtual bool List(const Text& folder, FolderListing& out) = 0;
+  // The same listing, packed; what the walk calls. By default made from List; the
+  // system's file systems list into it directly.
+  virtual bool ListPacked(const Text& folder, PackedListing& out);
   // The folder's identity; false when it can't be had.
   virtual bool Identify(const Text& folder, FolderId& out) = 0;
   // Opens a file for reading, shared with every other reader and writer; null when it

@@ -2,6 +2,9 @@
 // common/file_name_bytes.h). Links are followed; a folder's identity is its st_dev and
 // st_ino. Only regular files are opened (never a FIFO or a device). A path of PATH_MAX
 // bytes or more is opened piece by piece, each piece relative to the folder before it.
+// Paths and names are converted in buffers each thread keeps, and on Linux a folder is
+// read with getdents64 into one of those too, so that listing a folder and opening a file
+// allocate nothing for their names once the buffers have grown.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -32,6 +37,34 @@ constexpr int kStepOpen = O_PATH;
 #else
 constexpr int kStepOpen = O_RDONLY;
 #endif
+
+// The name's bytes into `out`, reusing its buffer. A name of ASCII alone (most are) is
+// its own bytes, as ToFileNameBytes would give them.
+void ToFileNameBytesIn(TextView name, std::string& out) {
+  bool ascii = true;
+  for (char16_t u : name) ascii &= u < 0x80;
+  if (!ascii) {
+    out = ToFileNameBytes(name);
+    return;
+  }
+  out.resize(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) out[i] = static_cast<char>(name[i]);
+}
+
+// Adds a listed name given by its bytes; ASCII alone is widened as FromFileNameBytes would.
+void AddName(NameList& names, const char* bytes) {
+  constexpr std::size_t kMost = 256;  // a name has at most NAME_MAX (255) bytes
+  std::size_t n = std::strlen(bytes);
+  bool ascii = n < kMost;
+  for (std::size_t i = 0; ascii && i < n; ++i) ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+  if (!ascii) {
+    names.push_back(FromFileNameBytes(std::string_view(bytes, n)));
+    return;
+  }
+  char16_t units[kMost];
+  for (std::size_t i = 0; i < n; ++i) units[i] = static_cast<unsigned char>(bytes[i]);
+  names.push_back(TextView(units, n));
+}
 
 // A descriptor, closed when it goes.
 class Fd {
@@ -56,11 +89,12 @@ class Fd {
 // A path as the calls take it: its last piece `Name()` relative to the folder `At()`. A
 // short path is all of it, relative to the working folder; a long one has its folders
 // opened piece by piece, the last of them held open here.
+// The bytes are in a buffer of the thread's: one PathAt at a time on a thread.
 class PathAt {
  public:
   // False when a folder on the way can't be opened.
   bool Resolve(const Text& path) {
-    name_ = ToFileNameBytes(path);
+    ToFileNameBytesIn(path, name_);
     at_ = AT_FDCWD;
     if (name_.size() < kPathMax) return true;
     // The last piece keeps its final separators, so that it means what it meant.
@@ -93,9 +127,14 @@ class PathAt {
   const char* Name() const { return name_.c_str(); }
 
  private:
+  static std::string& ThreadBytes() {
+    thread_local std::string bytes;
+    return bytes;
+  }
+
   Fd folder_;
   int at_ = AT_FDCWD;
-  std::string name_;
+  std::string& name_ = ThreadBytes();
 };
 
 // Reads the file as long as it was at the open: a file that grows meanwhile is read to
@@ -143,6 +182,54 @@ class FdByteSource : public ByteSource {
   off_t size_;
 };
 
+// Sorts one entry of a listing; DT_LNK and DT_UNKNOWN ask what the entry is (a link is
+// what it leads to).
+void AddEntry(int dfd, const char* name, unsigned char type, PackedListing& out) {
+  if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) return;
+  bool isFolder = type == DT_DIR;
+  if (type == DT_LNK || type == DT_UNKNOWN) {
+    struct stat st;
+    isFolder = fstatat(dfd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+  }
+  AddName(isFolder ? out.folders : out.files, name);
+}
+
+#if defined(__linux__)
+
+// The folder's entries, read straight from the open folder into the thread's buffer (a
+// DIR stream would allocate its own at every folder). An error ends the listing, as it
+// ends readdir's.
+bool ReadEntries(Fd& fd, PackedListing& out) {
+  const int dfd = fd.Get();
+  constexpr std::size_t kBytes = std::size_t{32} << 10;
+  thread_local std::unique_ptr<std::uint64_t[]> buffer;  // aligned as the records are
+  if (!buffer) buffer = std::make_unique<std::uint64_t[]>(kBytes / sizeof(std::uint64_t));
+  char* bytes = reinterpret_cast<char*>(buffer.get());
+  for (;;) {
+    ssize_t n = getdents64(dfd, bytes, kBytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return true;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(bytes + at);
+      AddEntry(dfd, e->d_name, e->d_type, out);
+      at += e->d_reclen;
+    }
+  }
+}
+
+#else
+
+bool ReadEntries(Fd& fd, PackedListing& out) {
+  DIR* dir = fdopendir(fd.Get());
+  if (!dir) return false;
+  int dfd = fd.Release();  // the stream owns it now
+  while (dirent* e = readdir(dir)) AddEntry(dfd, e->d_name, e->d_type, out);
+  closedir(dir);
+  return true;
+}
+
+#endif
+
 class PosixFileSystem : public FileSystem {
  public:
   char16_t Separator() const override { return u'/'; }
@@ -150,26 +237,20 @@ class PosixFileSystem : public FileSystem {
   bool List(const Text& folder, FolderListing& out) override {
     out.folders.clear();
     out.files.clear();
+    PackedListing packed;
+    if (!ListPacked(folder, packed)) return false;
+    for (std::size_t i = 0; i < packed.folders.size(); ++i) out.folders.emplace_back(packed.folders[i]);
+    for (std::size_t i = 0; i < packed.files.size(); ++i) out.files.emplace_back(packed.files[i]);
+    return true;
+  }
+
+  bool ListPacked(const Text& folder, PackedListing& out) override {
+    out.clear();
     PathAt path;
     if (!path.Resolve(folder)) return false;
     Fd fd(openat(path.At(), path.Name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Valid()) return false;
-    DIR* dir = fdopendir(fd.Get());
-    if (!dir) return false;
-    fd.Release();  // the stream owns it now
-    int dfd = dirfd(dir);
-    while (dirent* e = readdir(dir)) {
-      const char* name = e->d_name;
-      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      bool isFolder = e->d_type == DT_DIR;
-      if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-        struct stat st;
-        isFolder = fstatat(dfd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-      }
-      (isFolder ? out.folders : out.files).push_back(FromFileNameBytes(name));
-    }
-    closedir(dir);
-    return true;
+    return ReadEntries(fd, out);
   }
 
   bool Identify(const Text& folder, FolderId& out) override {

@@ -16,19 +16,21 @@
 
 namespace pd::search::engine {
 
-namespace {
-
-void OwnFiles(const Text& folder, std::vector<Text>& names, TextView seps, std::vector<Text>& out) {
+bool FileSystem::ListPacked(const Text& folder, PackedListing& out) {
   out.clear();
-  for (auto& name : names)
-    if (!name.empty() && name[0] != u'.') out.push_back(pd::JoinPath(folder, name, seps));
+  FolderListing listing;
+  if (!List(folder, listing)) return false;
+  for (const auto& name : listing.folders) out.folders.push_back(name);
+  for (const auto& name : listing.files) out.files.push_back(name);
+  return true;
 }
 
-}  // namespace
+namespace {
 
-void SortNames(std::vector<Text>& names) {
-  const auto& up = SystemUpperTable().upper;
-  std::sort(names.begin(), names.end(), [&up](const Text& a, const Text& b) {
+// The listing order: by upper-case units, then by units.
+struct NameLess {
+  const char16_t* up;
+  bool operator()(TextView a, TextView b) const {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
       char16_t x = up[a[i]], y = up[b[i]];
@@ -36,8 +38,40 @@ void SortNames(std::vector<Text>& names) {
     }
     if (a.size() != b.size()) return a.size() < b.size();
     return a < b;
-  });
+  }
+};
+
+// folder, the separator unless the folder ends in one, name: JoinPath made in place.
+void AppendName(Text& path, TextView name, TextView seps) {
+  if (!EndsInSeparator(path, seps)) path += seps.front();
+  path += name;
 }
+
+// Gives the visitor the folder's own files, each path made in `path` after the folder's
+// own, which is what `path` holds again at the end.
+bool VisitOwnFiles(Text& path, const NameList& names, TextView seps, const FileVisitor& visit) {
+  const std::size_t folderSize = path.size();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    TextView name = names[i];
+    if (name.empty() || name[0] == u'.') continue;
+    path.resize(folderSize);
+    AppendName(path, name, seps);
+    if (!visit(path)) {
+      path.resize(folderSize);
+      return false;
+    }
+  }
+  path.resize(folderSize);
+  return true;
+}
+
+}  // namespace
+
+void SortNames(std::vector<Text>& names) {
+  std::sort(names.begin(), names.end(), NameLess{SystemUpperTable().upper});
+}
+
+void SortNames(NameList& names) { names.Sort(NameLess{SystemUpperTable().upper}); }
 
 Text WalkSeparators(char16_t separator) { return {separator, u'/'}; }
 
@@ -52,17 +86,58 @@ Text WalkTopPath(TextView folder, char16_t separator) {
 bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit,
                   const WalkStop& stop) {
   if (stop && stop()) return false;
-  FolderListing listing;
-  if (!fs.List(folder, listing)) return true;
+  PackedListing listing;
+  if (!fs.ListPacked(folder, listing)) return true;
   SortNames(listing.files);
-  std::vector<Text> paths;
-  OwnFiles(folder, listing.files, WalkSeparators(fs.Separator()), paths);
-  for (const auto& p : paths)
-    if (!visit(p)) return false;
-  return true;
+  Text path = folder;
+  return VisitOwnFiles(path, listing.files, WalkSeparators(fs.Separator()), visit);
 }
 
 namespace {
+
+// Listings the walk is done with, for the folders still to list: cleared, they keep their
+// buffers, so that the walk and its listing threads list without allocating once the
+// listings have grown to the tree's folders (and no thread frees, one by one, names
+// another thread's heap gave). A listing grown far past a common folder's is let go, so
+// that one huge folder does not leave its size in every listing it passes through.
+class ListingPool {
+ public:
+  static constexpr std::size_t kKeepUnits = std::size_t{1} << 13;
+  static constexpr std::size_t kKeepNames = std::size_t{1} << 9;
+  static constexpr std::size_t kKeepListings = std::size_t{1} << 10;
+
+  std::unique_ptr<PackedListing> Take() {
+    {
+      std::lock_guard lock(mu_);
+      if (!free_.empty()) {
+        std::unique_ptr<PackedListing> l = std::move(free_.back());
+        free_.pop_back();
+        return l;
+      }
+    }
+    return std::make_unique<PackedListing>();
+  }
+
+  void Give(std::unique_ptr<PackedListing> l) noexcept {
+    if (Oversized(l->folders) || Oversized(l->files)) return;
+    l->clear();
+    std::lock_guard lock(mu_);
+    if (free_.size() >= kKeepListings) return;
+    try {
+      free_.push_back(std::move(l));
+    } catch (...) {
+      // No room to keep it: it goes.
+    }
+  }
+
+ private:
+  static bool Oversized(const NameList& names) {
+    return names.UnitCapacity() > kKeepUnits || names.NameCapacity() > kKeepNames;
+  }
+
+  Mutex mu_;
+  std::vector<std::unique_ptr<PackedListing>> free_;
+};
 
 // One folder of the tree walk. Whoever takes the node (a listing thread, or the walk
 // when it gets there first) lists it and then sets `state` to kReady; the walk waits on
@@ -70,20 +145,21 @@ namespace {
 // then, and the walk's after.
 struct Node {
   enum : int { kOpen, kTaken, kReady };
-  Node(Text n, Text p, std::weak_ptr<Node> up)
-      : name(std::move(n)), path(std::move(p)), parent(std::move(up)) {}
+  Node(Text p, std::weak_ptr<Node> up, ListingPool& from)
+      : path(std::move(p)), parent(std::move(up)), pool(from) {}
   ~Node();
 
-  Text name;
   Text path;                    // kept until the folder is listed and its subfolders made
   std::weak_ptr<Node> parent;   // gone: the walk has passed this folder by
+  ListingPool& pool;
   std::atomic<int> state{kOpen};
   bool known = false;
   bool listed = false;
-  bool expanded = false;        // `children` made from `folders`
+  bool expanded = false;        // `children` made from the listed folders
   FolderId id;
-  std::vector<Text> folders;
-  std::vector<Text> files;
+  // Sorted; children[i] is the folder listing->folders[i], whose name the walk takes
+  // from here when it enters it.
+  std::unique_ptr<PackedListing> listing;
   std::vector<std::shared_ptr<Node>> children;
   std::exception_ptr error;
   std::size_t held = 0;         // names counted against the listing threads' budget
@@ -91,40 +167,31 @@ struct Node {
 };
 
 void ReadNode(FileSystem& fs, Node& node) {
-  FolderListing listing;
+  node.listing = node.pool.Take();
   node.known = fs.Identify(node.path, node.id);
-  node.listed = fs.List(node.path, listing);
+  node.listed = fs.ListPacked(node.path, *node.listing);
   if (node.listed) {
-    SortNames(listing.folders);
-    SortNames(listing.files);
-    node.folders = std::move(listing.folders);
-    node.files = std::move(listing.files);
+    SortNames(node.listing->folders);
+    SortNames(node.listing->files);
   }
-}
-
-// The current folder's path, grown and cut back as the walk goes down and up, so that
-// a deep tree costs one path, not one per level.
-void Descend(Text& path, const Text& name, TextView seps) {
-  if (!EndsInSeparator(path, seps)) path += seps.front();
-  path += name;
 }
 
 // The node's subfolders, from its path. The last one takes the path's own buffer, so a
 // chain of folders does not copy its ever longer path at every level.
 std::vector<std::shared_ptr<Node>> MakeChildren(const std::shared_ptr<Node>& node, Text path,
                                                 TextView seps) {
+  const NameList& names = node->listing->folders;
   std::vector<std::shared_ptr<Node>> out;
-  out.reserve(node->folders.size());
-  for (std::size_t i = 0; i < node->folders.size(); ++i) {
-    Text& name = node->folders[i];
+  out.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
     Text childPath;
-    if (i + 1 < node->folders.size()) {
-      childPath = pd::JoinPath(path, name, seps);
+    if (i + 1 < names.size()) {
+      childPath = pd::JoinPath(path, names[i], seps);
     } else {
       childPath = std::move(path);
-      Descend(childPath, name, seps);
+      AppendName(childPath, names[i], seps);
     }
-    out.push_back(std::make_shared<Node>(std::move(name), std::move(childPath), node));
+    out.push_back(std::make_shared<Node>(std::move(childPath), node, node->pool));
   }
   return out;
 }
@@ -228,7 +295,7 @@ class Listers {
       try {
         ReadNode(fs_, *node);
         if (node->listed) {
-          node->held = node->folders.size() + node->files.size();
+          node->held = node->listing->folders.size() + node->listing->files.size();
           node->owner = this;
           held_ += node->held;
           bool fresh = true;
@@ -239,7 +306,6 @@ class Listers {
           if (fresh) {
             children = MakeChildren(node, std::move(node->path), seps_);
             node->children = children;
-            node->folders.clear();
             node->expanded = true;
           }
           Text().swap(node->path);  // the children have their own paths (assigning keeps the buffer)
@@ -288,6 +354,7 @@ class Listers {
 
 Node::~Node() {
   if (held) owner->Release(held);
+  if (listing) pool.Give(std::move(listing));
 }
 
 // Lets go of a folder the walk passes by, and of what was listed below it, without
@@ -316,6 +383,7 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     std::size_t next;  // children [0, next) are still to be visited, last first
     std::size_t pathSize;
   };
+  ListingPool pool;  // before everything that holds nodes
   std::unique_ptr<Listers> ahead;
   if (listers) ahead = std::make_unique<Listers>(fs, listers, stop, seps);
   std::set<FolderId> visited;
@@ -331,6 +399,8 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
       }
     }
   } unwind{stack};
+  // The current folder's path, grown and cut back as the walk goes down and up, so that
+  // a deep tree costs one path, not one per level; the files' paths are made in it too.
   Text path = top;
   // False when the walk is to stop: it looks before every folder it enters. `path` is
   // the node's path.
@@ -354,7 +424,6 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     if (!node->expanded) {
       // The path is still the node's when the walk listed it itself.
       node->children = MakeChildren(node, node->path.empty() ? path : std::move(node->path), seps);
-      node->folders.clear();
       node->expanded = true;
       if (ahead) ahead->Push(node->children);
     }
@@ -362,25 +431,22 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     stack.push_back(Frame{std::move(node), n, parentSize});
     return true;
   };
-  auto root = std::make_shared<Node>(Text(), top, std::weak_ptr<Node>());
+  auto root = std::make_shared<Node>(top, std::weak_ptr<Node>(), pool);
   if (!enter(std::move(root), 0)) return false;
-  std::vector<Text> paths;
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.next > 0) {
       --f.next;
       std::shared_ptr<Node> child = std::move(f.node->children[f.next]);
       std::size_t size = path.size();
-      Descend(path, child->name, seps);
+      AppendName(path, f.node->listing->folders[f.next], seps);
       // May grow the stack: f is not used after this.
       if (!enter(std::move(child), size)) return false;
       continue;
     }
-    OwnFiles(path, f.node->files, seps, paths);
+    if (!VisitOwnFiles(path, f.node->listing->files, seps, visit)) return false;
     path.resize(f.pathSize);
     stack.pop_back();
-    for (const auto& p : paths)
-      if (!visit(p)) return false;
   }
   return true;
 }

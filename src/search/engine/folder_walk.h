@@ -22,7 +22,8 @@
 
 namespace pd::search::engine {
 
-// Gets each file's path; returns false to end the enumeration.
+// Gets each file's path, which lives only until the call returns (the walk makes the
+// next path in the same buffer); returns false to end the enumeration.
 using FileVisitor = std::function<bool(const Text& path)>;
 // Asked before each folder is listed, also from the listing threads (so quick and
 // thread-safe); true ends the enumeration. A tree of empty folders gives the visitor
@@ -50,5 +51,6 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit,
 
 // The listing order above; exposed for the tests.
 void SortNames(std::vector<Text>& names);
+void SortNames(NameList& names);
 
 }  // namespace pd::search::engine
