@@ -41,16 +41,16 @@ class NameList {
     return TextView(units_.data() + spans_[i].begin, spans_[i].size);
   }
   void push_back(TextView name) {
-    spans_.push_back(Span{units_.size(), name.size()});
-    units_.append(name);
+    const std::size_t begin = units_.size();
+    units_.append(name);  // first: a span that can't be had then leaves only spare units
+    spans_.push_back(Span{begin, name.size()});
   }
   void clear() {
     spans_.clear();
     units_.clear();
   }
-  // The units held for names and the names held for, kept by clear().
+  // The units the buffer holds room for, kept by clear().
   std::size_t UnitCapacity() const { return units_.capacity(); }
-  std::size_t NameCapacity() const { return spans_.capacity(); }
   // Puts the names in the order of `less` on two views (only the spans move).
   template <class Less>
   void Sort(Less less);

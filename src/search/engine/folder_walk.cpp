@@ -49,7 +49,8 @@ void AppendName(Text& path, TextView name, TextView seps) {
 
 // Gives the visitor the folder's own files, each path made in `path` after the folder's
 // own, which is what `path` holds again at the end.
-bool VisitOwnFiles(Text& path, const NameList& names, TextView seps, const FileVisitor& visit) {
+template <class Names>
+bool VisitOwnFiles(Text& path, const Names& names, TextView seps, const FileVisitor& visit) {
   const std::size_t folderSize = path.size();
   for (std::size_t i = 0; i < names.size(); ++i) {
     TextView name = names[i];
@@ -95,48 +96,75 @@ bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit,
 
 namespace {
 
-// Listings the walk is done with, for the folders still to list: cleared, they keep their
-// buffers, so that the walk and its listing threads list without allocating once the
-// listings have grown to the tree's folders (and no thread frees, one by one, names
-// another thread's heap gave). A listing grown far past a common folder's is let go, so
-// that one huge folder does not leave its size in every listing it passes through.
-class ListingPool {
+// Names of a kept listing: `count` of them from name `first`, name k ending at ends[k].
+struct KeptNames {
+  const std::size_t* ends;
+  const char16_t* units;
+  std::size_t first;
+  std::size_t count;
+  std::size_t size() const { return count; }
+  TextView operator[](std::size_t i) const {
+    std::size_t k = first + i;
+    std::size_t begin = k ? ends[k - 1] : 0;
+    return TextView(units + begin, ends[k] - begin);
+  }
+};
+
+// A sorted listing as a node keeps it until the walk is done with the folder: the names'
+// ends and units in one allocation of just their size. The file system lists into the
+// thread's own PackedListing, which keeps its buffers for the next folder.
+class KeptListing {
  public:
-  static constexpr std::size_t kKeepUnits = std::size_t{1} << 13;
-  static constexpr std::size_t kKeepNames = std::size_t{1} << 9;
-  static constexpr std::size_t kKeepListings = std::size_t{1} << 10;
-
-  std::unique_ptr<PackedListing> Take() {
-    {
-      std::lock_guard lock(mu_);
-      if (!free_.empty()) {
-        std::unique_ptr<PackedListing> l = std::move(free_.back());
-        free_.pop_back();
-        return l;
+  KeptListing() = default;
+  explicit KeptListing(const PackedListing& from)
+      : folders_(from.folders.size()), files_(from.files.size()) {
+    const std::size_t n = folders_ + files_;
+    if (n == 0) return;
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < folders_; ++i) units += from.folders[i].size();
+    for (std::size_t i = 0; i < files_; ++i) units += from.files[i].size();
+    block_ = std::make_unique_for_overwrite<std::byte[]>(n * sizeof(std::size_t) +
+                                                         units * sizeof(char16_t));
+    std::size_t* ends = Ends();
+    char16_t* to = Units();
+    std::size_t at = 0, k = 0;
+    auto copy = [&](const NameList& names) {
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        TextView name = names[i];
+        std::copy(name.begin(), name.end(), to + at);
+        at += name.size();
+        ends[k++] = at;
       }
-    }
-    return std::make_unique<PackedListing>();
+    };
+    copy(from.folders);
+    copy(from.files);
   }
 
-  void Give(std::unique_ptr<PackedListing> l) noexcept {
-    if (Oversized(l->folders) || Oversized(l->files)) return;
-    l->clear();
-    std::lock_guard lock(mu_);
-    if (free_.size() >= kKeepListings) return;
-    try {
-      free_.push_back(std::move(l));
-    } catch (...) {
-      // No room to keep it: it goes.
-    }
-  }
+  std::size_t Names() const { return folders_ + files_; }
+  KeptNames Folders() const { return {Ends(), Units(), 0, folders_}; }
+  KeptNames Files() const { return {Ends(), Units(), folders_, files_}; }
 
  private:
-  static bool Oversized(const NameList& names) {
-    return names.UnitCapacity() > kKeepUnits || names.NameCapacity() > kKeepNames;
+  std::size_t* Ends() const { return reinterpret_cast<std::size_t*>(block_.get()); }
+  char16_t* Units() const {
+    return reinterpret_cast<char16_t*>(block_.get() + (folders_ + files_) * sizeof(std::size_t));
   }
 
-  Mutex mu_;
-  std::vector<std::unique_ptr<PackedListing>> free_;
+  std::unique_ptr<std::byte[]> block_;
+  std::size_t folders_ = 0;
+  std::size_t files_ = 0;
+};
+
+// The listing a thread lists into: kept from folder to folder, so that it stops growing
+// once it has listed the tree's largest folders; one far larger than common is let go
+// after it, so that it does not stay behind for the rest of the walk.
+struct Scratch {
+  static constexpr std::size_t kKeepUnits = std::size_t{1} << 20;
+  PackedListing listing;
+  void Trim() {
+    if (listing.folders.UnitCapacity() > kKeepUnits) listing.folders = NameList();
+    if (listing.files.UnitCapacity() > kKeepUnits) listing.files = NameList();
+  }
 };
 
 // One folder of the tree walk. Whoever takes the node (a listing thread, or the walk
@@ -145,42 +173,41 @@ class ListingPool {
 // then, and the walk's after.
 struct Node {
   enum : int { kOpen, kTaken, kReady };
-  Node(Text p, std::weak_ptr<Node> up, ListingPool& from)
-      : path(std::move(p)), parent(std::move(up)), pool(from) {}
+  Node(Text p, std::weak_ptr<Node> up) : path(std::move(p)), parent(std::move(up)) {}
   ~Node();
 
   Text path;                    // kept until the folder is listed and its subfolders made
   std::weak_ptr<Node> parent;   // gone: the walk has passed this folder by
-  ListingPool& pool;
   std::atomic<int> state{kOpen};
   bool known = false;
   bool listed = false;
   bool expanded = false;        // `children` made from the listed folders
   FolderId id;
-  // Sorted; children[i] is the folder listing->folders[i], whose name the walk takes
+  // Sorted; children[i] is the folder listing.Folders()[i], whose name the walk takes
   // from here when it enters it.
-  std::unique_ptr<PackedListing> listing;
+  KeptListing listing;
   std::vector<std::shared_ptr<Node>> children;
   std::exception_ptr error;
   std::size_t held = 0;         // names counted against the listing threads' budget
   class Listers* owner = nullptr;
 };
 
-void ReadNode(FileSystem& fs, Node& node) {
-  node.listing = node.pool.Take();
+void ReadNode(FileSystem& fs, Node& node, Scratch& scratch) {
   node.known = fs.Identify(node.path, node.id);
-  node.listed = fs.ListPacked(node.path, *node.listing);
+  node.listed = fs.ListPacked(node.path, scratch.listing);
   if (node.listed) {
-    SortNames(node.listing->folders);
-    SortNames(node.listing->files);
+    SortNames(scratch.listing.folders);
+    SortNames(scratch.listing.files);
+    node.listing = KeptListing(scratch.listing);
   }
+  scratch.Trim();
 }
 
 // The node's subfolders, from its path. The last one takes the path's own buffer, so a
 // chain of folders does not copy its ever longer path at every level.
 std::vector<std::shared_ptr<Node>> MakeChildren(const std::shared_ptr<Node>& node, Text path,
                                                 TextView seps) {
-  const NameList& names = node->listing->folders;
+  const KeptNames names = node->listing.Folders();
   std::vector<std::shared_ptr<Node>> out;
   out.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -191,7 +218,7 @@ std::vector<std::shared_ptr<Node>> MakeChildren(const std::shared_ptr<Node>& nod
       childPath = std::move(path);
       AppendName(childPath, names[i], seps);
     }
-    out.push_back(std::make_shared<Node>(std::move(childPath), node, node->pool));
+    out.push_back(std::make_shared<Node>(std::move(childPath), node));
   }
   return out;
 }
@@ -284,6 +311,7 @@ class Listers {
   }
 
   void Work() {
+    Scratch scratch;
     for (;;) {
       std::shared_ptr<Node> node = Next();
       if (!node) return;
@@ -293,9 +321,9 @@ class Listers {
       if (!node->state.compare_exchange_strong(open, Node::kTaken)) continue;  // the walk has it
       std::vector<std::shared_ptr<Node>> children;
       try {
-        ReadNode(fs_, *node);
+        ReadNode(fs_, *node, scratch);
         if (node->listed) {
-          node->held = node->listing->folders.size() + node->listing->files.size();
+          node->held = node->listing.Names();
           node->owner = this;
           held_ += node->held;
           bool fresh = true;
@@ -354,7 +382,6 @@ class Listers {
 
 Node::~Node() {
   if (held) owner->Release(held);
-  if (listing) pool.Give(std::move(listing));
 }
 
 // Lets go of a folder the walk passes by, and of what was listed below it, without
@@ -383,10 +410,10 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     std::size_t next;  // children [0, next) are still to be visited, last first
     std::size_t pathSize;
   };
-  ListingPool pool;  // before everything that holds nodes
   std::unique_ptr<Listers> ahead;
   if (listers) ahead = std::make_unique<Listers>(fs, listers, stop, seps);
   std::set<FolderId> visited;
+  Scratch scratch;
   std::vector<Frame> stack;
   // Ends before the listing threads do (declared after them), and lets go of the tree
   // without recursion.
@@ -408,7 +435,7 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     if (stop && stop()) return false;
     int open = Node::kOpen;
     if (node->state.compare_exchange_strong(open, Node::kTaken)) {
-      ReadNode(fs, *node);  // no listing thread has it: list it here
+      ReadNode(fs, *node, scratch);  // no listing thread has it: list it here
       node->state.store(Node::kReady);
     } else {
       ahead->AwaitReady(*node);  // taken: by a listing thread
@@ -431,7 +458,7 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     stack.push_back(Frame{std::move(node), n, parentSize});
     return true;
   };
-  auto root = std::make_shared<Node>(top, std::weak_ptr<Node>(), pool);
+  auto root = std::make_shared<Node>(top, std::weak_ptr<Node>());
   if (!enter(std::move(root), 0)) return false;
   while (!stack.empty()) {
     Frame& f = stack.back();
@@ -439,12 +466,12 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
       --f.next;
       std::shared_ptr<Node> child = std::move(f.node->children[f.next]);
       std::size_t size = path.size();
-      AppendName(path, f.node->listing->folders[f.next], seps);
+      AppendName(path, f.node->listing.Folders()[f.next], seps);
       // May grow the stack: f is not used after this.
       if (!enter(std::move(child), size)) return false;
       continue;
     }
-    if (!VisitOwnFiles(path, f.node->listing->files, seps, visit)) return false;
+    if (!VisitOwnFiles(path, f.node->listing.Files(), seps, visit)) return false;
     path.resize(f.pathSize);
     stack.pop_back();
   }
