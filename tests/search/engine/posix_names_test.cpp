@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "common/file_name_bytes.h"
+#include "search/engine/file_system.h"
 #include "search/engine/matcher_helpers.h"
 #include "search/results/result_entry.h"
 #include "search/engine/search_run.h"
@@ -336,6 +338,98 @@ TEST(PosixNames, LongPathsAreListedIdentifiedAndOpenedAsShortOnes) {
     char buffer[8];
     EXPECT_EQ(source->Read(buffer, sizeof buffer), 3);
     EXPECT_EQ(std::string(buffer, 3), "hit");
+  }
+}
+
+// Folder after folder listed into one listing, as the walk's threads do, and files opened
+// one after the other on one thread: each listing holds just its folder's names, with the
+// exact bytes whether the names are ASCII or not, and in the order the vector listing
+// gives; each open reaches the file of its own path, however long the one before.
+TEST(PosixNames, OneListingAndOneThreadServeFolderAfterFolder) {
+  ByteTree tree;
+  ASSERT_FALSE(tree.Root().empty()) << "can't make a temporary folder";
+  int root = tree.OpenRoot();
+  ASSERT_GE(root, 0);
+  const std::string top = tree.Root();
+  struct Folder {
+    const char* label;
+    std::string name;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+  };
+  std::vector<std::string> many;  // more entries than one read of the folder takes
+  for (int i = 0; i < 3000; ++i) many.push_back("entry-number-" + std::to_string(i));
+  const Folder folders[] = {
+      {"long and not ASCII names", "first",
+       {std::string(255, 'a'), "\xE9t\xE9.txt", "\xC3\xA9t\xC3\xA9.txt", "bad\xFF", "link"},
+       {"sub", "dir\x80", "folderlink"}},
+      {"short names after long ones", "second", {"x", "y"}, {"z"}},
+      {"nothing in it", "third", {}, {}},
+      {"thousands of names", "fourth", many, {}},
+      {"names of one unit after", "fifth", {"q"}, {}},
+  };
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.label);
+    int fd = ByteTree::MakeFolder(root, f.name);
+    ASSERT_GE(fd, 0);
+    for (const auto& n : f.files) {
+      if (n != "link") ASSERT_TRUE(tree.WriteFile(fd, top + "/" + f.name, n, n));
+    }
+    for (const auto& n : f.folders) {
+      if (n != "folderlink") ASSERT_EQ(mkdirat(fd, n.c_str(), 0755), 0);
+    }
+    if (f.name == "first") {
+      ASSERT_EQ(symlinkat("bad\xFF", fd, "link"), 0);
+      ASSERT_EQ(symlinkat("sub", fd, "folderlink"), 0);
+    }
+    close(fd);
+  }
+  close(root);
+
+  FileSystem& fs = SystemFileSystem();
+  PackedListing packed;
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.label);
+    const Text folder = FromFileNameBytes(top + "/" + f.name);
+    ASSERT_TRUE(fs.ListPacked(folder, packed));
+    FolderListing listing;
+    ASSERT_TRUE(fs.List(folder, listing));
+    auto texts = [](const NameList& names) {
+      std::vector<Text> out;
+      for (std::size_t i = 0; i < names.size(); ++i) out.emplace_back(names[i]);
+      return out;
+    };
+    EXPECT_EQ(texts(packed.folders), listing.folders);
+    EXPECT_EQ(texts(packed.files), listing.files);
+    auto expected = [](std::vector<std::string> bytes) {
+      std::vector<Text> out;
+      for (const auto& b : bytes) out.push_back(FromFileNameBytes(b));
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    auto sorted = [](std::vector<Text> v) {
+      std::sort(v.begin(), v.end());
+      return v;
+    };
+    EXPECT_EQ(sorted(texts(packed.files)), expected(f.files));
+    EXPECT_EQ(sorted(texts(packed.folders)), expected(f.folders));
+  }
+  EXPECT_FALSE(fs.ListPacked(FromFileNameBytes(top + "/none"), packed));
+  EXPECT_TRUE(packed.folders.empty() && packed.files.empty());
+
+  // Each file holds its own name; opened longest first, then shorter, ASCII or not.
+  const std::string opens[] = {
+      "first/" + std::string(255, 'a'), "second/x", "first/\xE9t\xE9.txt", "fifth/q",
+      "first/\xC3\xA9t\xC3\xA9.txt", "first/link", "fourth/entry-number-2999"};
+  for (const auto& o : opens) {
+    SCOPED_TRACE(Show(o));
+    std::unique_ptr<ByteSource> source = fs.Open(FromFileNameBytes(top + "/" + o));
+    ASSERT_TRUE(source);
+    std::string want = o == "first/link" ? "bad\xFF" : o.substr(o.find('/') + 1);
+    std::string got(want.size() + 1, '\0');
+    ASSERT_EQ(source->Read(got.data(), got.size()), static_cast<long long>(want.size()));
+    got.resize(want.size());
+    EXPECT_EQ(got, want);
   }
 }
 

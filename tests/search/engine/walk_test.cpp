@@ -129,6 +129,60 @@ TEST(FolderWalk, RandomTreesWalkInTheOneOrderWhateverTheListers) {
   }
 }
 
+// A list that is cleared and filled again gives the names of its last filling, each
+// exactly, and sorts as a vector of the same names does.
+TEST(FolderWalk, PackedNamesReadBackAndSortAsSeparateOnes) {
+  struct Fill {
+    const char* label;
+    std::vector<Text> names;
+  };
+  const Fill fills[] = {
+      {"long names first", {u"a-rather-long-name.txt", u"B", u"b", u"Makefile", u"\u00e9t\u00e9"}},
+      {"shorter ones after", {u"z", u"y", u"Y", u"x"}},
+      {"one name", {u"only"}},
+      {"names that differ in case or length only", {u"ab", u"AB", u"a", u"Ab", u"abc", u"aB"}},
+      {"none", {}},
+      {"names sharing units", {u"name", u"nam", u"name2", u"NAME", u"na"}},
+  };
+  NameList list;
+  for (const auto& f : fills) {
+    SCOPED_TRACE(f.label);
+    list.clear();
+    for (const auto& n : f.names) list.push_back(n);
+    ASSERT_EQ(list.size(), f.names.size());
+    EXPECT_EQ(list.empty(), f.names.empty());
+    for (std::size_t i = 0; i < f.names.size(); ++i) EXPECT_EQ(Text(list[i]), f.names[i]) << i;
+    std::vector<Text> sorted = f.names;
+    SortNames(sorted);
+    SortNames(list);
+    std::vector<Text> got;
+    for (std::size_t i = 0; i < list.size(); ++i) got.emplace_back(list[i]);
+    EXPECT_EQ(got, sorted);
+  }
+}
+
+// A folder far larger than the others, among small ones: the walk gives each of its names
+// and the small folders' after it, whoever lists them (a listing thread lets go of the
+// buffers such a folder grew).
+TEST(FolderWalk, AHugeFolderAmongSmallOnesIsWalkedWhole) {
+  MemoryFileSystem fs;
+  const int huge = 70000;  // names of 16 units: more units than a listing keeps
+  for (int i = 0; i < huge; ++i) {
+    std::string n = std::to_string(i);
+    fs.AddFile(FromUtf8("T\\m\\" + std::string(16 - n.size(), 'f') + n), "");
+  }
+  for (const char* f : {"T\\a\\x.txt", "T\\a\\b\\y.txt", "T\\z\\w.txt", "T\\top.txt"})
+    fs.AddFile(FromUtf8(f), "");
+  std::set<FolderId> visited;
+  std::vector<std::string> want;
+  ReferenceWalk(fs, u"T", visited, want);
+  ASSERT_EQ(want.size(), huge + 4u);
+  for (unsigned listers : {0u, 2u}) {
+    SCOPED_TRACE("listers " + std::to_string(listers));
+    EXPECT_EQ(Walk(fs, u"T", true, listers), want);
+  }
+}
+
 // A chain of folders, one level a "\d": the depth is in the length of the path, so that
 // a tree far deeper than the thread's stack costs the file system nothing to hold.
 class ChainFileSystem : public FileSystem {
