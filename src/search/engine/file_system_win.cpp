@@ -74,6 +74,16 @@ class WinFileSystem : public FileSystem {
   bool List(const Text& folder, FolderListing& out) override {
     out.folders.clear();
     out.files.clear();
+    PackedListing packed;
+    if (!ListPacked(folder, packed)) return false;
+    for (std::size_t i = 0; i < packed.folders.size(); ++i) out.folders.emplace_back(packed.folders[i]);
+    for (std::size_t i = 0; i < packed.files.size(); ++i) out.files.emplace_back(packed.files[i]);
+    return true;
+  }
+
+  // The names go from the find data straight into the listing's buffers.
+  bool ListPacked(const Text& folder, PackedListing& out) override {
+    out.clear();
     Text pattern = JoinPath(folder, u"*", Separator());
     WIN32_FIND_DATAW fd;
     UniqueFind find(FindFirstFileExW(VerbatimPath(pattern).c_str(), FindExInfoBasic, &fd,
@@ -83,7 +93,7 @@ class WinFileSystem : public FileSystem {
       const wchar_t* name = fd.cFileName;
       if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
       bool isFolder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      (isFolder ? out.folders : out.files).push_back(ToText(name));
+      (isFolder ? out.folders : out.files).push_back(AsText(name));
     } while (FindNextFileW(find.get(), &fd));
     return true;
   }
