@@ -41,14 +41,13 @@ constexpr int kStepOpen = O_RDONLY;
 // The name's bytes into `out`, reusing its buffer. A name of ASCII alone (most are) is
 // its own bytes, as ToFileNameBytes would give them.
 void ToFileNameBytesIn(TextView name, std::string& out) {
-  bool ascii = true;
-  for (char16_t u : name) ascii &= u < 0x80;
-  if (!ascii) {
-    out = ToFileNameBytes(name);
-    return;
-  }
   out.resize(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) out[i] = static_cast<char>(name[i]);
+  char16_t any = 0;  // every unit or'ed: past 0x7F when one is not ASCII
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    any |= name[i];
+    out[i] = static_cast<char>(name[i]);
+  }
+  if (any > 0x7F) out = ToFileNameBytes(name);
 }
 
 // Adds a listed name given by its bytes; ASCII alone is widened as FromFileNameBytes would.

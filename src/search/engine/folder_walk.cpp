@@ -4,7 +4,6 @@
 #include <atomic>
 #include <exception>
 #include <memory>
-#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -95,6 +94,54 @@ bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit,
 }
 
 namespace {
+
+// The folder identities met so far: open addressing in one array that doubles when half
+// full, so that a folder costs no allocation of its own (a tree set's node each).
+class FolderIdSet {
+ public:
+  // False when the identity was in already.
+  bool Insert(const FolderId& id) {
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    Slot& slot = slots_[Find(slots_, id)];
+    if (slot.used) return false;
+    slot = Slot{id, true};
+    ++size_;
+    return true;
+  }
+  bool Contains(const FolderId& id) const {
+    return !slots_.empty() && slots_[Find(slots_, id)].used;
+  }
+
+ private:
+  struct Slot {
+    FolderId id;
+    bool used = false;
+  };
+
+  static std::size_t Hash(const FolderId& id) {
+    std::uint64_t h = id.file ^ (id.volume * 0x9E3779B97F4A7C15u) ^ (id.fileHigh * 0xC2B2AE3D27D4EB4Fu);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
+  }
+  // The slot of `id`, or the free one where it would go; the array has a free slot.
+  static std::size_t Find(const std::vector<Slot>& slots, const FolderId& id) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = Hash(id) & mask;
+    while (slots[i].used && !(slots[i].id == id)) i = (i + 1) & mask;
+    return i;
+  }
+  void Grow() {
+    std::vector<Slot> bigger(slots_.empty() ? 64 : slots_.size() * 2);
+    for (const Slot& s : slots_)
+      if (s.used) bigger[Find(bigger, s.id)] = s;
+    slots_.swap(bigger);
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+};
 
 // Names of a kept listing: `count` of them from name `first`, name k ending at ends[k].
 struct KeptNames {
@@ -329,7 +376,7 @@ class Listers {
           bool fresh = true;
           if (node->known) {
             std::lock_guard lock(mu_);
-            fresh = seen_.insert(node->id).second;
+            fresh = seen_.Insert(node->id);
           }
           if (fresh) {
             children = MakeChildren(node, std::move(node->path), seps_);
@@ -375,7 +422,7 @@ class Listers {
   bool end_ = false;
   bool paused_ = false;
   unsigned waiting_ = 0;
-  std::set<FolderId> seen_;
+  FolderIdSet seen_;
   std::vector<std::shared_ptr<Node>> todo_;  // after what its nodes' ends use
   std::vector<std::thread> threads_;
 };
@@ -412,7 +459,7 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
   };
   std::unique_ptr<Listers> ahead;
   if (listers) ahead = std::make_unique<Listers>(fs, listers, stop, seps);
-  std::set<FolderId> visited;
+  FolderIdSet visited;
   Scratch scratch;
   std::vector<Frame> stack;
   // Ends before the listing threads do (declared after them), and lets go of the tree
@@ -442,12 +489,12 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
     }
     if (node->error) std::rethrow_exception(node->error);  // as if the walk had listed it
     if (ahead) ahead->Taken(*node);
-    if (!node->listed || (node->known && visited.count(node->id))) {
+    if (!node->listed || (node->known && visited.Contains(node->id))) {
       Discard(std::move(node));
       path.resize(parentSize);
       return true;
     }
-    if (node->known) visited.insert(node->id);
+    if (node->known) visited.Insert(node->id);
     if (!node->expanded) {
       // The path is still the node's when the walk listed it itself.
       node->children = MakeChildren(node, node->path.empty() ? path : std::move(node->path), seps);
