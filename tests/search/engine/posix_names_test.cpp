@@ -373,10 +373,12 @@ TEST(PosixNames, OneListingAndOneThreadServeFolderAfterFolder) {
     int fd = ByteTree::MakeFolder(root, f.name);
     ASSERT_GE(fd, 0);
     for (const auto& n : f.files) {
-      if (n != "link") ASSERT_TRUE(tree.WriteFile(fd, top + "/" + f.name, n, n));
+      if (n == "link") continue;  // made below
+      ASSERT_TRUE(tree.WriteFile(fd, top + "/" + f.name, n, n));
     }
     for (const auto& n : f.folders) {
-      if (n != "folderlink") ASSERT_EQ(mkdirat(fd, n.c_str(), 0755), 0);
+      if (n == "folderlink") continue;
+      ASSERT_EQ(mkdirat(fd, n.c_str(), 0755), 0);
     }
     if (f.name == "first") {
       ASSERT_EQ(symlinkat("bad\xFF", fd, "link"), 0);
