@@ -20,6 +20,9 @@
 #include <io.h>
 #else
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #endif
 
 #include "common/file_name_bytes.h"
@@ -160,5 +163,13 @@ int wmain(int argc, wchar_t** argv) {
   return Main(args);
 }
 #else
-int main(int argc, char** argv) { return Main(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Each thread of a run allocates from a heap of its own, which glibc grows a page at a
+  // time: a system call each, that stalls the other threads' page faults. Growing it in
+  // large steps reserves more address space only (pages untouched stay unused).
+  mallopt(M_TOP_PAD, 64 << 20);
+#endif
+  return Main(std::vector<std::string>(argv + 1, argv + argc));
+}
 #endif
