@@ -136,6 +136,11 @@ int Main(const std::vector<std::string>& args) {
       }
     }
   };
+  // About its bytes: the entry and its line end, at two bytes a unit.
+  sink.renderedBytes = [](std::size_t pathUnits, std::uint64_t line, std::uint64_t column,
+                          std::size_t lineTextUnits) {
+    return 2 * (pd::search::results::ResultEntryUnits(pathUnits, line, column, lineTextUnits) + 1);
+  };
   sink.write = [](const pd::Text&, std::string& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   };

@@ -15,10 +15,11 @@
 
 namespace pd::search::engine::run {
 
-// About what a sink's rendering makes of one hit, at two bytes a unit: its path, its line
-// text, and room for two numbers and a few marks. It repeats the path and the line text
-// for every hit: a long line with many hits makes far more bytes than its batch holds.
-inline std::size_t RenderedBytes(const Text& path, TextView lineText) {
+// About what the sink's rendering makes of one hit: its own estimate, else its path, its
+// line text and room for two numbers and a few marks, at two bytes a unit.
+inline std::size_t RenderedBytes(const SearchSink& sink, const Text& path, std::uint64_t line,
+                                 std::uint64_t column, TextView lineText) {
+  if (sink.renderedBytes) return sink.renderedBytes(path.size(), line, column, lineText.size());
   constexpr std::size_t kNumbersAndMarks = 2 * 20 + 8;
   return 2 * (path.size() + lineText.size() + kNumbersAndMarks);
 }
@@ -45,7 +46,7 @@ class FileHits : public HitSink {
 
   bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) override {
     batch_.Add(line + lineOffset_, column, lineText);
-    if (sink_.render) estimate_ += RenderedBytes(*path_, lineText);
+    if (sink_.render) estimate_ += RenderedBytes(sink_, *path_, line, column, lineText);
     if (batch_.Bytes() < kRunBatchBytes && estimate_ < kRunBatchBytes) return true;
     return Hand(false);
   }

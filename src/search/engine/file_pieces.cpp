@@ -22,7 +22,7 @@ class PieceHits : public HitSink {
     if (piece_.batches.empty()) piece_.batches.emplace_back();
     HitBatch* batch = &piece_.batches.back();
     batch->Add(line, column, lineText);
-    if (sink_.render) estimate_ += RenderedBytes(*split_.path, lineText);
+    if (sink_.render) estimate_ += RenderedBytes(sink_, *split_.path, line, column, lineText);
     if (batch->Bytes() >= kRunBatchBytes || estimate_ >= kRunBatchBytes) {
       held_ += std::max(batch->Bytes(), estimate_);
       estimate_ = 0;

@@ -53,6 +53,12 @@ struct SearchSink {
   // batches. It runs on several threads at once: it must touch nothing they share.
   std::function<void(const Text& path, const HitBatch& hits, std::string& out)> render;
   std::function<void(const Text& path, std::string& bytes)> write;
+  // Optional, with `render`: about the bytes it makes of one hit. The bounds count them as
+  // hits come (a long line with many hits makes far more bytes than its batch holds); a
+  // piece of a large file whose rendering would pass its bound is searched again in
+  // order, so the closer the estimate, the fewer are. Without it, a rough one.
+  std::size_t (*renderedBytes)(std::size_t pathUnits, std::uint64_t line, std::uint64_t column,
+                               std::size_t lineTextUnits) = nullptr;
 };
 
 // What a run holds at most between the walk and the sink: files in flight, the bytes of
