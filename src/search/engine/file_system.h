@@ -97,6 +97,10 @@ class FileSystem {
   // Opens a file for reading, shared with every other reader and writer; null when it
   // can't be opened (missing, locked, a folder, not a regular file).
   virtual std::unique_ptr<ByteSource> Open(const Text& file) = 0;
+
+ protected:
+  // List made from ListPacked, for a file system that lists packed.
+  bool ListUnpacked(const Text& folder, FolderListing& out);
 };
 
 FileSystem& SystemFileSystem();

@@ -166,7 +166,8 @@ class FdByteSource : public ByteSource {
   }
   long long ReadAt(std::uint64_t offset, void* buffer, std::size_t n) override {
     if (offset >= static_cast<std::uint64_t>(size_)) return 0;
-    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, static_cast<std::uint64_t>(size_) - offset));
+    n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(n, static_cast<std::uint64_t>(size_) - offset));
     for (;;) {
       ssize_t r = pread(fd_, buffer, n, static_cast<off_t>(offset));
       if (r < 0 && errno == EINTR) continue;
@@ -233,15 +234,7 @@ class PosixFileSystem : public FileSystem {
  public:
   char16_t Separator() const override { return u'/'; }
 
-  bool List(const Text& folder, FolderListing& out) override {
-    out.folders.clear();
-    out.files.clear();
-    PackedListing packed;
-    if (!ListPacked(folder, packed)) return false;
-    for (std::size_t i = 0; i < packed.folders.size(); ++i) out.folders.emplace_back(packed.folders[i]);
-    for (std::size_t i = 0; i < packed.files.size(); ++i) out.files.emplace_back(packed.files[i]);
-    return true;
-  }
+  bool List(const Text& folder, FolderListing& out) override { return ListUnpacked(folder, out); }
 
   bool ListPacked(const Text& folder, PackedListing& out) override {
     out.clear();

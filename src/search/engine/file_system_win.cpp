@@ -24,7 +24,8 @@ bool FolderIdFromFileIdInfo(const FILE_ID_INFO& info, FolderId& out) {
 }
 
 bool FolderIdFromHandleInfo(const BY_HANDLE_FILE_INFORMATION& info, FolderId& out) {
-  std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  std::uint64_t index =
+      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   if (index == 0) return false;
   out = FolderId{info.dwVolumeSerialNumber, index, 0};
   return true;
@@ -71,15 +72,7 @@ class WinFileSystem : public FileSystem {
  public:
   char16_t Separator() const override { return u'\\'; }
 
-  bool List(const Text& folder, FolderListing& out) override {
-    out.folders.clear();
-    out.files.clear();
-    PackedListing packed;
-    if (!ListPacked(folder, packed)) return false;
-    for (std::size_t i = 0; i < packed.folders.size(); ++i) out.folders.emplace_back(packed.folders[i]);
-    for (std::size_t i = 0; i < packed.files.size(); ++i) out.files.emplace_back(packed.files[i]);
-    return true;
-  }
+  bool List(const Text& folder, FolderListing& out) override { return ListUnpacked(folder, out); }
 
   // The names go from the find data straight into the listing's buffers.
   bool ListPacked(const Text& folder, PackedListing& out) override {

@@ -24,6 +24,17 @@ bool FileSystem::ListPacked(const Text& folder, PackedListing& out) {
   return true;
 }
 
+bool FileSystem::ListUnpacked(const Text& folder, FolderListing& out) {
+  out.folders.clear();
+  out.files.clear();
+  PackedListing packed;
+  if (!ListPacked(folder, packed)) return false;
+  for (std::size_t i = 0; i < packed.folders.size(); ++i)
+    out.folders.emplace_back(packed.folders[i]);
+  for (std::size_t i = 0; i < packed.files.size(); ++i) out.files.emplace_back(packed.files[i]);
+  return true;
+}
+
 namespace {
 
 // The listing order: by upper-case units, then by units.
@@ -119,7 +130,8 @@ class FolderIdSet {
   };
 
   static std::size_t Hash(const FolderId& id) {
-    std::uint64_t h = id.file ^ (id.volume * 0x9E3779B97F4A7C15u) ^ (id.fileHigh * 0xC2B2AE3D27D4EB4Fu);
+    std::uint64_t h =
+        id.file ^ (id.volume * 0x9E3779B97F4A7C15u) ^ (id.fileHigh * 0xC2B2AE3D27D4EB4Fu);
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDu;
     h ^= h >> 33;
@@ -383,7 +395,8 @@ class Listers {
             node->children = children;
             node->expanded = true;
           }
-          Text().swap(node->path);  // the children have their own paths (assigning keeps the buffer)
+          // The children have their own paths (assigning would keep the buffer).
+          Text().swap(node->path);
         }
       } catch (...) {
         node->error = std::current_exception();

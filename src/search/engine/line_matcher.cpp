@@ -252,7 +252,9 @@ void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDec
     // A block decodes to at most two units a byte.
     Reserve(st.len + 2 * n + 16);
     auto pr = decoder.Decode(scratch_.bytes.get(), n, last, scratch_.units.data() + st.len);
-    if (foldCase_) FoldUpper(*upper_, scratch_.units.data() + st.len, pr.written, scratch_.folded.data() + st.len);
+    if (foldCase_)
+      FoldUpper(*upper_, scratch_.units.data() + st.len, pr.written,
+                scratch_.folded.data() + st.len);
     std::memmove(scratch_.bytes.get(), scratch_.bytes.get() + pr.read, have - pr.read);
     have -= pr.read;
     st.len += pr.written;
@@ -389,7 +391,8 @@ bool LineMatcher::CollectWholeFile(RawScan& s, RawTurn& t) {
 bool LineMatcher::DecideRawEncoding(RawScan& s, RawTurn& t) {
   if (s.enc != Encoding::Undecided) return true;
   const std::size_t stop = t.limit;
-  std::size_t f = static_cast<std::size_t>(FindNonAscii(s.b + std::max(s.asciiTo, s.pos), s.b + stop) - s.b);
+  std::size_t f =
+      static_cast<std::size_t>(FindNonAscii(s.b + std::max(s.asciiTo, s.pos), s.b + stop) - s.b);
   if (f < stop) {
     // Reading stops a whole sample past the piece's end, so a cut sample is the file's end.
     if (s.have - f >= sampleBytes_ || s.eof) {
@@ -508,11 +511,13 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
   s.filters = s.plan.For(enc);
   if (!s.filters) return HandOver(s, 0, false);
   for (;;) {
-    if (abort && abort->load(std::memory_order_relaxed) == kAbort) return FinishRaw(s, End::Stopped);
+    if (abort && abort->load(std::memory_order_relaxed) == kAbort)
+      return FinishRaw(s, End::Stopped);
     if (!RefillRaw(s)) return FinishRaw(s, End::ReadError);
     if (!s.started && !ReadRawMark(s)) return;
     // The piece's bytes in the buffer end at `stop`; a piece ends at a line start.
-    const std::size_t stop = s.end - s.base < s.have ? static_cast<std::size_t>(s.end - s.base) : s.have;
+    const std::size_t stop =
+        s.end - s.base < s.have ? static_cast<std::size_t>(s.end - s.base) : s.have;
     RawTurn t{stop, s.eof || s.base + s.have >= s.end};
     if (!CollectWholeFile(s, t) || !DecideRawEncoding(s, t) || !CutAtLine(s, t)) return;
     CollectCandidates(s, t);
@@ -527,7 +532,8 @@ void LineMatcher::Carry(FileState& st, std::size_t from) {
   std::size_t keep = st.len - from;
   if (from && keep) {
     std::memmove(scratch_.units.data(), scratch_.units.data() + from, keep * sizeof(char16_t));
-    if (foldCase_) std::memmove(scratch_.folded.data(), scratch_.folded.data() + from, keep * sizeof(char16_t));
+    if (foldCase_)
+      std::memmove(scratch_.folded.data(), scratch_.folded.data() + from, keep * sizeof(char16_t));
   }
   st.len = keep;
   // A CR at the very end may still turn out to be the first half of CR LF.
@@ -583,7 +589,8 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
       } else {
         std::size_t limit = std::min(s, cur + lineTextUnits_);
         std::size_t from = std::min(p + m, limit);
-        text = TextView(u + cur, static_cast<std::size_t>(FindLineEnd(u + from, u + limit) - (u + cur)));
+        text = TextView(u + cur,
+                        static_cast<std::size_t>(FindLineEnd(u + from, u + limit) - (u + cur)));
       }
       textReady = true;
     }

@@ -46,7 +46,8 @@ namespace pd::search::engine {
 // needs of the bytes before it is given: the file's encoding when that is known.
 struct FilePiece {
   std::uint64_t length = 0;
-  Encoding encoding = Encoding::Undecided;  // the file's, when decided before the piece; else Undecided
+  Encoding encoding =
+      Encoding::Undecided;  // the file's, when decided before the piece; else Undecided
   bool fileStart = false;  // the piece begins the file (a byte-order mark is looked for)
   // A piece whose lines must be decoded (see LineMatcher) is decoded on to the end of
   // the file when this is set; else its scan gives up there.
@@ -61,7 +62,8 @@ struct FilePiece {
     Stopped,     // the abort flag
   };
   End end = End::Scanned;
-  Encoding decided = Encoding::Undecided;  // the encoding at the end of the piece (Undecided: all ASCII)
+  Encoding decided =
+      Encoding::Undecided;     // the encoding at the end of the piece (Undecided: all ASCII)
   std::uint64_t lineEnds = 0;  // line ends in the piece, when it was Scanned
 };
 
@@ -95,8 +97,9 @@ class LineMatcher {
               const codepage::DecodeTable& codePage = codepage::DecodeTable::System());
   // The same, keeping the search text itself rather than a copy (a clipboard's may be
   // hundreds of megabytes).
-  static LineMatcher Taking(Text searchText, MatchOptions options, const MatcherLimits& limits = {},
-                            const codepage::DecodeTable& codePage = codepage::DecodeTable::System());
+  static LineMatcher Taking(
+      Text searchText, MatchOptions options, const MatcherLimits& limits = {},
+      const codepage::DecodeTable& codePage = codepage::DecodeTable::System());
   // A matcher for another scanning thread: it shares the search text (which may be as
   // large as the clipboard's) and has buffers of its own.
   LineMatcher(const LineMatcher& other) = default;

@@ -88,8 +88,10 @@ constexpr std::size_t kBatch = 256;
 // another step's. Gives the position it stopped at.
 std::size_t ProbeSse2(const unsigned char* hay, std::size_t i, std::size_t last, const Probe& pr,
                       std::size_t* batch, std::size_t& count) {
-  const __m128i v1 = _mm_set1_epi8(static_cast<char>(pr.c1)), v2 = _mm_set1_epi8(static_cast<char>(pr.c2));
-  const __m128i k1 = _mm_set1_epi8(static_cast<char>(pr.m1)), k2 = _mm_set1_epi8(static_cast<char>(pr.m2));
+  const __m128i v1 = _mm_set1_epi8(static_cast<char>(pr.c1)),
+                v2 = _mm_set1_epi8(static_cast<char>(pr.c2));
+  const __m128i k1 = _mm_set1_epi8(static_cast<char>(pr.m1)),
+                k2 = _mm_set1_epi8(static_cast<char>(pr.m2));
   const unsigned char* a1 = hay + pr.i1;
   const unsigned char* a2 = hay + pr.i2;
   std::size_t n = count;
@@ -314,7 +316,8 @@ bool CodePageForms(const codepage::DecodeTable& table, char16_t unit, std::size_
     DecodeCp(table, {lead}, false, &read);
     // A single byte, or a lead byte that gives the unit even at the end of the file.
     if (read == 1 || has(DecodeCp(table, {lead}, true))) {
-      if (has(DecodeCp(table, {lead}, true))) forms.push_back(std::string(1, static_cast<char>(lead)));
+      if (has(DecodeCp(table, {lead}, true)))
+        forms.push_back(std::string(1, static_cast<char>(lead)));
       if (forms.size() > most) return false;
       continue;
     }

@@ -85,7 +85,9 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
       bool ok = true;
       // The walk looks at the stop before every folder, so a tree of empty folders ends
       // at once too.
-      WalkStop stopped = [&] { return p.Stopped() || abort_.load(std::memory_order_relaxed) == kAbort; };
+      WalkStop stopped = [&] {
+        return p.Stopped() || abort_.load(std::memory_order_relaxed) == kAbort;
+      };
       try {
         FileVisitor visit = [&](const Text& path) { return p.Add(path); };
         Text top = WalkTopPath(request_.path, fs_.Separator());
