@@ -83,6 +83,14 @@ struct Probe {
 // over the batch. A batch takes a few steps' worth at least.
 constexpr std::size_t kBatch = 256;
 
+// Puts the position of every bit of `mask` (one a byte from position `at`) into the batch.
+inline void TakeCandidates(unsigned mask, std::size_t at, std::size_t* batch, std::size_t& n) {
+  while (mask) {
+    batch[n++] = at + static_cast<std::size_t>(__builtin_ctz(mask));
+    mask &= mask - 1;
+  }
+}
+
 // From position i on, while a whole step fits before `last`, the candidates of 16
 // positions at a time into batch[count...]; stops early when the batch may not take
 // another step's. Gives the position it stopped at.
@@ -100,10 +108,7 @@ std::size_t ProbeSse2(const unsigned char* hay, std::size_t i, std::size_t last,
     __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a2 + i)), k2);
     unsigned mask = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, v1), _mm_cmpeq_epi8(b, v2))));
-    while (mask) {
-      batch[n++] = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      mask &= mask - 1;
-    }
+    TakeCandidates(mask, i, batch, n);
     i += 16;
   }
   count = n;
@@ -125,10 +130,7 @@ __attribute__((target("avx2"))) std::size_t ProbeAvx2(const unsigned char* hay, 
     __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a2 + i)), k2);
     unsigned mask = static_cast<unsigned>(
         _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v1), _mm256_cmpeq_epi8(b, v2))));
-    while (mask) {
-      batch[n++] = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      mask &= mask - 1;
-    }
+    TakeCandidates(mask, i, batch, n);
     i += 32;
   }
   count = n;
@@ -312,12 +314,10 @@ bool CodePageForms(const codepage::DecodeTable& table, char16_t unit, std::size_
   auto has = [&](const Text& t) { return t.find(unit) != Text::npos; };
   for (int b = 0x80; b < 256; ++b) {
     auto lead = static_cast<unsigned char>(b);
-    std::size_t read = 0;
-    DecodeCp(table, {lead}, false, &read);
     // A single byte, or a lead byte that gives the unit even at the end of the file.
-    if (read == 1 || has(DecodeCp(table, {lead}, true))) {
-      if (has(DecodeCp(table, {lead}, true)))
-        forms.push_back(std::string(1, static_cast<char>(lead)));
+    const bool byItself = has(DecodeCp(table, {lead}, true));
+    if (!table.IsLead(lead) || byItself) {
+      if (byItself) forms.push_back(std::string(1, static_cast<char>(lead)));
       if (forms.size() > most) return false;
       continue;
     }
