@@ -46,8 +46,8 @@ namespace pd::search::engine {
 // needs of the bytes before it is given: the file's encoding when that is known.
 struct FilePiece {
   std::uint64_t length = 0;
-  Encoding encoding =
-      Encoding::Undecided;  // the file's, when decided before the piece; else Undecided
+  // The file's encoding, when it was decided before the piece; else Undecided.
+  Encoding encoding = Encoding::Undecided;
   bool fileStart = false;  // the piece begins the file (a byte-order mark is looked for)
   // A piece whose lines must be decoded (see LineMatcher) is decoded on to the end of
   // the file when this is set; else its scan gives up there.
@@ -62,8 +62,8 @@ struct FilePiece {
     Stopped,     // the abort flag
   };
   End end = End::Scanned;
-  Encoding decided =
-      Encoding::Undecided;     // the encoding at the end of the piece (Undecided: all ASCII)
+  // The encoding at the end of the piece (Undecided: all ASCII).
+  Encoding decided = Encoding::Undecided;
   std::uint64_t lineEnds = 0;  // line ends in the piece, when it was Scanned
 };
 

@@ -140,8 +140,8 @@ class Pipeline {
   alignas(64) std::atomic<std::uint64_t> produced_{0};
   std::atomic<bool> walkDone_{false};
   alignas(64) std::atomic<std::uint64_t> next_{0};  // the next file to claim
-  alignas(64) std::atomic<std::uint64_t> head_{
-      0};                                          // the file next in order; the committer moves it
+  // The file next in order; only the committer moves it.
+  alignas(64) std::atomic<std::uint64_t> head_{0};
   std::atomic<std::uint64_t> commitWaitsFor_{0};   // file + 1 the committer sleeps for
   alignas(64) std::atomic<std::size_t> buffered_{0};  // bytes held in all chunks
   alignas(64) std::atomic<bool> stop_{false};

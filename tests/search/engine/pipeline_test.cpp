@@ -232,11 +232,11 @@ TEST(PieceBoard, HandsPiecesOutInFileOrderAndWaitsForTheirThreadsBeforeAFileGoes
     // A thread that holds file 7 takes no piece of it, nor of a later file.
     EXPECT_FALSE(board.Take(s, k, 7));
     board.Post(early, 2);
-    struct Taken {
+    struct Claimed {
       FileSplit* split;
       std::size_t piece;
     };
-    std::vector<Taken> taken;
+    std::vector<Claimed> taken;
     while (board.Take(s, k)) taken.push_back({s, k});
     ASSERT_EQ(taken.size(), 3u);
     EXPECT_TRUE(taken[0].split == &early && taken[0].piece == 0);
@@ -247,7 +247,7 @@ TEST(PieceBoard, HandsPiecesOutInFileOrderAndWaitsForTheirThreadsBeforeAFileGoes
     ASSERT_TRUE(board.Take(s, k));
     EXPECT_TRUE(s == &early && k == 2);
     EXPECT_FALSE(board.Take(s, k));
-    for (const Taken& t : taken)
+    for (const Claimed& t : taken)
       if (t.split == &late) board.MarkReady(late, *late.pieces[t.piece]);
     board.Unpost(late);  // nobody is on its pieces
     // The early file's three pieces are still being searched: it goes once they are done.
