@@ -24,11 +24,15 @@ bool EndsInSeparator(TextView path, TextView separators) {
 
 Text JoinPath(TextView folder, TextView name, TextView separators) {
   Text result;
-  result.reserve(folder.size() + 1 + name.size());  // the walk joins every file's path
+  result.reserve(folder.size() + 1 + name.size());
   result += folder;
-  if (!EndsInSeparator(folder, separators)) result += separators.front();
-  result += name;
+  AppendToPath(result, name, separators);
   return result;
+}
+
+void AppendToPath(Text& path, TextView name, TextView separators) {
+  if (!EndsInSeparator(path, separators)) path += separators.front();
+  path += name;
 }
 
 Text WithFinalSeparator(TextView path, TextView separators) {

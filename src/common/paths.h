@@ -22,6 +22,8 @@ Text WithFinalSeparator(TextView path, TextView separators = kBackslash);
 // folder, the separator, name; a folder that ends in a separator already (the root of a
 // drive, "C:\") gets none added.
 Text JoinPath(TextView folder, TextView name, TextView separators = kBackslash);
+// The same join made in `path` itself, the folder it holds (its buffer is reused).
+void AppendToPath(Text& path, TextView name, TextView separators = kBackslash);
 // The root of a full path: "C:\" or "\\server\share\" (with the final separator added
 // when the share's name ends the path); empty when it has none.
 Text PathRoot(TextView path, TextView separators = kBackslash);

@@ -51,12 +51,6 @@ struct NameLess {
   }
 };
 
-// folder, the separator unless the folder ends in one, name: JoinPath made in place.
-void AppendName(Text& path, TextView name, TextView seps) {
-  if (!EndsInSeparator(path, seps)) path += seps.front();
-  path += name;
-}
-
 // Gives the visitor the folder's own files, each path made in `path` after the folder's
 // own, which is what `path` holds again at the end.
 template <class Names>
@@ -66,7 +60,7 @@ bool VisitOwnFiles(Text& path, const Names& names, TextView seps, const FileVisi
     TextView name = names[i];
     if (name.empty() || name[0] == u'.') continue;
     path.resize(folderSize);
-    AppendName(path, name, seps);
+    AppendToPath(path, name, seps);
     if (!visit(path)) {
       path.resize(folderSize);
       return false;
@@ -275,7 +269,7 @@ std::vector<std::shared_ptr<Node>> MakeChildren(const std::shared_ptr<Node>& nod
       childPath = pd::JoinPath(path, names[i], seps);
     } else {
       childPath = std::move(path);
-      AppendName(childPath, names[i], seps);
+      AppendToPath(childPath, names[i], seps);
     }
     out.push_back(std::make_shared<Node>(std::move(childPath), node));
   }
@@ -526,7 +520,7 @@ bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, u
       --f.next;
       std::shared_ptr<Node> child = std::move(f.node->children[f.next]);
       std::size_t size = path.size();
-      AppendName(path, f.node->listing.Folders()[f.next], seps);
+      AppendToPath(path, f.node->listing.Folders()[f.next], seps);
       // May grow the stack: f is not used after this.
       if (!enter(std::move(child), size)) return false;
       continue;
