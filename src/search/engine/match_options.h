@@ -1,11 +1,14 @@
 #pragma once
-// How a search text is compared with the text of a line: one value, carried from the
-// request to the matcher and its plans, so that a new way of comparing is added in one
-// place.
+// How a search text is compared with the text of a line, and which files take part: one
+// value, carried from the request to the matcher and its plans, so that a new way of
+// comparing is added in one place.
 namespace pd::search::engine {
 
 struct MatchOptions {
   int caseMode = 1;  // CaseMode: 0 regardless of case, 1 exactly, any other value finds nothing
+  // Binary files (a NUL in their first bytes, and no UTF-16 reading) give no hits; else
+  // they are searched as text like any other file.
+  bool skipBinary = false;
 
   bool IgnoresCase() const { return caseMode == 0; }
   bool Exact() const { return caseMode == 1; }
