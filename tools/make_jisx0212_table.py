@@ -23,6 +23,12 @@ def decode(row, cell):
         # One UTF-16 unit per position is all the table holds.
         dropped.append(f"8F {0xA0 + row:02X} {0xA0 + cell:02X}: {text!r}")
         return None
+    if ord(text) < 0x80:
+        # A three-byte character must not read as ASCII, which is ASCII bytes' alone (the
+        # byte search relies on it): the tilde reads as iconv and WHATWG read it.
+        if ord(text) != 0x7E:
+            sys.exit(f"8F {0xA0 + row:02X} {0xA0 + cell:02X} decodes to ASCII")
+        return 0xFF5E
     if ord(text) == 0:
         sys.exit(f"8F {0xA0 + row:02X} {0xA0 + cell:02X} decodes to U+0000, the table's 'none'")
     return ord(text)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/codepage.h"
+#include "common/jisx0212.h"
 #include "common/utf8.h"
 
 namespace pd::codepage {
@@ -24,6 +25,101 @@ const DecodeTable& DecodeTable::Table(unsigned codePage) {
   auto& slot = tables[codePage];
   if (!slot) slot.reset(new DecodeTable(codePage));  // the constructor is private
   return *slot;
+}
+
+const DecodeTable* DecodeTable::EucJp() {
+  static const DecodeTable* table = [] {
+    constexpr unsigned kShiftJis = 932;
+    if (!HasCodePage(kShiftJis)) return static_cast<const DecodeTable*>(nullptr);
+    return static_cast<const DecodeTable*>(new DecodeTable(EucJpTag{}, Table(kShiftJis)));
+  }();
+  return table;
+}
+
+namespace {
+constexpr unsigned kEucJpCodePage = 51932;  // the number Windows gives EUC-JP
+}  // namespace
+
+DecodeTable::DecodeTable(EucJpTag, const DecodeTable& shiftJis) : codePage_(kEucJpCodePage) {
+  auto put = [](Units& u, const char16_t* units, std::size_t count, int bytes) {
+    u.count = static_cast<std::uint8_t>(count > 2 ? 2 : count);
+    for (std::size_t i = 0; i < u.count; ++i) u.u[i] = units[i];
+    u.bytes = static_cast<std::uint8_t>(bytes);
+  };
+  const char16_t bad = 0xFFFD;
+  rows_.reserve(94 + 2 + 95);  // rows are taken by reference while later ones are added
+  auto fromShiftJis = [&](Units& u, std::initializer_list<unsigned char> bytes, int read) {
+    unsigned char in[2];
+    std::size_t n = 0;
+    for (unsigned char b : bytes) in[n++] = b;
+    char16_t out[4];
+    auto r = shiftJis.Decode(in, n, true, out);
+    put(u, out, r.written, read);
+  };
+  auto newRow = [&](Units& lead) -> Row& {
+    rows_.emplace_back();
+    lead.next = static_cast<std::uint16_t>(rows_.size());
+    return rows_.back();
+  };
+  // A row whose every byte breaks the character: the lead's `bytes` alone give U+FFFD.
+  auto fillBroken = [&](Row& row, int bytes) {
+    for (auto& u : row) put(u, &bad, 1, bytes);
+  };
+  for (int b = 0; b < 256; ++b) {
+    const char16_t unit = static_cast<char16_t>(b);
+    if (b < 0x80) put(single_[b], &unit, 1, 1);
+    else put(single_[b], &bad, 1, 1);
+  }
+  // JIS X 0208: row and cell as two bytes A1-FE; in Shift-JIS, the same character by the
+  // standard arithmetic on its JIS form (j1, j2 of 21-7E).
+  for (int lead = 0xA1; lead <= 0xFE; ++lead) {
+    Row& row = newRow(single_[lead]);
+    fillBroken(row, 1);
+    const int j1 = lead - 0x80;
+    const int s1 = ((j1 + 1) >> 1) + (j1 < 0x5F ? 0x70 : 0xB0);
+    for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+      const int j2 = trail - 0x80;
+      const int s2 = j2 + ((j1 & 1) ? (j2 < 0x60 ? 0x1F : 0x20) : 0x7E);
+      fromShiftJis(row[trail],
+                   {static_cast<unsigned char>(s1), static_cast<unsigned char>(s2)}, 2);
+    }
+  }
+  // 8E: half-width katakana, the single bytes A1-DF of Shift-JIS.
+  {
+    Row& row = newRow(single_[0x8E]);
+    fillBroken(row, 1);
+    for (int trail = 0xA1; trail <= 0xDF; ++trail)
+      fromShiftJis(row[trail], {static_cast<unsigned char>(trail)}, 2);
+  }
+  // 8F: JIS X 0212, three bytes. Rows without a character share one row of U+FFFD.
+  {
+    Row& second = newRow(single_[0x8F]);
+    fillBroken(second, 1);
+    std::uint16_t emptyRow = 0;
+    for (int b2 = 0xA1; b2 <= 0xFE; ++b2) {
+      const unsigned rowNo = static_cast<unsigned>(b2 - 0xA0);
+      bool any = false;
+      for (unsigned cell = 1; cell <= 94 && !any; ++cell) any = Jisx0212Unit(rowNo, cell) != 0;
+      Units& entry = second[b2];
+      put(entry, &bad, 1, 2);  // what 8F and this byte give at the end of the input
+      if (!any && emptyRow) {
+        entry.next = emptyRow;
+        continue;
+      }
+      rows_.emplace_back();
+      entry.next = static_cast<std::uint16_t>(rows_.size());
+      if (!any) emptyRow = entry.next;
+      Row& third = rows_.back();
+      fillBroken(third, 2);
+      for (int b3 = 0xA1; b3 <= 0xFE; ++b3) {
+        char16_t u = Jisx0212Unit(rowNo, static_cast<unsigned>(b3 - 0xA0));
+        if (!u) u = bad;
+        put(third[b3], &u, 1, 3);
+      }
+    }
+  }
+  longer_ = true;
+  WorkOutFacts();
 }
 
 DecodeTable::DecodeTable(unsigned codePage) : codePage_(codePage) {

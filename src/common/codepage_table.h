@@ -18,6 +18,12 @@ class DecodeTable {
   // The table of code page `codePage` (which the platform must convert: see
   // HasCodePage), built once per process at its first use (thread-safe).
   static const DecodeTable& Table(unsigned codePage);
+  // The table of EUC-JP, made from the Shift-JIS table (932) by the arithmetic that
+  // relates the two forms of JIS X 0208, so that a character reads as it does in a
+  // Shift-JIS file; JIS X 0212 (8F and two bytes) by its own mapping, U+FFFD where it
+  // has none. A malformed sequence gives one U+FFFD for the bytes that began it, and the
+  // byte that broke it is read again. Null when the platform has no Shift-JIS.
+  static const DecodeTable* EucJp();
 
   unsigned CodePage() const { return codePage_; }
   // True when the code page is UTF-8 itself; the tables are then not used.
@@ -47,6 +53,8 @@ class DecodeTable {
 
  private:
   explicit DecodeTable(unsigned codePage);
+  struct EucJpTag {};
+  DecodeTable(EucJpTag, const DecodeTable& shiftJis);
   void WorkOutFacts();
 
   // What a byte, or a byte after the ones before it in a character, gives. An entry with

@@ -16,8 +16,8 @@ TEST(Jisx0212, DecodesPositionsAsEucJpDoes) {
   };
   const Case cases[] = {
       {"breve, first symbol", 0xA2, 0xAF, u'\u02D8'},
-      // Not U+FF5E, which glibc's iconv gives.
-      {"tilde", 0xA2, 0xB7, u'\u007E'},
+      // The codec gives U+007E; no three bytes may read as ASCII, so as iconv reads it.
+      {"tilde", 0xA2, 0xB7, u'\uFF5E'},
       {"broken bar", 0xA2, 0xC3, u'\u00A6'},
       {"Greek alpha with tonos", 0xA6, 0xE1, u'\u0386'},
       {"Cyrillic dje", 0xA7, 0xC2, u'\u0402'},

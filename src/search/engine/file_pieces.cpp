@@ -1,5 +1,7 @@
 #include "search/engine/file_pieces.h"
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -99,14 +101,20 @@ bool MakePiece(SplitPiece& pc, std::uint64_t before, FileHits& maker, const Text
   return true;
 }
 
-// Where a file is cut, read from its start: none for UTF-16 (its line ends are two bytes).
+// Where a file is cut, read from its start: none for UTF-16 (its line ends are two
+// bytes), nor for a binary file that is left out.
 std::vector<std::uint64_t> SplitPoints(ByteSource& source, std::uint64_t size,
-                                       std::uint64_t pieceBytes) {
-  unsigned char head[2] = {0, 0};
-  if (source.Read(head, 2) == 2) {
-    Encoding mark = ReadByteOrderMark(head, 2).encoding;
-    if (mark == Encoding::Utf16Le || mark == Encoding::Utf16Be) return {};
+                                       std::uint64_t pieceBytes, const LineMatcher& matcher) {
+  const std::size_t want = static_cast<std::size_t>(
+      std::min<std::uint64_t>(size, std::max<std::size_t>(matcher.StartSampleBytes(), 3)));
+  std::unique_ptr<unsigned char[]> head(new unsigned char[want]);
+  std::size_t got = 0;
+  while (got < want) {
+    long long r = source.Read(head.get() + got, want - got);
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
   }
+  if (!matcher.SplitsFileStarting(head.get(), got)) return {};
   return PieceStarts(source, size, pieceBytes);
 }
 
@@ -263,7 +271,7 @@ bool ScanInPieces(Pipeline& p, std::uint64_t n, const Text& path, ByteSource& so
     return false;
   // A source that can't go back to its start is read once, whole.
   if (!source.Seek(0)) return false;
-  std::vector<std::uint64_t> starts = SplitPoints(source, size, pieceBytes);
+  std::vector<std::uint64_t> starts = SplitPoints(source, size, pieceBytes, matcher);
   if (!source.Seek(0)) throw std::runtime_error("the file can't be read again");
   if (starts.size() < 2) return false;
   FileSplit split;

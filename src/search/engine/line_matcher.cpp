@@ -43,8 +43,10 @@ struct LineMatcher::RawPlan {
   std::vector<RawFilter> ascii;  // while the bytes are all ASCII
   std::vector<RawFilter> utf8;
   std::vector<RawFilter> codePage;
+  std::vector<RawFilter> eucJp;
   bool utf8Ok = true;
   bool codePageOk = true;
+  bool eucJpOk = true;
   // Every encoding looks for the same bytes: where none are, the encoding is of no account.
   bool sameBytes = false;
 
@@ -54,7 +56,18 @@ struct LineMatcher::RawPlan {
     if (enc == Encoding::Undecided) return &ascii;
     if (enc == Encoding::Utf8 || (enc == Encoding::CodePage && codePageIsUtf8))
       return utf8Ok ? &utf8 : nullptr;
-    return codePageOk ? &codePage : nullptr;
+    if (enc == Encoding::CodePage) return codePageOk ? &codePage : nullptr;
+    if (enc == Encoding::EucJp) return eucJpOk ? &eucJp : nullptr;
+    return nullptr;  // UTF-16 and ISO-2022-JP are decoded
+  }
+
+  // The forms of `unit` in a code page's table (none when there is no table).
+  static bool AddForms(const codepage::DecodeTable* table, char16_t unit,
+                       std::vector<RawFilter>& list) {
+    std::vector<std::string> forms;
+    if (!table || !CodePageForms(*table, unit, kMostForms, forms)) return false;
+    for (auto& f : forms) list.emplace_back(f, false);
+    return true;
   }
 
   static std::shared_ptr<const RawPlan> Make(TextView text, MatchOptions options,
@@ -62,15 +75,16 @@ struct LineMatcher::RawPlan {
     if (text.empty() || !table.KeepsAscii()) return nullptr;
     auto plan = std::make_shared<RawPlan>();
     plan->codePageIsUtf8 = table.IsUtf8();
+    const codepage::DecodeTable* euc = codepage::DecodeTable::EucJp();
     std::string form;
-    std::vector<std::string> forms;
     if (IsAscii(text)) {
       bool fold = options.IgnoresCase();
       if (fold && !SystemUpperTable().asciiPlain) return nullptr;
       PlainUtf8(text, form);
       // One filter, its bytes shared by every encoding's list.
       const RawFilter same(std::move(form), fold);
-      for (auto* list : {&plan->ascii, &plan->utf8, &plan->codePage}) list->push_back(same);
+      for (auto* list : {&plan->ascii, &plan->utf8, &plan->codePage, &plan->eucJp})
+        list->push_back(same);
       if (fold) {
         const UpperTable& up = SystemUpperTable();
         Text folded = FoldedNeedle(text, options);
@@ -78,15 +92,13 @@ struct LineMatcher::RawPlan {
           if (folded.find(up.upper[u]) == Text::npos) continue;
           if (PlainUtf8(TextView(&u, 1), form)) plan->utf8.emplace_back(form, false);
           else plan->utf8Ok = false;
-          if (CodePageForms(table, u, kMostForms, forms)) {
-            for (auto& f : forms) plan->codePage.emplace_back(f, false);
-          } else {
-            plan->codePageOk = false;
-          }
+          if (!AddForms(&table, u, plan->codePage)) plan->codePageOk = false;
+          if (!AddForms(euc, u, plan->eucJp)) plan->eucJpOk = false;
         }
       }
-      plan->sameBytes = plan->utf8Ok && plan->codePageOk && plan->utf8.size() == 1 &&
-                        plan->codePage.size() == 1;
+      plan->sameBytes = plan->utf8Ok && plan->codePageOk && plan->eucJpOk &&
+                        plan->utf8.size() == 1 && plan->codePage.size() == 1 &&
+                        plan->eucJp.size() == 1;
       return plan;
     }
     // A text with a non-ASCII unit: plain ASCII bytes never hold it.
@@ -94,11 +106,8 @@ struct LineMatcher::RawPlan {
     if (PlainUtf8(text, form)) plan->utf8.emplace_back(form, false);
     else plan->utf8Ok = false;
     char16_t probe = *std::find_if(text.begin(), text.end(), [](char16_t u) { return u >= 0x80; });
-    if (CodePageForms(table, probe, kMostForms, forms)) {
-      for (auto& f : forms) plan->codePage.emplace_back(f, false);
-    } else {
-      plan->codePageOk = false;
-    }
+    if (!AddForms(&table, probe, plan->codePage)) plan->codePageOk = false;
+    if (!AddForms(euc, probe, plan->eucJp)) plan->eucJpOk = false;
     return plan;
   }
 };
@@ -136,6 +145,7 @@ LineMatcher::LineMatcher(Owned, Text searchText, MatchOptions options, const Mat
     : codePage_(codePage),
       matchesNothing_(options.FindsNothing() || HasLineEnd(searchText)),
       foldCase_(options.IgnoresCase()),
+      skipBinary_(options.skipBinary),
       upper_(options.IgnoresCase() ? &SystemUpperTable() : nullptr),
       plans_(std::make_shared<Plans>()),
       needleUnits_(searchText.size()),
@@ -175,6 +185,7 @@ std::size_t LineMatcher::DecodeLine(const unsigned char* p, std::size_t n, Encod
                                     char16_t* out) const {
   if (enc == Encoding::Undecided) return WidenAscii(p, n, out);  // plain ASCII so far
   if (DecodesAsUtf8(enc)) return DecodeUtf8(p, n, true, out).written;
+  if (enc == Encoding::EucJp) return codepage::DecodeTable::EucJp()->Decode(p, n, true, out).written;
   return codePage_.Decode(p, n, true, out).written;
 }
 
@@ -182,6 +193,12 @@ bool LineMatcher::SplitsFiles(std::uint64_t fileBytes) {
   if (matchesNothing_ || fileBytes < needleUnits_) return false;
   Ready();
   return raw_ != nullptr;
+}
+
+bool LineMatcher::SplitsFileStarting(const unsigned char* p, std::size_t n) const {
+  const FileStart start = JudgeFileStart(p, n, sampleBytes_);
+  if (start.encoding == Encoding::Utf16Le || start.encoding == Encoding::Utf16Be) return false;
+  return !(start.binary && skipBinary_);
 }
 
 void LineMatcher::EnsureBytes(std::size_t n) {
@@ -252,6 +269,7 @@ void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDec
     // A block decodes to at most two units a byte.
     Reserve(st.len + 2 * n + 16);
     auto pr = decoder.Decode(scratch_.bytes.get(), n, last, scratch_.units.data() + st.len);
+    if (skipBinary_ && decoder.binary()) return;  // known before any text is given
     if (foldCase_)
       FoldUpper(*upper_, scratch_.units.data() + st.len, pr.written,
                 scratch_.folded.data() + st.len);
@@ -278,7 +296,8 @@ struct LineMatcher::RawScan {
   std::uint64_t base = 0;
   std::size_t have = 0, pos = 0, asciiTo = 0;
   bool eof = false, capped = false;
-  bool started;  // the byte-order mark is behind
+  bool started;  // the file's start (its mark and NULs) is behind
+  bool binary = false;
   Encoding enc;
   const std::vector<RawFilter>* filters;  // the plan's for `enc`: null when it has none
   std::uint64_t lineNo = 1;  // the line of b[pos]
@@ -307,7 +326,7 @@ void LineMatcher::HandOver(RawScan& s, std::size_t from, bool fresh) {
   if (s.piece && !s.piece->decodeToEnd) return FinishRaw(s, FilePiece::End::GaveUp);
   std::memmove(s.b, s.b + from, s.have - from);
   FileDecoder decoder(sampleBytes_, codePage_);
-  if (!fresh) decoder.Resume(s.enc);
+  if (!fresh) decoder.Resume(s.enc, s.binary);
   FileState st;
   st.sink = &s.sink;
   st.lineNo = s.lineNo;
@@ -341,16 +360,28 @@ bool LineMatcher::RefillRaw(RawScan& s) {
   return true;
 }
 
-bool LineMatcher::ReadRawMark(RawScan& s) {
+bool LineMatcher::ReadFileStart(RawScan& s) {
   s.started = true;
-  ByteOrderMark mark = ReadByteOrderMark(s.b, s.have);
-  if (mark.encoding == Encoding::Utf16Le || mark.encoding == Encoding::Utf16Be) {
+  // The first sample, or all of the file, before any text: a buffer that holds less
+  // leaves the file to the decoding.
+  if (s.have < std::max<std::size_t>(sampleBytes_, 3) && !s.eof) {
     HandOver(s, 0, true);
     return false;
   }
-  if (mark.encoding == Encoding::Utf8) {
+  const FileStart start = JudgeFileStart(s.b, s.have, sampleBytes_);
+  s.binary = start.binary;
+  if (s.binary && skipBinary_) {
+    // A piece's file is done with (the pieces of such a file are not searched alone).
+    FinishRaw(s, s.piece ? FilePiece::End::ToFileEnd : FilePiece::End::Scanned);
+    return false;
+  }
+  if (start.encoding == Encoding::Utf16Le || start.encoding == Encoding::Utf16Be) {
+    HandOver(s, 0, true);
+    return false;
+  }
+  if (start.encoding == Encoding::Utf8) {
     s.enc = Encoding::Utf8;
-    s.pos = mark.length;
+    s.pos = start.markLength;
     s.filters = s.plan.For(s.enc);
     if (!s.filters) {
       HandOver(s, s.pos, false);
@@ -363,15 +394,17 @@ bool LineMatcher::ReadRawMark(RawScan& s) {
 // A file read whole that holds no candidate has no hit, whatever its encoding: it is
 // left undecided (most files are, searched for a rare text). A piece still counts its
 // lines, and decides for the pieces after it. The candidates found so serve the search
-// of the turn: every encoding's one filter is the same. Where the encodings look for
-// different bytes (a non-ASCII character that folds onto a letter of the text), a file
-// of ASCII bytes alone still decides it: it decodes as ASCII in every encoding read here
-// (a UTF-16 file begins with a mark of bytes above 0x7F), so the ASCII filter, if any, is
-// its one.
+// of the turn: every encoding's one filter is the same. (UTF-16, which is not read here,
+// is known from the file's start; ISO-2022-JP holds a text of ASCII where ASCII holds
+// it, and the rest of it decodes to no ASCII.) Where the encodings look for different
+// bytes (a non-ASCII character that folds onto a letter of the text, or a text with a
+// non-ASCII unit, which ISO-2022-JP may hold in ASCII bytes), a file of ASCII bytes
+// without an escape still decides it: it decodes as ASCII in every encoding, so the
+// ASCII filter, if any, is its one.
 bool LineMatcher::CollectWholeFile(RawScan& s, RawTurn& t) {
   if (s.enc != Encoding::Undecided || s.piece || !s.eof) return true;
   if (!s.plan.sameBytes) {
-    if (FindNonAscii(s.b + s.pos, s.b + s.have) != s.b + s.have) return true;
+    if (FindNonAsciiOrEscape(s.b + s.pos, s.b + s.have) != s.b + s.have) return true;
     s.asciiTo = s.have;  // looked at: nothing to decide
   }
   scratch_.candidates.clear();
@@ -386,18 +419,36 @@ bool LineMatcher::CollectWholeFile(RawScan& s, RawTurn& t) {
   return true;
 }
 
-// While the bytes are ASCII the encoding stays open; the sample at the first non-ASCII
-// byte decides it, as the decoder decides it.
+// While the bytes are ASCII the encoding stays open; a JIS escape, or the sample at the
+// first non-ASCII byte, decides it, as the decoder decides it.
 bool LineMatcher::DecideRawEncoding(RawScan& s, RawTurn& t) {
   if (s.enc != Encoding::Undecided) return true;
   const std::size_t stop = t.limit;
-  std::size_t f =
-      static_cast<std::size_t>(FindNonAscii(s.b + std::max(s.asciiTo, s.pos), s.b + stop) - s.b);
-  if (f < stop) {
+  const bool textRules = !s.binary && codepage::DecodeTable::EucJp();
+  std::size_t f = std::max(s.asciiTo, s.pos);
+  for (;; ++f) {
+    f = static_cast<std::size_t>(
+        (textRules ? FindNonAsciiOrEscape(s.b + f, s.b + stop) : FindNonAscii(s.b + f, s.b + stop)) -
+        s.b);
+    if (f == stop || s.b[f] != kEscape) break;
+    const int len = JisEscapeLength(s.b + f, s.have - f, s.eof);
+    if (len < 0) {
+      // The escape is not all here: the lines before it first.
+      t.limit = f;
+      t.atEnd = false;
+      break;
+    }
+    if (len > 0) {
+      // The lines before it are ASCII, which reads the same.
+      s.enc = Encoding::Iso2022Jp;
+      HandOver(s, s.pos, false);
+      return false;
+    }
+  }
+  if (f < t.limit) {
     // Reading stops a whole sample past the piece's end, so a cut sample is the file's end.
     if (s.have - f >= sampleBytes_ || s.eof) {
-      s.enc = SampleIsUtf8(s.b + f, std::min(s.have - f, sampleBytes_)) ? Encoding::Utf8
-                                                                          : Encoding::CodePage;
+      s.enc = JudgeSample(s.b + f, std::min(s.have - f, sampleBytes_), textRules);
       s.filters = s.plan.For(s.enc);
       if (!s.filters) {
         HandOver(s, s.pos, false);
@@ -514,7 +565,7 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
     if (abort && abort->load(std::memory_order_relaxed) == kAbort)
       return FinishRaw(s, End::Stopped);
     if (!RefillRaw(s)) return FinishRaw(s, End::ReadError);
-    if (!s.started && !ReadRawMark(s)) return;
+    if (!s.started && !ReadFileStart(s)) return;
     // The piece's bytes in the buffer end at `stop`; a piece ends at a line start.
     const std::size_t stop =
         s.end - s.base < s.have ? static_cast<std::size_t>(s.end - s.base) : s.have;

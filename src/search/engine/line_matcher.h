@@ -116,6 +116,10 @@ class LineMatcher {
   // ends are counted in the bytes).
   // (A file of fewer bytes than the text has units can't hold it: never.)
   bool SplitsFiles(std::uint64_t fileBytes);
+  // Whether a file whose first bytes are p[0, n) (its first StartSampleBytes(), or all
+  // of it) can be split so: not when it is UTF-16, nor binary and left out.
+  bool SplitsFileStarting(const unsigned char* p, std::size_t n) const;
+  std::size_t StartSampleBytes() const { return sampleBytes_; }
   // Scans one piece of a file; the line numbers the sink gets count from the piece's
   // first line, as 1.
   void ScanPiece(ByteSource& source, const AbortFlag* abort, HitSink& sink, FilePiece& piece);
@@ -146,7 +150,7 @@ class LineMatcher {
   void FinishRaw(RawScan& s, FilePiece::End e);
   void HandOver(RawScan& s, std::size_t from, bool fresh);
   bool RefillRaw(RawScan& s);  // false on a read error (the scan is not yet ended)
-  bool ReadRawMark(RawScan& s);
+  bool ReadFileStart(RawScan& s);
   bool CollectWholeFile(RawScan& s, RawTurn& t);
   bool DecideRawEncoding(RawScan& s, RawTurn& t);
   bool CutAtLine(RawScan& s, RawTurn& t);
@@ -173,6 +177,7 @@ class LineMatcher {
   const codepage::DecodeTable& codePage_;
   bool matchesNothing_ = false;
   bool foldCase_ = false;
+  bool skipBinary_ = false;
   const UpperTable* upper_ = nullptr;
   std::shared_ptr<Plans> plans_;
   std::size_t needleUnits_ = 0;             // the search text's units (its needle's too)

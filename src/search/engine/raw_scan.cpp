@@ -203,6 +203,21 @@ const unsigned char* FindNonAscii(const unsigned char* p, const unsigned char* e
   return p;
 }
 
+const unsigned char* FindNonAsciiOrEscape(const unsigned char* p, const unsigned char* e) {
+#if defined(PD_SIMD_X86)
+  const __m128i esc = _mm_set1_epi8(0x1B);
+  const bool vectors = ActiveSimdLevel() != SimdLevel::kScalar;
+  while (vectors && e - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int mask = _mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, esc)));
+    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p < e && *p < 0x80 && *p != 0x1B) ++p;
+  return p;
+}
+
 RawFilter::RawFilter(std::string bytes, bool fold) {
   auto made = std::make_shared<Bytes>();
   made->want = std::move(bytes);

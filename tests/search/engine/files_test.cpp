@@ -138,7 +138,7 @@ std::vector<std::string> Search(PlaceKind kind, const Text& path, const Text& te
   std::vector<std::string> out;
   SearchSink sink;
   sink.hits = [&](const Text& file, HitBatch& hits) { AppendEntries(file, hits, out); };
-  SearchRun run({kind, path, text, mode, 3}, abort);
+  SearchRun run({kind, path, text, {mode}, 3}, abort);
   EXPECT_EQ(run.Run(sink), RunEnd::Finished);
   return out;
 }
@@ -194,7 +194,7 @@ TEST(SearchFiles, ALargeFileSearchedInPiecesGivesWhatItGivesWhole) {
     std::vector<std::string> out;
     SearchSink sink;
     sink.hits = [&](const Text& f, HitBatch& hits) { AppendEntries(f, hits, out); };
-    SearchRequest req{PlaceKind::File, file, u"hit", 1, 4};
+    SearchRequest req{PlaceKind::File, file, u"hit", {1}, 4};
     req.pieceBytes = piece;
     EXPECT_EQ(SearchRun(req, abort).Run(sink), RunEnd::Finished);
     got.push_back(Relative(out, t));

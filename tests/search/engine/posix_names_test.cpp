@@ -145,7 +145,7 @@ Hits SearchTree(const std::string& top, const Text& text) {
         ++hits.byPath[ToFileNameBytes(*path)];
     }
   };
-  SearchRun run({PlaceKind::Tree, FromFileNameBytes(top), text, 1, 3}, abort);
+  SearchRun run({PlaceKind::Tree, FromFileNameBytes(top), text, {1}, 3}, abort);
   EXPECT_EQ(run.Run(sink), RunEnd::Finished);
   return hits;
 }

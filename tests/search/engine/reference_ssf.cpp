@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/codepage.h"
+#include "common/jisx0212.h"
 #include "search/engine/case_table.h"
 #include "search/results/result_entry.h"
 
@@ -129,25 +130,167 @@ std::vector<Text> ReferenceSsf(TextView path, TextView fileText, TextView search
   return entries;
 }
 
+namespace {
+
+unsigned char At(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+bool EucByte(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
+
+Text Utf16Units(std::string_view s, bool le) {
+  Text out;
+  std::size_t i = 0;
+  for (; i + 1 < s.size(); i += 2)
+    out.push_back(static_cast<char16_t>(le ? At(s, i) | (At(s, i + 1) << 8)
+                                           : (At(s, i) << 8) | At(s, i + 1)));
+  if (i < s.size()) out.push_back(0xFFFD);
+  return out;
+}
+
+// The UTF-16 reading of the first sample, by the rules: more NULs, two at least, in the
+// high halves of one order's units, and those units all text.
+int Utf16Order(std::string_view head) {  // 1 LE, 2 BE, 0 none
+  std::string_view whole = head.substr(0, head.size() / 2 * 2);
+  std::size_t nulAt[2] = {0, 0};
+  for (std::size_t i = 0; i < whole.size(); ++i)
+    if (At(whole, i) == 0) ++nulAt[i % 2];
+  auto clean = [&](bool le) {
+    Text u = Utf16Units(whole, le);
+    for (std::size_t k = 0; k < u.size(); ++k) {
+      char16_t c = u[k];
+      bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+      if (high && k + 1 < u.size() && !(u[k + 1] >= 0xDC00 && u[k + 1] <= 0xDFFF)) return false;
+      if (low && !(k > 0 && u[k - 1] >= 0xD800 && u[k - 1] <= 0xDBFF)) return false;
+      if (c == 0 || (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\v' && c != u'\f' &&
+                     c != u'\r'))
+        return false;
+      if (c == 0xFFFE || c == 0xFFFF || (c >> 8) == 0x0A || (c >> 8) == 0x0D) return false;
+    }
+    return true;
+  };
+  if (nulAt[1] >= 2 && nulAt[1] > nulAt[0] && clean(true)) return 1;
+  if (nulAt[0] >= 2 && nulAt[0] > nulAt[1] && clean(false)) return 2;
+  return 0;
+}
+
+// The length of a JIS escape at i, 0 when there is none (the whole file is there).
+std::size_t JisEscapeAt(std::string_view s, std::size_t i) {
+  for (std::string_view e : {"\x1B(B", "\x1B(J", "\x1B(I", "\x1B$@", "\x1B$B", "\x1B$(@", "\x1B$(B",
+                             "\x1B$(D"})
+    if (s.substr(i, e.size()) == e) return e.size();
+  return 0;
+}
+
+// A JIS X 0208 row and cell (1..94) in Shift-JIS.
+std::string ShiftJisOf(int row, int cell) {
+  int s1 = (row + 1) / 2 + (row <= 62 ? 0x80 : 0xC0);
+  int s2 = row % 2 ? cell + (cell <= 63 ? 0x3F : 0x40) : cell + 0x9E;
+  return {static_cast<char>(s1), static_cast<char>(s2)};
+}
+
+Text DecodeEucJpPlain(std::string_view s) {
+  Text out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = At(s, i);
+    auto next = [&](std::size_t k) { return i + k < s.size() ? At(s, i + k) : 0; };
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+    } else if (EucByte(b) && EucByte(next(1))) {
+      out += codepage::DecodeIn(932, ShiftJisOf(b - 0xA0, next(1) - 0xA0));
+      i += 2;
+    } else if (b == 0x8E && next(1) >= 0xA1 && next(1) <= 0xDF) {
+      out += codepage::DecodeIn(932, std::string(1, static_cast<char>(next(1))));
+      i += 2;
+    } else if (b == 0x8F && EucByte(next(1))) {
+      char16_t u = EucByte(next(2)) ? codepage::Jisx0212Unit(next(1) - 0xA0u, next(2) - 0xA0u) : 0;
+      out.push_back(u ? u : char16_t{0xFFFD});
+      i += EucByte(next(2)) ? 3 : 2;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+    }
+  }
+  return out;
+}
+
+Text DecodeIso2022JpPlain(std::string_view s) {
+  enum { kAscii, kKana, kTwo, kThree } set = kAscii;
+  Text out;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = At(s, i);
+    if (std::size_t len = JisEscapeAt(s, i)) {
+      char f = s[i + len - 1];
+      set = s[i + 1] == '(' ? (f == 'I' ? kKana : kAscii) : (f == 'D' ? kThree : kTwo);
+      i += len;
+    } else if (b >= 0x80) {
+      out.push_back(0xFFFD);
+      ++i;
+    } else if (b <= 0x20 || b == 0x7F || set == kAscii) {
+      out.push_back(b);
+      ++i;
+    } else if (set == kKana) {
+      out.push_back(b <= 0x5F ? static_cast<char16_t>(0xFF61 + b - 0x21) : char16_t{0xFFFD});
+      ++i;
+    } else if (i + 1 < s.size() && At(s, i + 1) > 0x20 && At(s, i + 1) < 0x7F) {
+      std::string euc;
+      if (set == kThree) euc.push_back('\x8F');
+      euc.push_back(static_cast<char>(b | 0x80));
+      euc.push_back(static_cast<char>(At(s, i + 1) | 0x80));
+      out += DecodeEucJpPlain(euc);
+      i += 2;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Valid EUC-JP whose Shift-JIS reading is implausible: a byte outside A1-DF, or kana
+// (leads A4, A5) for half the characters at least. A cut last character counts for nothing.
+bool SampleIsEucJpPlain(std::string_view s) {
+  std::size_t chars = 0, kana = 0;
+  bool outside = false;
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = At(s, i);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = b == 0x8F ? 3 : 2;
+    if (!(b == 0x8E || b == 0x8F || EucByte(b))) return false;
+    if (i + len > s.size()) break;
+    for (std::size_t k = i; k < i + len; ++k) {
+      if (k > i && !EucByte(At(s, k))) return false;
+      if (k > i && b == 0x8E && At(s, k) > 0xDF) return false;
+      if (At(s, k) < 0xA1 || At(s, k) > 0xDF) outside = true;
+    }
+    ++chars;
+    if (b == 0xA4 || b == 0xA5) ++kana;
+    i += len;
+  }
+  return chars && (outside || kana * 2 >= chars);
+}
+
+}  // namespace
+
 Text ReferenceDecode(std::string_view bytes, std::size_t sampleBytes) {
   auto starts = [&](std::string_view bom) { return bytes.substr(0, bom.size()) == bom; };
   if (starts("\xEF\xBB\xBF")) return DecodeUtf8Plain(bytes.substr(3));
-  if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
-    bool le = bytes[0] == '\xFF';
-    Text out;
-    std::size_t i = 2;
-    for (; i + 1 < bytes.size(); i += 2) {
-      unsigned a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-      out.push_back(static_cast<char16_t>(le ? a | (b << 8) : (a << 8) | b));
-    }
-    if (i < bytes.size()) out.push_back(0xFFFD);
-    return out;
+  if (starts("\xFF\xFE") || starts("\xFE\xFF")) return Utf16Units(bytes.substr(2), bytes[0] == '\xFF');
+  std::string_view head = bytes.substr(0, sampleBytes);
+  bool binary = false;
+  if (head.find('\0') != std::string_view::npos) {
+    if (int order = Utf16Order(head)) return Utf16Units(bytes, order == 1);
+    binary = true;
   }
+  const bool textRules = !binary && codepage::HasCodePage(932);
   std::size_t q = 0;
-  while (q < bytes.size() && static_cast<unsigned char>(bytes[q]) < 0x80) ++q;
+  for (; q < bytes.size() && At(bytes, q) < 0x80; ++q)
+    if (textRules && JisEscapeAt(bytes, q)) return DecodeIso2022JpPlain(bytes);
   if (q == bytes.size()) return DecodeUtf8Plain(bytes);  // ASCII reads the same either way
   std::string_view sample = bytes.substr(q, sampleBytes);
   if (SampleIsUtf8(sample)) return DecodeUtf8Plain(bytes);
+  if (textRules && SampleIsEucJpPlain(sample)) return DecodeEucJpPlain(bytes);
   return codepage::Decode(bytes);
 }
 

@@ -15,8 +15,11 @@ namespace pd::search::engine::test {
 std::vector<Text> ReferenceSsf(TextView path, TextView fileText, TextView searchText,
                                int caseMode, std::size_t lineTextUnits);
 
-// The whole file decoded by the plain rules, all at once: BOMs; otherwise the first non-ASCII
-// byte's sample of sampleBytes decides UTF-8 or the code page (through codepage::Decode).
+// The whole file decoded by the plain rules, all at once: BOMs; NULs in the first
+// sampleBytes: UTF-16 when they read so, else a binary file; a JIS escape before any byte
+// above 0x7F (not in a binary file): ISO-2022-JP; otherwise the first non-ASCII byte's
+// sample of sampleBytes decides UTF-8, EUC-JP (not in a binary file) or the code page
+// (through codepage::Decode).
 Text ReferenceDecode(std::string_view bytes, std::size_t sampleBytes);
 
 }  // namespace pd::search::engine::test

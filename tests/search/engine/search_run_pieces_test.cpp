@@ -98,7 +98,7 @@ TEST(SearchRunPieces, SplitFilesGiveTheEntriesOfWholeFiles) {
       std::vector<std::string> want = OneAtATime(fs, u"T", s.text, s.mode).entries;
       ASSERT_FALSE(want.empty());
       for (unsigned threads : {1u, 2u, 3u, 8u}) {
-        SearchRequest req{PlaceKind::Tree, u"T", s.text, s.mode, threads};
+        SearchRequest req{PlaceKind::Tree, u"T", s.text, {s.mode}, threads};
         req.pieceBytes = 512 + rng() % 12000;
         SCOPED_TRACE("seed " + std::to_string(seed) + ", text " + ToUtf8(s.text) + ", mode " +
                      std::to_string(s.mode) + ", threads " + std::to_string(threads) +
@@ -127,7 +127,7 @@ TEST(SearchRunPieces, CutsBetweenLinesOfEveryKind) {
     fs.AddFile(u"T\\f", bytes);
     std::vector<std::string> want = OneAtATime(fs, u"T", u"ab", 1).entries;
     for (std::uint64_t piece : {16u, 17u, 33u, 100u}) {
-      SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, 4};
+      SearchRequest req{PlaceKind::File, u"T\\f", u"ab", {1}, 4};
       req.pieceBytes = piece;
       SCOPED_TRACE(std::string("body ") + body + ", pieces of " + std::to_string(piece));
       Outcome got = SearchBoth(fs, req);
@@ -146,7 +146,7 @@ TEST(SearchRunPieces, PiecesWithTooManyHitsToHoldAreSearchedAgainInOrder) {
   MemoryFileSystem fs;
   fs.AddFile(u"T\\f", bytes);
   std::vector<std::string> want = OneAtATime(fs, u"T", u"ab", 1).entries;
-  SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, 4};
+  SearchRequest req{PlaceKind::File, u"T\\f", u"ab", {1}, 4};
   req.pieceBytes = 1u << 20;  // each piece holds about 33,000 hits on lines of their own
   Outcome got = SearchBoth(fs, req);
   EXPECT_EQ(got.end, RunEnd::Finished);
@@ -164,7 +164,7 @@ TEST(SearchRunPieces, PiecesWithManyHitsNumberThemOnTheirOwnThread) {
   const std::vector<std::string> want = OneAtATime(fs, u"T", u"ab", 1).entries;
   for (unsigned threads : {2u, 4u}) {
     SCOPED_TRACE("threads " + std::to_string(threads));
-    SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, threads};
+    SearchRequest req{PlaceKind::File, u"T\\f", u"ab", {1}, threads};
     req.pieceBytes = 64u << 10;  // about 8,000 hits a piece: more than are left to the poster
     Outcome got = SearchBoth(fs, req);
     EXPECT_EQ(got.end, RunEnd::Finished);
@@ -207,7 +207,7 @@ TEST(SearchRunPieces, AFileTruncatedWhileSearchedEndsWhereItsBytesEnd) {
     fs.AddFile(u"T\\f", bytes.substr(0, keep));
     fs.claimedSize = bytes.size();
     std::vector<std::string> want = OneAtATime(fs, u"T", u"ab", 1).entries;
-    SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, 8};
+    SearchRequest req{PlaceKind::File, u"T\\f", u"ab", {1}, 8};
     req.pieceBytes = 4096;
     SCOPED_TRACE("bytes left " + std::to_string(keep));
     Outcome got = SearchBoth(fs, req);
@@ -262,7 +262,7 @@ TEST(SearchRunPieces, AFileReplacedWhileSearchedIsReadAsItWasOpened) {
   ReplacedFileSystem fs;
   fs.AddFirst(u"T\\f", first);
   fs.replacement = second;
-  SearchRequest req{PlaceKind::File, u"T\\f", u"ab", 1, 8};
+  SearchRequest req{PlaceKind::File, u"T\\f", u"ab", {1}, 8};
   req.pieceBytes = 4096;
   std::vector<std::string> got;
   AbortFlag abort{0};

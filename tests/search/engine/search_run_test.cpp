@@ -57,7 +57,7 @@ TEST(SearchRun, OrderIsTheWalksWhateverTheThreads) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     AbortFlag abort{0};
     RunEnd end;
-    auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, &end);
+    auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"ab", {1}, threads}, abort, &end);
     EXPECT_EQ(end, RunEnd::Finished);
     EXPECT_EQ(got.entries, want);
     EXPECT_EQ(got.scanned.size(), 300u);
@@ -81,7 +81,7 @@ TEST(SearchRun, ALongTextIsFoundOnlyWhereAFileCanHoldIt) {
       SCOPED_TRACE("case " + std::to_string(caseMode) + ", threads " + std::to_string(threads));
       AbortFlag abort{0};
       RunEnd end;
-      auto got = RunOn(fs, {PlaceKind::Tree, u"T", FromUtf8(text), caseMode, threads}, abort, &end);
+      auto got = RunOn(fs, {PlaceKind::Tree, u"T", FromUtf8(text), {caseMode}, threads}, abort, &end);
       EXPECT_EQ(end, RunEnd::Finished);
       EXPECT_EQ(got.entries, want);
     }
@@ -140,7 +140,7 @@ TEST(SearchRun, RandomTreesGiveTheOrderOfOneFileAtATime) {
       SCOPED_TRACE("seed " + std::to_string(seed) + ", threads " + std::to_string(threads));
       AbortFlag abort{0};
       RunEnd end;
-      auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, &end);
+      auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"ab", {1}, threads}, abort, &end);
       EXPECT_EQ(end, RunEnd::Finished);
       EXPECT_EQ(got.entries, want.entries);
       EXPECT_EQ(got.scanned, want.files);
@@ -152,7 +152,7 @@ TEST(SearchRun, RandomTreesGiveTheOrderOfOneFileAtATime) {
       sink.hits = [](const Text&, HitBatch&) { ADD_FAILURE() << "batches with a render hook"; };
       sink.render = RenderEntries;
       sink.write = [&](const Text&, std::string& bytes) { written += bytes; };
-      SearchRun run({PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, fs);
+      SearchRun run({PlaceKind::Tree, u"T", u"ab", {1}, threads}, abort, fs);
       EXPECT_EQ(run.Run(sink), RunEnd::Finished);
       EXPECT_EQ(SplitLines(written), want.entries);
       EXPECT_EQ(scanned, want.files);
@@ -224,7 +224,7 @@ TEST(SearchRun, AHeadFileThatTakesLongDoesNotStallTheRest) {
     fs.gaveUp = false;
     AbortFlag abort{0};
     RunEnd end;
-    auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, &end);
+    auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"ab", {1}, threads}, abort, &end);
     EXPECT_EQ(end, RunEnd::Finished);
     EXPECT_FALSE(fs.gaveUp) << "only " << fs.openedWhileHeld.load() << " files were scanned ahead";
     EXPECT_EQ(fs.openedWhileHeld.load(), kFiles);
@@ -273,7 +273,7 @@ TEST(SearchRun, FilesBehindAHeldHeadStopAtTheMemoryBound) {
     held -= bytes.size();
     writtenBytes += bytes.size();
   };
-  SearchRun run({PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, fs);
+  SearchRun run({PlaceKind::Tree, u"T", u"ab", {1}, threads}, abort, fs);
   EXPECT_EQ(run.Run(sink), RunEnd::Finished);
   EXPECT_FALSE(fs.gaveUp);
   ASSERT_GT(writtenBytes, 2 * kRunHeldBytes) << "the files behind must be able to pass the bound";
@@ -310,7 +310,7 @@ TEST(SearchRun, AStopAtARandomMomentLeavesAPrefix) {
       for (auto& e : SplitLines(bytes)) got.push_back(e);
       if (!fromScan && got.size() >= stopAt) abort = kAbort;
     };
-    SearchRun run({PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, fs);
+    SearchRun run({PlaceKind::Tree, u"T", u"ab", {1}, threads}, abort, fs);
     EXPECT_EQ(run.Run(sink), RunEnd::Stopped);
     ASSERT_LE(got.size(), want.entries.size());
     EXPECT_TRUE(std::equal(got.begin(), got.end(), want.entries.begin()));
@@ -351,7 +351,7 @@ TEST(SearchRun, ARenderHookThatThrowsFailsTheRun) {
     sink.write = [&](const Text&, std::string& bytes) {
       for (auto& e : SplitLines(bytes)) got.push_back(e);
     };
-    SearchRun run({PlaceKind::Tree, u"T", u"ab", 1, row.threads}, abort, fs);
+    SearchRun run({PlaceKind::Tree, u"T", u"ab", {1}, row.threads}, abort, fs);
     EXPECT_EQ(run.Run(sink), RunEnd::Failed);
     ASSERT_LT(got.size(), want.entries.size());
     EXPECT_TRUE(std::equal(got.begin(), got.end(), want.entries.begin()));
@@ -409,7 +409,7 @@ TEST(SearchRun, ARunThatCantGoOnEndsFailed) {
       if (row.sinkThrows) throw std::bad_alloc();
       got += batch.HitCount();
     };
-    SearchRun run({row.kind, u"T", u"ab", 1, row.threads}, abort, fs);
+    SearchRun run({row.kind, u"T", u"ab", {1}, row.threads}, abort, fs);
     threadStartsLeft = row.threadStarts;
     RunEnd end = run.Run(sink);
     threadStartsLeft = kAll;
@@ -433,7 +433,7 @@ TEST(SearchRun, AStopEndsAWalkOfEmptyFolders) {
     fs.abort = &abort;
     fs.stopAfter = 20;
     RunEnd end;
-    auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"ab", 1, threads}, abort, &end);
+    auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"ab", {1}, threads}, abort, &end);
     EXPECT_EQ(end, RunEnd::Stopped);
     EXPECT_TRUE(got.entries.empty());
     // Listings already begun may end; the walk takes no further folder.
@@ -465,7 +465,7 @@ TEST(SearchRun, PlaceKinds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AbortFlag abort{0};
-    EXPECT_EQ(RunOn(fs, {c.kind, FromUtf8(c.path), u"hit", c.mode, 2}, abort).entries, c.want);
+    EXPECT_EQ(RunOn(fs, {c.kind, FromUtf8(c.path), u"hit", {c.mode}, 2}, abort).entries, c.want);
   }
 }
 
@@ -475,7 +475,7 @@ TEST(SearchRun, ALockedFileIsPassedOver) {
   fs.AddFile(u"T\\b", "x");
   fs.Lock(u"T\\a");
   AbortFlag abort{0};
-  auto got = RunOn(fs, {PlaceKind::Folder, u"T", u"x", 1, 2}, abort);
+  auto got = RunOn(fs, {PlaceKind::Folder, u"T", u"x", {1}, 2}, abort);
   EXPECT_EQ(got.entries, (std::vector<std::string>{"T\\b //(1):{1}x"}));
   EXPECT_EQ(got.scanned, (std::vector<std::string>{"T\\a", "T\\b"}));
 }
@@ -485,7 +485,7 @@ TEST(SearchRun, ARaisedFlagScansNoFile) {
   for (int i = 0; i < 20; ++i) fs.AddFile(FromUtf8("T\\f" + std::to_string(i)), "x");
   AbortFlag abort{kAbort};
   RunEnd end;
-  auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"x", 1, 4}, abort, &end);
+  auto got = RunOn(fs, {PlaceKind::Tree, u"T", u"x", {1}, 4}, abort, &end);
   EXPECT_EQ(end, RunEnd::Stopped);
   EXPECT_TRUE(got.entries.empty());
 }
@@ -507,7 +507,7 @@ TEST(SearchRun, AStopDuringARunEndsIt) {
     }
   };
   sink.hits = [](const Text&, HitBatch&) {};
-  SearchRun run({PlaceKind::Folder, u"T", u"x", 1, 4}, abort, fs);
+  SearchRun run({PlaceKind::Folder, u"T", u"x", {1}, 4}, abort, fs);
   EXPECT_EQ(run.Run(sink), RunEnd::Stopped);
   EXPECT_EQ(afterStop, 0u);
 }
@@ -518,7 +518,7 @@ TEST(SearchRun, ASinkThatThrowsFailsTheRunWithoutEscaping) {
   AbortFlag abort{0};
   SearchSink sink;
   sink.hits = [](const Text&, HitBatch&) { throw std::runtime_error("full"); };
-  SearchRun run({PlaceKind::Folder, u"T", u"x", 1, 2}, abort, fs);
+  SearchRun run({PlaceKind::Folder, u"T", u"x", {1}, 2}, abort, fs);
   EXPECT_EQ(run.Run(sink), RunEnd::Failed);
 }
 

@@ -1,0 +1,126 @@
+#include "search/engine/encoding_judge.h"
+
+#include <cstring>
+
+#include "common/utf8.h"
+
+namespace pd::search::engine {
+
+namespace {
+
+bool IsEucByte(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
+
+// Whether the UTF-16 units of p[0, n) in one byte order read as text.
+bool CleanUtf16(const unsigned char* p, std::size_t n, bool le) {
+  const std::size_t units = n / 2;
+  bool wantLow = false;  // the unit before was a high surrogate
+  for (std::size_t k = 0; k < units; ++k) {
+    const unsigned a = p[2 * k], b = p[2 * k + 1];
+    const unsigned u = le ? (a | (b << 8)) : ((a << 8) | b);
+    const bool low = u >= 0xDC00 && u <= 0xDFFF;
+    if (wantLow != low) return false;
+    wantLow = u >= 0xD800 && u <= 0xDBFF;
+    if (u < 0x20 && (u < 0x09 || u > 0x0D)) return false;
+    if (u >= 0xFFFE) return false;
+    const unsigned high = u >> 8;
+    if (high == 0x0A || high == 0x0D) return false;
+  }
+  return true;  // a high surrogate at the very end is cut by the sample
+}
+
+}  // namespace
+
+Encoding Utf16Reading(const unsigned char* p, std::size_t n) {
+  n &= ~std::size_t{1};
+  std::size_t evenNuls = 0, oddNuls = 0;
+  for (std::size_t i = 0; i < n; i += 2) {
+    evenNuls += p[i] == 0;
+    oddNuls += p[i + 1] == 0;
+  }
+  // One NUL is no pattern: a stray one in a one-byte text would read as UTF-16 too.
+  const bool le = oddNuls >= 2 && oddNuls > evenNuls && CleanUtf16(p, n, true);
+  const bool be = evenNuls >= 2 && evenNuls > oddNuls && CleanUtf16(p, n, false);
+  return le ? Encoding::Utf16Le : be ? Encoding::Utf16Be : Encoding::Undecided;
+}
+
+FileStart JudgeFileStart(const unsigned char* p, std::size_t n, std::size_t sample) {
+  if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) return {Encoding::Utf8, 3};
+  if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) return {Encoding::Utf16Le, 2};
+  if (n >= 2 && p[0] == 0xFE && p[1] == 0xFF) return {Encoding::Utf16Be, 2};
+  const std::size_t look = n < sample ? n : sample;
+  if (!std::memchr(p, 0, look)) return {};
+  const Encoding reading = Utf16Reading(p, look);
+  if (reading == Encoding::Undecided) return {Encoding::Undecided, 0, true};
+  return {reading, 0};
+}
+
+int JisEscapeLength(const unsigned char* p, std::size_t n, bool last) {
+  auto at = [&](std::size_t k) { return k < n ? p[k] : -1; };
+  const int cut = last ? 0 : -1;
+  switch (at(1)) {
+    case -1:
+      return cut;
+    case '(': {
+      int c = at(2);
+      if (c < 0) return cut;
+      return c == 'B' || c == 'J' || c == 'I' ? 3 : 0;
+    }
+    case '$': {
+      int c = at(2);
+      if (c < 0) return cut;
+      if (c == '@' || c == 'B') return 3;
+      if (c != '(') return 0;
+      int d = at(3);
+      if (d < 0) return cut;
+      return d == '@' || d == 'B' || d == 'D' ? 4 : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+bool SampleIsEucJp(const unsigned char* p, std::size_t n) {
+  std::size_t chars = 0, kana = 0;
+  bool beyondHalfWidth = false;  // a byte that Shift-JIS would not read as half-width katakana
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = b == 0x8F ? 3 : 2;
+    if (b != 0x8E && b != 0x8F && !IsEucByte(b)) return false;
+    if (i + len > n) break;  // cut at the end of the sample
+    for (std::size_t k = 1; k < len; ++k)
+      if (!IsEucByte(p[i + k]) || (b == 0x8E && p[i + k] > 0xDF)) return false;
+    for (std::size_t k = 0; k < len; ++k)
+      if (p[i + k] < 0xA1 || p[i + k] > 0xDF) beyondHalfWidth = true;
+    ++chars;
+    kana += b == 0xA4 || b == 0xA5;
+    i += len;
+  }
+  return chars > 0 && (beyondHalfWidth || 2 * kana >= chars);
+}
+
+Encoding JudgeSample(const unsigned char* p, std::size_t n, bool euc) {
+  bool complete = false;
+  for (std::size_t i = 0; i < n;) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    int len = Utf8SequenceLength(p + i, n - i);
+    if (len == 0) {
+      complete = false;
+      break;
+    }
+    if (len < 0) break;  // cut at the end of the sample: no evidence either way
+    complete = true;
+    i += static_cast<std::size_t>(len);
+  }
+  if (complete) return Encoding::Utf8;
+  if (euc && SampleIsEucJp(p, n)) return Encoding::EucJp;
+  return Encoding::CodePage;
+}
+
+}  // namespace pd::search::engine

@@ -1,0 +1,55 @@
+#pragma once
+// How a file's encoding is told from its bytes, decided once a file, in this order:
+// 1. a byte-order mark (UTF-8, UTF-16 LE or BE);
+// 2. a NUL in the file's first sample: its UTF-16 reading (see Utf16Reading) when it has
+//    one, else the file is binary, and is read by the rules of 4 and 6 alone;
+// 3. while the bytes are ASCII, a JIS escape (see JisEscapeLength): ISO-2022-JP;
+// 4. at the first byte of 0x80 or above, the sample that starts there: valid UTF-8 with a
+//    multi-byte sequence gives UTF-8;
+// 5. valid EUC-JP that is no plausible Shift-JIS (see SampleIsEucJp): EUC-JP;
+// 6. anything else, the code page.
+// ASCII text reads the same in all of them, so the lines before a deciding byte are read
+// before it is seen.
+#include <cstddef>
+
+namespace pd::search::engine {
+
+enum class Encoding { Undecided, CodePage, Utf8, Utf16Le, Utf16Be, EucJp, Iso2022Jp };
+
+constexpr unsigned char kEscape = 0x1B;
+
+// What the first bytes of a file say before any of its text is read.
+struct FileStart {
+  Encoding encoding = Encoding::Undecided;  // by a mark, or UTF-16 by its NULs
+  std::size_t markLength = 0;
+  bool binary = false;  // a NUL, and no UTF-16 reading
+};
+// p[0, n): the file's first bytes, `sample` of them looked at for NULs (all of them
+// when the file is shorter).
+FileStart JudgeFileStart(const unsigned char* p, std::size_t n, std::size_t sample);
+
+// The UTF-16 reading of a sample from the start of a file that holds NULs: the byte
+// order whose reading is clean (no U+0000, no lone surrogate, no control unit other
+// than TAB, LF, VT, FF, CR, no U+FFFE or U+FFFF, no unit whose high byte is a CR or LF,
+// which is how a one-byte text's line ends read) and puts more NULs in the high halves
+// of its units, two at least. Undecided when neither does.
+Encoding Utf16Reading(const unsigned char* p, std::size_t n);
+
+// The length of the JIS escape at p (ESC and 2 or 3 bytes: ESC ( B, ESC ( J, ESC ( I,
+// ESC $ @, ESC $ B, ESC $ ( @, ESC $ ( B, ESC $ ( D), 0 when p holds another byte
+// sequence, -1 when the bytes end inside one and `last` is not set. p[0] is ESC.
+int JisEscapeLength(const unsigned char* p, std::size_t n, bool last);
+
+// Valid EUC-JP (pairs of A1-FE, 8E and A1-DF, 8F and two of A1-FE) with at least one
+// character, of which the Shift-JIS reading is implausible: some byte lies outside
+// A1-DF (which would read as half-width katakana), or at least half the characters are
+// kana (rows A4 and A5), which half-width katakana text never pairs up into. A character
+// cut at the end is no evidence either way.
+bool SampleIsEucJp(const unsigned char* p, std::size_t n);
+
+// The verdict on the sample at a file's first non-ASCII byte (its first `sample` bytes,
+// or all there are when the file ends sooner): UTF-8, EUC-JP (when `euc`), or the code
+// page.
+Encoding JudgeSample(const unsigned char* p, std::size_t n, bool euc);
+
+}  // namespace pd::search::engine
