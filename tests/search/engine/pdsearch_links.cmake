@@ -46,5 +46,19 @@ execute_process(COMMAND ${RUNNER} "${EXE}" --file --text nothing "${top}" RESULT
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "a search without hits gave exit code ${rc}, not 0")
 endif()
+# --skip-binary is an option, not a usage error, and leaves a text file's entries as they are.
+set(textFile "${top}/t.txt")
+if(DRIVE)
+  set(textFile "${top}\\t.txt")
+endif()
+execute_process(COMMAND ${RUNNER} "${EXE}" --file --skip-binary --text hit "${textFile}"
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc ERROR_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "--skip-binary gave exit code ${rc}, not 0")
+endif()
+if(NOT out MATCHES "^[^\n]*t\\.txt //\\(1\\):\\{1\\}hit hit\n[^\n]*t\\.txt //\\(1\\):\\{5\\}hit hit\n$")
+  message(FATAL_ERROR "--skip-binary on a text file gave:\n${out}")
+endif()
 file(REMOVE_RECURSE "${WORK}")
-message(STATUS "pdsearch: link loop walked once, exit codes 2 for a usage error, 0 without hits")
+message(STATUS "pdsearch: link loop walked once, exit codes 2 for a usage error, 0 without "
+               "hits, --skip-binary keeps a text file's entries")
