@@ -6,7 +6,9 @@
 // after a box when the run failed before its end. A new search stops a running one
 // without waiting for it: each run has its own stop flag, and a stopped run ends by itself.
 // While a command chooses its place (chooser or open dialog), or a box or dialog of the
-// results window is up, every search entry is refused.
+// results window is up, every search entry is refused. Each run reads the stored choice
+// "REC" "SkipBinary" (1: binary files give no hits; else, and by default, they are
+// searched like any file).
 #include <windows.h>
 
 #include <atomic>

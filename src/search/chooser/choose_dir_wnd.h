@@ -19,10 +19,12 @@
 
 namespace pd::search::chooser {
 
-// The store's sections and keys that the chooser uses.
+// The store's sections and keys of the search settings: the chooser's folder, case choice
+// and history, and the searches' choice of leaving binary files out (read at each run).
 inline constexpr TextView kRecSection = u"REC";
 inline constexpr TextView kDirKey = u"DIR";
 inline constexpr TextView kCaseKey = u"O-o";
+inline constexpr TextView kSkipBinaryKey = u"SkipBinary";
 inline constexpr TextView kHistorySection = u"EnumDirDlgBList";
 
 class frmChooseDir : public WindowBase {

@@ -26,6 +26,9 @@ Text HistoryKey(std::size_t i);
 // The case choice as the store holds it: 1 finds the text exactly as it is written,
 // anything else regardless of case (the check box and the searches read it the same way).
 inline int CaseModeFromStored(int stored) { return stored == 1 ? 1 : 0; }
+// The binary-file choice as the store holds it: 1 leaves binary files out of a search,
+// anything else (0, the default when nothing is stored) searches them like any file.
+inline bool SkipBinaryFromStored(int stored) { return stored == 1; }
 
 // The final "\", the root and joining a name: the common path rules with "\"
 // (common/paths.h).

@@ -55,6 +55,14 @@ TEST(ChooserCase, OnlyAStoredOneIsExact) {
   for (const auto& c : cases) EXPECT_EQ(CaseModeFromStored(c.stored), c.mode) << c.stored;
 }
 
+TEST(ChooserSkipBinary, OnlyAStoredOneLeavesBinaryFilesOut) {
+  const struct {
+    int stored;
+    bool skip;
+  } cases[] = {{1, true}, {0, false}, {2, false}, {-1, false}, {65537, false}, {-65535, false}};
+  for (const auto& c : cases) EXPECT_EQ(SkipBinaryFromStored(c.stored), c.skip) << c.stored;
+}
+
 TEST(ChooserPaths, AncestorsAndNames) {
   EXPECT_EQ(PathAncestors(u"C:\\a\\b"), (std::vector<Text>{u"C:\\", u"C:\\a", u"C:\\a\\b"}));
   EXPECT_EQ(PathAncestors(u"C:\\"), (std::vector<Text>{u"C:\\"}));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -223,6 +224,51 @@ TEST_F(SearchCommandTest, TheBoxAndTheRunReadTheStoredCaseChoiceAlike) {
     EXPECT_EQ(caseMode, c.caseMode);
     EXPECT_EQ(SendMessageW(chooser.Check1(), BM_GETCHECK, 0, 0) == BST_CHECKED, c.caseMode == 1);
     EXPECT_EQ(Entries().size(), c.caseMode == 1 ? 0u : 1u);
+  }
+}
+
+// A file with a NUL in its first bytes and the search text on its next line, beside a text
+// file: each run reads the stored binary choice (the rows follow one another on one
+// SearchCommands), and only a stored 1 leaves the file out.
+TEST_F(SearchCommandTest, EachRunLeavesBinaryFilesOutOnlyWhenTheStoreSaysSo) {
+  using namespace std::string_view_literals;
+  dir.WriteFile(L"mixed\\b.dat", "BIN\x00\x01\x02\x03\r\nneedle in binary\r\n"sv);
+  dir.WriteFile(L"mixed\\t.txt", "needle in text\r\n");
+  const Text folder = ToText(dir.path()) + u"mixed\\";
+  const Text binaryEntry = folder + u"b.dat //(2):{1}needle in binary";
+  const Text textEntry = folder + u"t.txt //(1):{1}needle in text";
+  const struct Row {
+    const char* label;
+    std::optional<int> stored;  // nothing: the value is removed
+    bool skipped;
+  } rows[] = {
+      {"1 leaves binary files out", 1, true},
+      {"nothing stored", std::nullopt, false},
+      {"0 searches them", 0, false},
+      {"any other value searches them", 2, false},
+  };
+  const std::wstring section = ToWide(store.Fresh().SectionKeyPath(chooser::kRecSection));
+  const std::wstring key = ToWide(chooser::kSkipBinaryKey);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    if (row.stored) {
+      ASSERT_TRUE(store.Fresh().SetInt(chooser::kRecSection, chooser::kSkipBinaryKey, *row.stored));
+    } else {
+      HKEY hkey = nullptr;
+      if (RegOpenKeyExW(HKEY_CURRENT_USER, section.c_str(), 0, KEY_SET_VALUE, &hkey) == ERROR_SUCCESS) {
+        RegDeleteValueW(hkey, key.c_str());
+        RegCloseKey(hkey);
+      }
+      ASSERT_EQ(store.Fresh().Get(chooser::kRecSection, chooser::kSkipBinaryKey, u"none"), u"none");
+    }
+    ChooserAnswer answer(chooser, ToWide(folder));
+    RunEntry(1, u"needle");
+    ASSERT_TRUE(answer.answered());
+    std::vector<Text> want = row.skipped ? std::vector<Text>{textEntry}
+                                         : std::vector<Text>{binaryEntry, textEntry};
+    std::vector<Text> got = Entries();
+    std::sort(got.begin(), got.end());  // the folder's own listing order is not the point
+    EXPECT_EQ(got, want);
   }
 }
 
