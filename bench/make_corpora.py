@@ -3,11 +3,17 @@
 
   make_corpora.py SRC OUT
 makes OUT/sjis (CRLF, Japanese lines in Shift-JIS), OUT/utf8 (its UTF-8 twin, LF as in
-the source), OUT/small (100,000 small files), OUT/big.txt (about 1 GB), OUT/big-256m.txt (the
-quick runs' big file) and OUT/aaa/ (runs of "a", N and 2N).
+the source), OUT/eucjp (the same text in EUC-JP, LF), OUT/utf16 (the same text in UTF-16
+LE without a byte-order mark, CRLF), OUT/small (100,000 small files), OUT/big.txt (about
+1 GB), OUT/big-256m.txt (the quick runs' big file) and OUT/aaa/ (runs of "a", N and 2N).
+  make_corpora.py SRC OUT WHAT
+makes one part: trees (all four trees), encodings (only those of eucjp and utf16 that OUT
+lacks, each written under a temporary name and renamed when complete), small, big,
+big-small or aaa.
 """
 import os
 import random
+import shutil
 import sys
 
 JAPANESE = [
@@ -18,7 +24,28 @@ JAPANESE = [
 ]
 
 
-def convert_tree(src, sjis_out, utf8_out, limit_files):
+# The trees made from the one converted text: name, encoding, line end.
+TREES = (
+    ("sjis", "cp932", "\r\n"),
+    ("utf8", "utf-8", "\n"),
+    ("eucjp", "euc_jp", "\n"),
+    ("utf16", "utf-16-le", "\r\n"),  # the codec writes no byte-order mark
+)
+
+
+def check_japanese():
+    # Every inserted line must be written exactly in every tree's encoding (EUC-JP has
+    # the half-width katakana as 8E xx); an unencodable line would stop the build halfway.
+    for _, encoding, _ in TREES:
+        for line in JAPANESE:
+            if line.encode(encoding).decode(encoding) != line:
+                raise SystemExit("%r does not round-trip through %s" % (line, encoding))
+
+
+def convert_tree(src, outputs, limit_files):
+    """Writes the converted text of every file to each (folder, encoding, line end) of
+    outputs. The text, and the random choice of its Japanese lines, do not depend on which
+    outputs are written, so a tree made alone is the same as one made with the others."""
     rnd = random.Random(1)
     count = 0
     for root, dirs, files in os.walk(src):
@@ -43,7 +70,7 @@ def convert_tree(src, sjis_out, utf8_out, limit_files):
                 if i % 17 == 5:
                     out_lines.append(rnd.choice(JAPANESE))
             body = "\n".join(out_lines)
-            for base, encoding, eol in ((sjis_out, "cp932", "\r\n"), (utf8_out, "utf-8", "\n")):
+            for base, encoding, eol in outputs:
                 d = os.path.join(base, rel)
                 os.makedirs(d, exist_ok=True)
                 with open(os.path.join(d, name), "wb") as f:
@@ -102,9 +129,22 @@ def pathological(out, n):
 def main():
     src, out = sys.argv[1], sys.argv[2]
     what = sys.argv[3] if len(sys.argv) > 3 else "all"
+    check_japanese()
     if what in ("all", "trees"):
-        n = convert_tree(src, os.path.join(out, "sjis"), os.path.join(out, "utf8"), 40000)
+        outputs = [(os.path.join(out, name), encoding, eol) for name, encoding, eol in TREES]
+        n = convert_tree(src, outputs, 40000)
         print("converted %d files" % n)
+    if what == "encodings":
+        # Only the trees OUT lacks, beside the existing ones, which are left as they are.
+        missing = [t for t in TREES[2:] if not os.path.isdir(os.path.join(out, t[0]))]
+        for name, _, _ in missing:
+            shutil.rmtree(os.path.join(out, name + ".partial"), ignore_errors=True)
+        outputs = [(os.path.join(out, name + ".partial"), encoding, eol) for name, encoding, eol in missing]
+        if outputs:
+            n = convert_tree(src, outputs, 40000)
+            for name, _, _ in missing:
+                os.rename(os.path.join(out, name + ".partial"), os.path.join(out, name))
+            print("converted %d files into %s" % (n, ", ".join(name for name, _, _ in missing)))
     if what in ("all", "small"):
         small_files(os.path.join(out, "small"), 100000)
     if what in ("all", "big"):
