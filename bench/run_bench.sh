@@ -4,10 +4,12 @@
 # first compared as (path, line, column) sets; then the runs of every row are interleaved,
 # repeated, and their medians printed side by side with the ratio and its target.
 # Not part of the tests.
-#   bash bench/run_bench.sh [--small]   (--small: linux/drivers/net, sjis/drivers/net and a
-#                                        256 MB file instead of the whole trees and 1 GB)
+#   bash bench/run_bench.sh [--small]   (--small: drivers/net of linux, sjis, eucjp and
+#                                        utf16, and a 256 MB file instead of the whole
+#                                        trees and 1 GB)
 # PD_BENCH_THREADS (8), PD_BENCH_RUNS (5; 3 with --small), PD_BENCH_EXTRA=1 (also the
-# other cases: many small files, the UTF-8 twin, ugrep and grep, pathological, decoding).
+# other cases: many small files, the UTF-8 twin, ugrep and grep, pathological, decoding),
+# PD_BENCH_ONLY (an extended regular expression: only the rows whose label it matches).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 corpora="$root/bench/corpora"
@@ -48,11 +50,18 @@ if [ ! -d "$corpora/sjis" ]; then
   say "making the Shift-JIS CRLF tree and its UTF-8 twin"
   python3 "$root/bench/make_corpora.py" "$src" "$corpora" trees >&2
 fi
+if [ ! -d "$corpora/eucjp" ] || [ ! -d "$corpora/utf16" ]; then
+  # The same text as the Shift-JIS tree; only the missing trees are made, beside it.
+  say "making the EUC-JP LF tree and the UTF-16 LE (no byte-order mark) CRLF tree"
+  python3 "$root/bench/make_corpora.py" "$src" "$corpora" encodings >&2
+fi
 if [ "$small" = 1 ]; then
   tree="$src/drivers/net" sjis="$corpora/sjis/drivers/net" big="$corpora/big-256m.txt"
+  eucjp="$corpora/eucjp/drivers/net" utf16="$corpora/utf16/drivers/net"
   [ -f "$big" ] || { say "making the 256 MB file"; python3 "$root/bench/make_corpora.py" "$src/drivers" "$corpora" big-small; }
 else
   tree="$src" sjis="$corpora/sjis" big="$corpora/big.txt"
+  eucjp="$corpora/eucjp" utf16="$corpora/utf16"
   [ -f "$big" ] || { say "making the 1 GB file"; python3 "$root/bench/make_corpora.py" "$src/drivers" "$corpora" big; }
 fi
 
@@ -82,6 +91,12 @@ row "tree, case-insensitive pm_resume ÷ rg -i" 0.85 \
   "ours --tree --ignore-case --text pm_resume $(q "$tree")" "rg_ -i -e pm_resume $(q "$tree")" vimgrep
 row "Shift-JIS CRLF tree, Japanese needle ÷ rg -E shift_jis" 0.6 \
   "ours --tree --text 検索文字列 $(q "$sjis")" "rg_ -E shift_jis -e 検索文字列 $(q "$sjis")" vimgrep
+# The same files and lines in EUC-JP with LF, and in UTF-16 LE with CRLF and no byte-order
+# mark: the encoding is known from the bytes alone.
+row "EUC-JP tree, Japanese needle ÷ rg -E euc-jp" 0.7 \
+  "ours --tree --text 検索文字列 $(q "$eucjp")" "rg_ -E euc-jp -e 検索文字列 $(q "$eucjp")" vimgrep
+row "UTF-16 LE tree, Japanese needle ÷ rg -E utf-16le" 1.0 \
+  "ours --tree --text 検索文字列 $(q "$utf16")" "rg_ -E utf-16le -e 検索文字列 $(q "$utf16")" vimgrep
 row "1 GB file, rare ÷ rg" 0.35 \
   "ours --file --text EXPORT_SYMBOL_NS_GPL $(q "$big")" "rg_ -e EXPORT_SYMBOL_NS_GPL $(q "$big")" vimgrep
 row "1 GB file, common ÷ rg" 0.45 \
@@ -92,9 +107,23 @@ row "tree, rare ÷ I/O floor" 1.15 \
 row "1 GB file, rare ÷ its read floor" 1.3 \
   "ours --file --text EXPORT_SYMBOL_NS_GPL $(q "$big")" "$(q "$iofloor") --threads $threads --split $(q "$big")" bytes
 
+if [ -n "${PD_BENCH_ONLY:-}" ]; then
+  all=("${!labels[@]}")
+  keep=()
+  for i in "${all[@]}"; do
+    printf '%s\n' "${labels[$i]}" | grep -Eq -- "$PD_BENCH_ONLY" && keep+=("$i")
+  done
+  [ ${#keep[@]} -gt 0 ] || { say "no row matches PD_BENCH_ONLY=$PD_BENCH_ONLY"; exit 1; }
+  l=() t=() oc=() xc=() c=()
+  for i in "${keep[@]}"; do
+    l+=("${labels[$i]}"); t+=("${targets[$i]}"); oc+=("${ourcmd[$i]}"); xc+=("${othercmd[$i]}"); c+=("${checks[$i]}")
+  done
+  labels=("${l[@]}") targets=("${t[@]}") ourcmd=("${oc[@]}") othercmd=("${xc[@]}") checks=("${c[@]}")
+fi
+
 # Warm the page cache once.
 say "warming the page cache"
-find "$tree" "$sjis" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
+find "$tree" "$sjis" "$eucjp" "$utf16" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
 cat "$big" >/dev/null
 
 # The outputs first: every row's two outputs as (path, line, column) sets; the floor row
@@ -155,7 +184,7 @@ median() { sort -g "$1" | awk '{v[NR]=$1} END {printf "%.3f", (NR % 2) ? v[(NR+1
 table="$results/table.txt"
 {
   echo "pdsearch --threads $threads vs rg -j $threads ${rgwalk[*]} -F --vimgrep; medians of $runs interleaved runs"
-  echo "tree: $tree ($(find "$tree" -type f | wc -l) files, $(du -sh "$tree" | cut -f1)); sjis: $sjis ($(find "$sjis" -type f | wc -l) files, $(du -sh "$sjis" | cut -f1)); big: $big ($(du -h "$big" | cut -f1))"
+  echo "tree: $tree ($(find "$tree" -type f | wc -l) files, $(du -sh "$tree" | cut -f1)); sjis: $sjis ($(find "$sjis" -type f | wc -l) files, $(du -sh "$sjis" | cut -f1)); eucjp: $eucjp ($(du -sh "$eucjp" | cut -f1)); utf16: $utf16 ($(du -sh "$utf16" | cut -f1)); big: $big ($(du -h "$big" | cut -f1))"
   [ "$small" = 1 ] && echo "(--small: the \"tree\" rows use $tree, the \"1 GB file\" rows a 256 MB file)"
   printf '%-56s %8s %8s %7s %8s %4s  %s\n' workload ours other ratio target met "outputs"
   for i in "${!labels[@]}"; do
