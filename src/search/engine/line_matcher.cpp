@@ -396,7 +396,8 @@ bool LineMatcher::ReadFileStart(RawScan& s) {
 // lines, and decides for the pieces after it. The candidates found so serve the search
 // of the turn: every encoding's one filter is the same. (UTF-16, which is not read here,
 // is known from the file's start; ISO-2022-JP holds a text of ASCII where ASCII holds
-// it, and the rest of it decodes to no ASCII.) Where the encodings look for different
+// it unless an escape lies between, and the rest of it decodes to no ASCII.) Where the
+// encodings look for different
 // bytes (a non-ASCII character that folds onto a letter of the text, or a text with a
 // non-ASCII unit, which ISO-2022-JP may hold in ASCII bytes), a file of ASCII bytes
 // without an escape still decides it: it decodes as ASCII in every encoding, so the
@@ -411,7 +412,9 @@ bool LineMatcher::CollectWholeFile(RawScan& s, RawTurn& t) {
   // A text with a non-ASCII unit has no ASCII filter: no ASCII byte holds it.
   if (!s.plan.ascii.empty())
     s.plan.ascii.front().Collect(s.b + s.pos, s.have - s.pos, s.pos, scratch_.candidates);
-  if (scratch_.candidates.empty()) {
+  // A JIS escape can join ASCII on either side of it into a hit that no byte holds.
+  if (scratch_.candidates.empty() &&
+      (s.binary || !std::memchr(s.b + s.pos, kEscape, s.have - s.pos))) {
     FinishRaw(s, FilePiece::End::Scanned);
     return false;
   }
@@ -664,8 +667,9 @@ bool LineMatcher::ProcessLongLine(FileState& st) {
   const std::size_t len = st.len;
   const std::size_t m = finder_->size();
   std::size_t keep = m ? m - 1 : 0;
-  if (u[len - 1] == u'\r') keep = std::max<std::size_t>(keep, 1);
-  if (st.lineColBase == 0) st.head.assign(u, std::min(len, lineTextUnits_));
+  const bool endsInCr = u[len - 1] == u'\r';  // the line's end, or the first half of it
+  if (endsInCr) keep = std::max<std::size_t>(keep, 1);
+  if (st.lineColBase == 0) st.head.assign(u, std::min(len - (endsInCr ? 1 : 0), lineTextUnits_));
   std::size_t searchLen = len - keep + std::max<std::size_t>(m, 1) - 1;
   bool ok = ReportHits(searchLen, *st.sink, [&](std::size_t p) {
     return HitPlace{st.lineNo, st.lineColBase + p, st.head};

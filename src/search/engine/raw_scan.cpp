@@ -336,12 +336,24 @@ bool CodePageForms(const codepage::DecodeTable& table, char16_t unit, std::size_
       if (forms.size() > most) return false;
       continue;
     }
-    std::vector<std::string> pairs;
+    std::vector<std::string> pairs;  // and the three-byte forms of characters that long
     bool alone = false;
     for (int t = 0; t < 256 && !alone; ++t) {
       auto trail = static_cast<unsigned char>(t);
       std::size_t used = 0;
-      if (!has(DecodeCp(table, {lead, trail}, false, &used))) continue;
+      Text two = DecodeCp(table, {lead, trail}, false, &used);
+      if (used == 0) {
+        // The pair begins a longer character.
+        for (int u = 0; u < 256 && !alone; ++u) {
+          auto third = static_cast<unsigned char>(u);
+          if (!has(DecodeCp(table, {lead, trail, third}, false, &used))) continue;
+          if (used < 3) alone = true;
+          else pairs.push_back(std::string{static_cast<char>(lead), static_cast<char>(trail),
+                                           static_cast<char>(third)});
+        }
+        continue;
+      }
+      if (!has(two)) continue;
       if (used < 2) alone = true;
       else pairs.push_back(std::string{static_cast<char>(lead), static_cast<char>(trail)});
     }

@@ -55,9 +55,9 @@ class RawFilter {
 std::size_t FindDoubtfulLineEnd(const codepage::DecodeTable& table, const unsigned char* b,
                                 std::size_t from, std::size_t to);
 
-// The byte strings of code page `table` (single bytes, lead and trail pairs) whose
-// decoding holds `unit`. A lead byte that gives the unit with many trails is given as
-// the lead alone. False when there are more than `most`.
+// The byte strings of code page `table` (single bytes, lead and trail pairs, and the three
+// bytes of the longer characters) whose decoding holds `unit`. A lead byte that gives the
+// unit with many trails is given as the lead alone. False when there are more than `most`.
 bool CodePageForms(const codepage::DecodeTable& table, char16_t unit, std::size_t most,
                    std::vector<std::string>& forms);
 

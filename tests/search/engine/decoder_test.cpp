@@ -138,7 +138,8 @@ TEST(DecodeTable, ShiftJisFixtures) {
   }
 }
 
-Text DecodeFile(std::string_view bytes, std::size_t step, std::size_t sample, Encoding* enc) {
+Text DecodeFile(std::string_view bytes, std::size_t step, std::size_t sample, Encoding* enc,
+                bool* binary = nullptr) {
   FileDecoder d(sample);
   Text out;
   std::string pending;
@@ -156,6 +157,7 @@ Text DecodeFile(std::string_view bytes, std::size_t step, std::size_t sample, En
     if (last) break;
   }
   if (enc) *enc = d.encoding();
+  if (binary) *binary = d.binary();
   return out;
 }
 
@@ -187,6 +189,86 @@ TEST(FileDecoder, ChoosesTheEncoding) {
   }
 }
 
+// The Japanese encodings and binary files, with the text each must read as; the
+// reference learns the same rules.
+TEST(FileDecoder, TellsTheJapaneseEncodingsAndBinaryFiles) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Encoding encoding;
+    bool binary;
+    const char16_t* text;  // null: the text is not checked but by the reference
+  };
+  auto le = [](const char16_t* t) {
+    std::string b;
+    for (; *t; ++t) b += {static_cast<char>(*t & 0xFF), static_cast<char>(*t >> 8)};
+    return b;
+  };
+  auto be = [](const char16_t* t) {
+    std::string b;
+    for (; *t; ++t) b += {static_cast<char>(*t >> 8), static_cast<char>(*t & 0xFF)};
+    return b;
+  };
+  const std::string ascii70k(70 * 1024, 'x');
+  const Case cases[] = {
+      {"EUC-JP", "first\n\xB8\xA1\xBA\xF7\xA5\xC6\xA5\xB9\xA5\xC8\xA4\xCE\xB9\xD4\n", Encoding::EucJp,
+       false, u"first\n検索テストの行\n"},
+      {"EUC-JP half-width katakana", "\x8E\xB6\x8E\xC0\x8E\xB6\x8E\xC5", Encoding::EucJp, false,
+       u"ｶﾀｶﾅ"},
+      {"EUC-JP three bytes, one without a character", "\x8F\xB0\xA1 \x8F\xA1\xA1", Encoding::EucJp,
+       false, u"丂 \uFFFD"},
+      {"EUC-JP kana whose bytes read as half-width katakana too", "\xA5\xC6\xA5\xB9\xA5\xC8",
+       Encoding::EucJp, false, u"テスト"},
+      {"EUC-JP broken after its sample: the byte after a lead is read again",
+       "\xB8\xA1\xBA\xF7" + ascii70k + "\xB8" "a", Encoding::EucJp, false, nullptr},
+      {"Shift-JIS half-width katakana that pair up as EUC-JP", "\xB1\xB2\xB3\xB4,\xB6\xC0",
+       Encoding::CodePage, false, u"ｱｲｳｴ,ｶﾀ"},
+      {"Shift-JIS", "\x8C\x9F\x8D\xF5\x83" "e", Encoding::CodePage, false, u"検索テ"},
+      {"ISO-2022-JP", "ab\r\n\x1B$B8!:w%F%9%H$N9T\x1B(B!\r\n", Encoding::Iso2022Jp, false,
+       u"ab\r\n検索テストの行!\r\n"},
+      {"ISO-2022-JP half-width katakana, escapes cut at the end", "\x1B(I6E\x1B(Bz\x1B$", Encoding::Iso2022Jp,
+       false, u"ｶﾅz\x1B$"},
+      {"ISO-2022-JP keeps its set across a line end", "\x1B$B8!\n:w", Encoding::Iso2022Jp, false,
+       u"検\n索"},
+      {"an escape that is no JIS one", "\x1B[31mred\x1B[0m", Encoding::Undecided, false,
+       u"\x1B[31mred\x1B[0m"},
+      {"an escape after the first non-ASCII byte", "\xE6\x97\xA5\x1B$B8!", Encoding::Utf8, false,
+       u"日\x1B$B8!"},
+      {"UTF-16 LE without a mark", le(u"ab検索\r\n行"), Encoding::Utf16Le, false, u"ab検索\r\n行"},
+      {"UTF-16 BE without a mark", be(u"ab検索\r\n行"), Encoding::Utf16Be, false, u"ab検索\r\n行"},
+      {"UTF-16 LE of Japanese, NULs only in its line ends", le(u"検索\r\n行\r\n"), Encoding::Utf16Le,
+       false, u"検索\r\n行\r\n"},
+      {"one stray NUL", std::string("a\0b ab", 6), Encoding::Undecided, true, nullptr},
+      {"NULs but a control unit", std::string("a\0\1\0b\0c\0", 8), Encoding::Undecided, true, nullptr},
+      {"NULs, and a line end in a unit's high half", std::string("a\0b\0c\nd\n", 8),
+       Encoding::Undecided, true, nullptr},
+      {"an executable", std::string("\x7F" "ELF\2\1\1\0\0\0\0\0\0\0\0\0\3\0>\0", 20),
+       Encoding::Undecided, true, nullptr},
+      {"binary, then Shift-JIS", std::string("\0\0", 2) + "\x8C\x9F", Encoding::CodePage, true,
+       nullptr},
+      {"binary with a JIS escape is read by the code page", std::string("\0\0\x1B$B8!", 7),
+       Encoding::Undecided, true, nullptr},
+      {"EUC-JP after an ASCII first sample", ascii70k + "\xB8\xA1\xBA\xF7", Encoding::EucJp, false, nullptr},
+      {"a NUL after the first sample", ascii70k + std::string("\0", 1), Encoding::Undecided, false,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t step : {1, 3, 100, 1 << 20}) {
+      Encoding e;
+      bool binary = false;
+      Text got = DecodeFile(c.bytes, step, 64 * 1024, &e, &binary);
+      EXPECT_EQ(e, c.encoding);
+      EXPECT_EQ(binary, c.binary);
+      if (c.text) {
+        EXPECT_EQ(ToUtf8(got), ToUtf8(c.text));
+      }
+      EXPECT_EQ(ToUtf8(got), ToUtf8(ReferenceDecode(c.bytes, 64 * 1024)));
+      EXPECT_EQ(ReferenceIsBinary(c.bytes, 64 * 1024), c.binary);
+    }
+  }
+}
+
 TEST(FileDecoder, InvalidUtf8AfterTheSampleBecomesReplacementCharacters) {
   std::string bytes = "\xE3\x81\x82" + std::string(10, 'x') + "\xC3(\xF5\x80";
   Encoding e;
@@ -197,8 +279,12 @@ TEST(FileDecoder, InvalidUtf8AfterTheSampleBecomesReplacementCharacters) {
 
 TEST(FileDecoder, AgreesWithTheReferenceOnRandomBytes) {
   std::mt19937 rng(99);
-  const std::vector<std::string> pieces = {"a", "\r\n", "\xE3\x81\x82", "\xC3\xA9", "\xF0\x9F\x98\x80",
-                                           "\x82\xA0", "\x80", "\xED\xA0\x80", "\xFF", "\xE0\x80"};
+  const std::vector<std::string> pieces = {
+      "a", "\r\n", "\xE3\x81\x82", "\xC3\xA9", "\xF0\x9F\x98\x80", "\x82\xA0", "\x80",
+      "\xED\xA0\x80", "\xFF", "\xE0\x80",
+      // EUC-JP, JIS escapes and the bytes after them, NULs.
+      "\xB8\xA1", "\xA4\xA2", "\x8E\xB6", "\x8F\xB0\xA1", "\x8F\xA1", "\x1B$B", "\x1B(B",
+      "\x1B(I", "\x1B$(D", "\x1B", "8!", std::string(1, '\0'), std::string("a\0", 2)};
   for (int round = 0; round < 2000; ++round) {
     std::string bytes;
     if (round % 5 == 0) bytes = round % 10 ? "\xFF\xFE" : "\xEF\xBB\xBF";

@@ -68,7 +68,11 @@ TEST(LineMatcher, EdgesAtBufferBoundaries) {
   std::string longLine(100, 'x');
   longLine.replace(30, 3, "abc");
   longLine.replace(70, 3, "abc");
+  // Decoded (UTF-16): a line that fills the window, its CR the window's last unit.
+  std::string fullLine;
+  for (char c : std::string(21, 'y') + "ab\r\nab") fullLine += {c, '\0'};
   const Case cases[] = {
+      {"a line as long as the window, its CR last", fullLine, "ab"},
       {"double-byte character across a block", "abc" + Sjis("日本語の文字") + "\r\n" + Sjis("語の"), "語の"},
       {"needle across a block", "0123abcdef\r\nabcdef", "cdef"},
       {"CR LF split by a block", "abc\r\nabc\r\nabc\r\nabc", "c"},
@@ -238,6 +242,44 @@ TEST(LineMatcher, LongLinesKeepExactNumbersAndABoundedText) {
   EXPECT_EQ(ToUtf8(entries[1]), "f //(3):{1}ab");
 }
 
+// Binary files are left out only when asked, whichever way the file is read: by its
+// bytes (an ASCII text), decoded (a kana with case ignored, which the bytes can't be
+// searched for), or decoded because the byte buffer is smaller than the first sample.
+TEST(LineMatcher, LeavesBinaryFilesOutWhenAsked) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool binary;
+  };
+  const Case cases[] = {
+      {"NUL, then the hit", std::string("\x7F" "ELF\0\0\0\1 hit \x82\xA0\n", 15), true},
+      {"UTF-16 without a mark", std::string("h\0i\0t\0 \0\x42\x30\n\0", 12), false},
+      {"text", "a hit \x82\xA0\n", false},
+  };
+  MatcherLimits small;
+  small.rawBytes = 16;
+  small.sampleBytes = 64;
+  for (const auto& c : cases) {
+    for (const char16_t* text : {u"hit", u"\u3042"}) {
+      for (const MatcherLimits& limits : {MatcherLimits{}, small}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + ToUtf8(text) +
+                     (limits.rawBytes == 16 ? ", small buffer" : ""));
+        const int mode = text[0] == u'h' ? 1 : 0;
+        const Text decoded = ReferenceDecode(c.bytes, limits.sampleBytes);
+        const auto all = ReferenceSsf(u"f", decoded, text, mode, kMaxLineText);
+        ASSERT_EQ(all.size(), 1u);
+        for (bool skip : {false, true}) {
+          LineMatcher m(text, MatchOptions{mode, skip}, limits);
+          MemoryByteSource src(c.bytes);
+          CollectingSink sink;
+          m.Scan(src, nullptr, sink);
+          EXPECT_EQ(sink.entries, skip && c.binary ? std::vector<Text>{} : all) << "skip " << skip;
+        }
+      }
+    }
+  }
+}
+
 TEST(LineMatcher, TheSinkEndsTheScan) {
   LineMatcher m(u"a", {1});
   MemoryByteSource src("aaaa");
@@ -264,7 +306,9 @@ TEST(LineMatcher, AgreesWithTheReferenceOnRandomInput) {
       "\x83\x5C" /*ソ*/, "\xB1" /*ｱ*/, "\xE3\x81\x82" /*あ UTF-8*/, "\xC3\xA9", "\xFF", "\x81", " ",
       // Traps of the raw scan: trail bytes that are ASCII, a lead before CR or LF, and
       // the letters that fold to ASCII (U+017F, U+0131).
-      "\\", "\x82\r\n", "\x82\n", "\x81" "a", "\xC5\xBF", "\xC4\xB1", "s", "i"};
+      "\\", "\x82\r\n", "\x82\n", "\x81" "a", "\xC5\xBF", "\xC4\xB1", "s", "i",
+      // EUC-JP (a kanji, half-width and three-byte forms), JIS escapes and JIS bytes.
+      "\xB8\xA1", "\x8E\xB6", "\x8F\xB0\xA1", "\x1B$B", "\x1B(B", "\x1B(I", "8!"};
   for (int round = 0; round < 3000; ++round) {
     std::string bytes;
     if (round % 7 == 0) bytes = "\xEF\xBB\xBF";
@@ -290,7 +334,11 @@ TEST(LineMatcher, AgreesWithTheReferenceOnRandomInput) {
     auto want = ReferenceSsf(u"f", decoded, text, mode, lim.lineTextUnits);
     auto got = MatchBytes(bytes, text, mode, lim, 1 + rng() % 9);
     if (got != want) {
-      ADD_FAILURE() << "round " << round << " mode " << mode << " text " << ToUtf8(text);
+      std::string hex;
+      for (unsigned char b : bytes) hex += "0123456789ABCDEF"[b >> 4], hex += "0123456789ABCDEF"[b & 15];
+      ADD_FAILURE() << "round " << round << " mode " << mode << " text " << ToUtf8(text) << " bytes "
+                    << hex << " block " << lim.blockBytes << " sample " << lim.sampleBytes
+                    << " window " << lim.windowUnits << " raw " << lim.rawBytes;
       EXPECT_EQ(Utf8All(got), Utf8All(want));
       break;
     }

@@ -18,7 +18,7 @@ struct Expected {
   std::vector<std::string> files;
 };
 
-inline Expected OneAtATime(FileSystem& fs, const Text& top, TextView text, int mode) {
+inline Expected OneAtATime(FileSystem& fs, const Text& top, TextView text, MatchOptions options) {
   Expected want;
   FileVisitor v = [&](const Text& p) {
     want.files.push_back(ToUtf8(p));
@@ -27,12 +27,18 @@ inline Expected OneAtATime(FileSystem& fs, const Text& top, TextView text, int m
     std::string bytes;
     char buf[4096];
     for (long long r; (r = src->Read(buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(r));
-    for (auto& e : ReferenceSsf(p, ReferenceDecode(bytes, 65536), text, mode, kMaxLineText))
+    if (options.skipBinary && ReferenceIsBinary(bytes, 65536)) return true;
+    for (auto& e :
+         ReferenceSsf(p, ReferenceDecode(bytes, 65536), text, options.caseMode, kMaxLineText))
       want.entries.push_back(ToUtf8(e));
     return true;
   };
   WalkFolderTree(fs, top, v);
   return want;
+}
+
+inline Expected OneAtATime(FileSystem& fs, const Text& top, TextView text, int mode) {
+  return OneAtATime(fs, top, text, MatchOptions{mode});
 }
 
 }  // namespace pd::search::engine::test

@@ -273,6 +273,13 @@ bool SampleIsEucJpPlain(std::string_view s) {
 
 }  // namespace
 
+bool ReferenceIsBinary(std::string_view bytes, std::size_t sampleBytes) {
+  for (std::string_view bom : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
+    if (bytes.substr(0, bom.size()) == bom) return false;
+  std::string_view head = bytes.substr(0, sampleBytes);
+  return head.find('\0') != std::string_view::npos && !Utf16Order(head);
+}
+
 Text ReferenceDecode(std::string_view bytes, std::size_t sampleBytes) {
   auto starts = [&](std::string_view bom) { return bytes.substr(0, bom.size()) == bom; };
   if (starts("\xEF\xBB\xBF")) return DecodeUtf8Plain(bytes.substr(3));

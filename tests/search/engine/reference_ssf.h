@@ -21,5 +21,7 @@ std::vector<Text> ReferenceSsf(TextView path, TextView fileText, TextView search
 // sample of sampleBytes decides UTF-8, EUC-JP (not in a binary file) or the code page
 // (through codepage::Decode).
 Text ReferenceDecode(std::string_view bytes, std::size_t sampleBytes);
+// Whether those rules find the file binary.
+bool ReferenceIsBinary(std::string_view bytes, std::size_t sampleBytes);
 
 }  // namespace pd::search::engine::test

@@ -50,6 +50,10 @@ std::string RandomBytes(std::mt19937& rng, std::size_t size, int flavour) {
   static const char* const kAscii[] = {"ab", "AB", "aB", "x", "  ", "\n", "\r\n", "\r", "\n\n"};
   static const char* const kUtf8[] = {"\xC3\xA9", "\xE6\xA4\x9C", "\xC5\xBF", "\xC4\xB1", "a\xE6\xA4\x9C" "b"};
   static const char* const kSjis[] = {"\x8C\x9F", "\x82" "ab", "\x82\r\n", "\x82\n", "\x83\x41"};
+  // EUC-JP: 検 in two bytes, a kana, a half-width kana, a JIS X 0212 kanji, 検 between letters.
+  static const char* const kEuc[] = {"\xB8\xA1", "\xA4\xA2", "\x8E\xB6", "\x8F\xB0\xA1", "a\xB8\xA1" "b"};
+  // ISO-2022-JP: 検 between escapes, JIS bytes that read "8!" in ASCII, a half-width kana.
+  static const char* const kIso[] = {"\x1B$B8!\x1B(B", "\x1B$B8!", "\x1B(Bab", "\x1B(I6\x1B(B", "8!"};
   std::uniform_int_distribution<int> pick(0, 999);
   // Where the first non-ASCII byte may come: the encoding is decided there, often in a
   // piece after the first.
@@ -59,6 +63,10 @@ std::string RandomBytes(std::mt19937& rng, std::size_t size, int flavour) {
     int r = pick(rng);
     if (out.size() < plainTo || r < 900) {
       out += kAscii[r % 9];
+    } else if (flavour == 4) {
+      out += kEuc[r % 5];
+    } else if (flavour == 5) {
+      out += kIso[r % 5];
     } else if (flavour == 1 || (flavour == 3 && out.size() < size / 2)) {
       out += kSjis[r % 5];
     } else {
@@ -70,13 +78,15 @@ std::string RandomBytes(std::mt19937& rng, std::size_t size, int flavour) {
 }
 
 // Random trees of large files (all ASCII, Shift-JIS, UTF-8, Shift-JIS then UTF-8, a
-// UTF-8 mark, a UTF-16 mark, one line the raw search can't take) cut into small pieces.
+// UTF-8 mark, EUC-JP, ISO-2022-JP, a UTF-16 mark, UTF-16 without one, a binary file, one
+// line the raw search can't take) cut into small pieces, with binary files searched and
+// left out.
 TEST(SearchRunPieces, SplitFilesGiveTheEntriesOfWholeFiles) {
   struct Case {
     const char16_t* text;
     int mode;
   };
-  const Case searches[] = {{u"ab", 1}, {u"ab", 0}, {u"\u691c", 1}, {u"a\u691cb", 1}};
+  const Case searches[] = {{u"ab", 1}, {u"ab", 0}, {u"\u691c", 1}, {u"a\u691cb", 1}, {u"8!", 1}};
   for (unsigned seed = 1; seed <= 4; ++seed) {
     std::mt19937 rng(seed);
     MemoryFileSystem fs;
@@ -86,28 +96,38 @@ TEST(SearchRunPieces, SplitFilesGiveTheEntriesOfWholeFiles) {
       if (i == 4) bytes = "\xEF\xBB\xBF" + bytes;
       fs.AddFile(FromUtf8("T\\f" + std::to_string(i)), bytes);
     }
-    std::string utf16 = "\xFF\xFE";
-    for (int k = 0; k < 20000; ++k) utf16 += k % 7 ? std::string("a\0b\0\n\0", 6) : std::string("x\0", 2);
-    fs.AddFile(u"T\\g16", utf16);
+    for (int flavour : {4, 5})
+      fs.AddFile(FromUtf8("T\\j" + std::to_string(flavour)),
+                 RandomBytes(rng, 20000 + rng() % 200000, flavour));
+    std::string utf16;
+    for (int k = 0; k < 20000; ++k)
+      utf16 += k % 7 ? std::string("a\0b\0\n\0", 6) : std::string("\x1C\x69", 2) /*検*/;
+    fs.AddFile(u"T\\g16", "\xFF\xFE" + utf16);
+    fs.AddFile(u"T\\g16n", utf16);
+    fs.AddFile(u"T\\bin", std::string("\x7F" "ELF\2\1\1\0\0\0", 10) + RandomBytes(rng, 90000, 1));
     if (seed == 1) {
       // A line longer than the raw search holds, in the middle of a split file.
       fs.AddFile(u"T\\long", RandomBytes(rng, 50000, 0) + std::string(800000, 'y') + "ab\n" +
                                  RandomBytes(rng, 50000, 2));
     }
     for (const Case& s : searches) {
-      std::vector<std::string> want = OneAtATime(fs, u"T", s.text, s.mode).entries;
+     for (bool skipBinary : {false, true}) {
+      const MatchOptions options{s.mode, skipBinary};
+      std::vector<std::string> want = OneAtATime(fs, u"T", s.text, options).entries;
       ASSERT_FALSE(want.empty());
       for (unsigned threads : {1u, 2u, 3u, 8u}) {
-        SearchRequest req{PlaceKind::Tree, u"T", s.text, {s.mode}, threads};
+        SearchRequest req{PlaceKind::Tree, u"T", s.text, options, threads};
         req.pieceBytes = 512 + rng() % 12000;
         SCOPED_TRACE("seed " + std::to_string(seed) + ", text " + ToUtf8(s.text) + ", mode " +
-                     std::to_string(s.mode) + ", threads " + std::to_string(threads) +
+                     std::to_string(s.mode) + (skipBinary ? ", binary files left out" : "") +
+                     ", threads " + std::to_string(threads) +
                      ", pieces of " + std::to_string(req.pieceBytes));
         Outcome got = SearchBoth(fs, req);
         EXPECT_EQ(got.end, RunEnd::Finished);
         EXPECT_EQ(got.entries, want);
         EXPECT_EQ(got.rendered, want);
       }
+     }
     }
   }
 }
