@@ -2,7 +2,13 @@
 
 #include <cstring>
 
+#include "common/simd_level.h"
 #include "common/utf8.h"
+#include "search/engine/raw_scan.h"
+
+#if defined(PD_SIMD_X86)
+#include <emmintrin.h>
+#endif
 
 namespace pd::search::engine {
 
@@ -10,11 +16,10 @@ namespace {
 
 bool IsEucByte(unsigned char b) { return b >= 0xA1 && b <= 0xFE; }
 
-// Whether the UTF-16 units of p[0, n) in one byte order read as text.
-bool CleanUtf16(const unsigned char* p, std::size_t n, bool le) {
-  const std::size_t units = n / 2;
-  bool wantLow = false;  // the unit before was a high surrogate
-  for (std::size_t k = 0; k < units; ++k) {
+// Whether units [from, to) of p read as text, the unit before `from` being a high
+// surrogate when wantLow is set (it is left so for the unit after).
+bool CleanUnits(const unsigned char* p, std::size_t from, std::size_t to, bool le, bool& wantLow) {
+  for (std::size_t k = from; k < to; ++k) {
     const unsigned a = p[2 * k], b = p[2 * k + 1];
     const unsigned u = le ? (a | (b << 8)) : ((a << 8) | b);
     const bool low = u >= 0xDC00 && u <= 0xDFFF;
@@ -25,7 +30,48 @@ bool CleanUtf16(const unsigned char* p, std::size_t n, bool le) {
     const unsigned high = u >> 8;
     if (high == 0x0A || high == 0x0D) return false;
   }
-  return true;  // a high surrogate at the very end is cut by the sample
+  return true;
+}
+
+// Whether the UTF-16 units of p[0, n) in one byte order read as text. Eight units at a
+// time are let through when none of them is a surrogate or one of the units that may
+// not be there; the others are looked at one by one.
+bool CleanUtf16(const unsigned char* p, std::size_t n, bool le) {
+  const std::size_t units = n / 2;
+  bool wantLow = false;  // the unit before was a high surrogate
+  std::size_t k = 0;
+#if defined(PD_SIMD_X86)
+  if (ActiveSimdLevel() != SimdLevel::kScalar) {
+    const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i below9 = _mm_set1_epi16(static_cast<short>(0x8009));
+    const __m128i above13 = _mm_set1_epi16(static_cast<short>(0x800D));
+    const __m128i below32 = _mm_set1_epi16(static_cast<short>(0x8020));
+    const __m128i lf = _mm_set1_epi16(0x0A), cr = _mm_set1_epi16(0x0D);
+    const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+    const __m128i ones = _mm_set1_epi16(-1), one = _mm_set1_epi16(1);
+    for (; k + 8 <= units; k += 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * k));
+      if (!le) v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+      const __m128i b = _mm_xor_si128(v, bias);  // signed compares order it as unsigned
+      const __m128i control = _mm_or_si128(
+          _mm_cmplt_epi16(b, below9),
+          _mm_and_si128(_mm_cmpgt_epi16(b, above13), _mm_cmplt_epi16(b, below32)));
+      const __m128i high = _mm_srli_epi16(v, 8);
+      const __m128i odd = _mm_or_si128(
+          _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi16(high, lf), _mm_cmpeq_epi16(high, cr))),
+          _mm_or_si128(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate),
+                       _mm_cmpeq_epi16(_mm_or_si128(v, one), ones)));
+      if (!_mm_movemask_epi8(odd)) {
+        if (wantLow) return false;
+        continue;
+      }
+      if (!CleanUnits(p, k, k + 8, le, wantLow)) return false;
+    }
+  }
+#endif
+  // A high surrogate at the very end is cut by the sample.
+  return CleanUnits(p, k, units, le, wantLow);
 }
 
 }  // namespace
@@ -33,7 +79,19 @@ bool CleanUtf16(const unsigned char* p, std::size_t n, bool le) {
 Encoding Utf16Reading(const unsigned char* p, std::size_t n) {
   n &= ~std::size_t{1};
   std::size_t evenNuls = 0, oddNuls = 0;
-  for (std::size_t i = 0; i < n; i += 2) {
+  std::size_t i = 0;
+#if defined(PD_SIMD_X86)
+  if (ActiveSimdLevel() != SimdLevel::kScalar) {
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+      const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero)));
+      evenNuls += static_cast<std::size_t>(__builtin_popcount(m & 0x5555u));
+      oddNuls += static_cast<std::size_t>(__builtin_popcount(m & 0xAAAAu));
+    }
+  }
+#endif
+  for (; i < n; i += 2) {
     evenNuls += p[i] == 0;
     oddNuls += p[i + 1] == 0;
   }
@@ -85,7 +143,7 @@ bool SampleIsEucJp(const unsigned char* p, std::size_t n) {
   for (std::size_t i = 0; i < n;) {
     const unsigned char b = p[i];
     if (b < 0x80) {
-      ++i;
+      i = static_cast<std::size_t>(FindNonAscii(p + i, p + n) - p);
       continue;
     }
     std::size_t len = b == 0x8F ? 3 : 2;
@@ -106,7 +164,7 @@ Encoding JudgeSample(const unsigned char* p, std::size_t n, bool euc) {
   bool complete = false;
   for (std::size_t i = 0; i < n;) {
     if (p[i] < 0x80) {
-      ++i;
+      i = static_cast<std::size_t>(FindNonAscii(p + i, p + n) - p);
       continue;
     }
     int len = Utf8SequenceLength(p + i, n - i);

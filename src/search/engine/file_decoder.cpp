@@ -1,6 +1,8 @@
 #include "search/engine/file_decoder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "common/codepage_table.h"
 #include "common/utf8.h"
@@ -91,9 +93,13 @@ FileDecoder::Progress FileDecoder::DecodeKnown(const unsigned char* q, std::size
     case Encoding::Utf16Be: {
       const bool le = encoding_ == Encoding::Utf16Le;
       const std::size_t pairs = left / 2;
-      for (std::size_t k = 0; k < pairs; ++k) {
-        unsigned a = q[2 * k], b = q[2 * k + 1];
-        o[k] = static_cast<char16_t>(le ? (a | (b << 8)) : ((a << 8) | b));
+      if (le && std::endian::native == std::endian::little) {
+        std::memcpy(o, q, pairs * 2);
+      } else {
+        for (std::size_t k = 0; k < pairs; ++k) {
+          unsigned a = q[2 * k], b = q[2 * k + 1];
+          o[k] = static_cast<char16_t>(le ? (a | (b << 8)) : ((a << 8) | b));
+        }
       }
       std::size_t read = pairs * 2, written = pairs;
       if (last && (left & 1)) {

@@ -298,6 +298,7 @@ struct LineMatcher::RawScan {
   bool eof = false, capped = false;
   bool started;  // the file's start (its mark and NULs) is behind
   bool binary = false;
+  bool startLater = false;  // the file's start is judged by CollectWholeFile
   Encoding enc;
   const std::vector<RawFilter>* filters;  // the plan's for `enc`: null when it has none
   std::uint64_t lineNo = 1;  // the line of b[pos]
@@ -368,6 +369,18 @@ bool LineMatcher::ReadFileStart(RawScan& s) {
     HandOver(s, 0, true);
     return false;
   }
+  // A whole file searched for the same bytes in every encoding is looked at for NULs
+  // by its search (see CollectWholeFile), unless it begins with a mark.
+  const bool marked = JudgeFileStart(s.b, std::min<std::size_t>(s.have, 3), 0).markLength;
+  if (s.eof && !s.piece && s.plan.sameBytes && !marked) {
+    s.startLater = true;
+    return true;
+  }
+  return JudgeStart(s);
+}
+
+bool LineMatcher::JudgeStart(RawScan& s) {
+  s.startLater = false;
   const FileStart start = JudgeFileStart(s.b, s.have, sampleBytes_);
   s.binary = start.binary;
   if (s.binary && skipBinary_) {
@@ -376,7 +389,9 @@ bool LineMatcher::ReadFileStart(RawScan& s) {
     return false;
   }
   if (start.encoding == Encoding::Utf16Le || start.encoding == Encoding::Utf16Be) {
-    HandOver(s, 0, true);
+    // The decoding goes on from here: past the mark, if any, its encoding known.
+    s.enc = start.encoding;
+    HandOver(s, start.markLength, false);
     return false;
   }
   if (start.encoding == Encoding::Utf8) {
@@ -395,13 +410,13 @@ bool LineMatcher::ReadFileStart(RawScan& s) {
 // left undecided (most files are, searched for a rare text). A piece still counts its
 // lines, and decides for the pieces after it. The candidates found so serve the search
 // of the turn: every encoding's one filter is the same. (UTF-16, which is not read here,
-// is known from the file's start; ISO-2022-JP holds a text of ASCII where ASCII holds
-// it unless an escape lies between, and the rest of it decodes to no ASCII.) Where the
-// encodings look for different
-// bytes (a non-ASCII character that folds onto a letter of the text, or a text with a
-// non-ASCII unit, which ISO-2022-JP may hold in ASCII bytes), a file of ASCII bytes
-// without an escape still decides it: it decodes as ASCII in every encoding, so the
-// ASCII filter, if any, is its one.
+// is known from the file's start, which the same pass looks at for NULs; ISO-2022-JP
+// holds a text of ASCII where ASCII holds it unless an escape lies between, and the rest
+// of it decodes to no ASCII.) Where the encodings look for different bytes (a non-ASCII
+// character that folds onto a letter of the text, or a text with a non-ASCII unit, which
+// ISO-2022-JP may hold in ASCII bytes), a file of ASCII bytes without an escape still
+// decides it: it decodes as ASCII in every encoding, so the ASCII filter, if any, is its
+// one.
 bool LineMatcher::CollectWholeFile(RawScan& s, RawTurn& t) {
   if (s.enc != Encoding::Undecided || s.piece || !s.eof) return true;
   if (!s.plan.sameBytes) {
@@ -410,11 +425,22 @@ bool LineMatcher::CollectWholeFile(RawScan& s, RawTurn& t) {
   }
   scratch_.candidates.clear();
   // A text with a non-ASCII unit has no ASCII filter: no ASCII byte holds it.
+  bool nulOrEscape = true;
   if (!s.plan.ascii.empty())
-    s.plan.ascii.front().Collect(s.b + s.pos, s.have - s.pos, s.pos, scratch_.candidates);
+    s.plan.ascii.front().Collect(s.b + s.pos, s.have - s.pos, s.pos, scratch_.candidates,
+                                 s.startLater ? &nulOrEscape : nullptr);
+  if (s.startLater) {
+    // The file's start is judged now, before any text is taken: nothing to judge when the
+    // whole file has no NUL.
+    if (nulOrEscape) {
+      if (!JudgeStart(s)) return false;
+    } else {
+      s.startLater = false;
+    }
+  }
   // A JIS escape can join ASCII on either side of it into a hit that no byte holds.
   if (scratch_.candidates.empty() &&
-      (s.binary || !std::memchr(s.b + s.pos, kEscape, s.have - s.pos))) {
+      (s.binary || !nulOrEscape || !std::memchr(s.b + s.pos, kEscape, s.have - s.pos))) {
     FinishRaw(s, FilePiece::End::Scanned);
     return false;
   }

@@ -151,6 +151,7 @@ class LineMatcher {
   void HandOver(RawScan& s, std::size_t from, bool fresh);
   bool RefillRaw(RawScan& s);  // false on a read error (the scan is not yet ended)
   bool ReadFileStart(RawScan& s);
+  bool JudgeStart(RawScan& s);
   bool CollectWholeFile(RawScan& s, RawTurn& t);
   bool DecideRawEncoding(RawScan& s, RawTurn& t);
   bool CutAtLine(RawScan& s, RawTurn& t);

@@ -94,8 +94,11 @@ inline void TakeCandidates(unsigned mask, std::size_t at, std::size_t* batch, st
 // From position i on, while a whole step fits before `last`, the candidates of 16
 // positions at a time into batch[count...]; stops early when the batch may not take
 // another step's. Gives the position it stopped at.
+// With kWatch, `seen` gathers which of the bytes loaded at the first probe place are NUL
+// or ESC.
+template <bool kWatch>
 std::size_t ProbeSse2(const unsigned char* hay, std::size_t i, std::size_t last, const Probe& pr,
-                      std::size_t* batch, std::size_t& count) {
+                      std::size_t* batch, std::size_t& count, unsigned& seen) {
   const __m128i v1 = _mm_set1_epi8(static_cast<char>(pr.c1)),
                 v2 = _mm_set1_epi8(static_cast<char>(pr.c2));
   const __m128i k1 = _mm_set1_epi8(static_cast<char>(pr.m1)),
@@ -103,21 +106,29 @@ std::size_t ProbeSse2(const unsigned char* hay, std::size_t i, std::size_t last,
   const unsigned char* a1 = hay + pr.i1;
   const unsigned char* a2 = hay + pr.i2;
   std::size_t n = count;
+  __m128i watched = _mm_setzero_si128();
+  const __m128i esc = _mm_set1_epi8(0x1B), zero = _mm_setzero_si128();
   while (i + 16 <= last + 1 && n <= kBatch - 16) {
-    __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a1 + i)), k1);
+    __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a1 + i));
+    if constexpr (kWatch)
+      watched = _mm_or_si128(watched, _mm_or_si128(_mm_cmpeq_epi8(raw, zero), _mm_cmpeq_epi8(raw, esc)));
+    __m128i a = _mm_or_si128(raw, k1);
     __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a2 + i)), k2);
     unsigned mask = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, v1), _mm_cmpeq_epi8(b, v2))));
     TakeCandidates(mask, i, batch, n);
     i += 16;
   }
+  if constexpr (kWatch) seen |= static_cast<unsigned>(_mm_movemask_epi8(watched));
   count = n;
   return i;
 }
 
+template <bool kWatch>
 __attribute__((target("avx2"))) std::size_t ProbeAvx2(const unsigned char* hay, std::size_t i,
                                                       std::size_t last, const Probe& pr,
-                                                      std::size_t* batch, std::size_t& count) {
+                                                      std::size_t* batch, std::size_t& count,
+                                                      unsigned& seen) {
   const __m256i v1 = _mm256_set1_epi8(static_cast<char>(pr.c1));
   const __m256i v2 = _mm256_set1_epi8(static_cast<char>(pr.c2));
   const __m256i k1 = _mm256_set1_epi8(static_cast<char>(pr.m1));
@@ -125,14 +136,21 @@ __attribute__((target("avx2"))) std::size_t ProbeAvx2(const unsigned char* hay, 
   const unsigned char* a1 = hay + pr.i1;
   const unsigned char* a2 = hay + pr.i2;
   std::size_t n = count;
+  __m256i watched = _mm256_setzero_si256();
+  const __m256i esc = _mm256_set1_epi8(0x1B), zero = _mm256_setzero_si256();
   while (i + 32 <= last + 1 && n <= kBatch - 32) {
-    __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a1 + i)), k1);
+    __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a1 + i));
+    if constexpr (kWatch)
+      watched = _mm256_or_si256(
+          watched, _mm256_or_si256(_mm256_cmpeq_epi8(raw, zero), _mm256_cmpeq_epi8(raw, esc)));
+    __m256i a = _mm256_or_si256(raw, k1);
     __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a2 + i)), k2);
     unsigned mask = static_cast<unsigned>(
         _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v1), _mm256_cmpeq_epi8(b, v2))));
     TakeCandidates(mask, i, batch, n);
     i += 32;
   }
+  if constexpr (kWatch) seen |= static_cast<unsigned>(_mm256_movemask_epi8(watched));
   count = n;
   return i;
 }
@@ -251,8 +269,16 @@ bool RawFilter::Matches(const unsigned char* at) const {
   return true;
 }
 
+namespace {
+bool HasNulOrEscape(const unsigned char* p, const unsigned char* e) {
+  for (; p < e; ++p)
+    if (*p == 0 || *p == 0x1B) return true;
+  return false;
+}
+}  // namespace
+
 void RawFilter::Collect(const unsigned char* hay, std::size_t n, std::size_t base,
-                        std::vector<std::size_t>& out) const {
+                        std::vector<std::size_t>& out, bool* nulOrEscape) const {
   const std::string& want = bytes_->want;
   const std::string& mask = bytes_->mask;
   const std::size_t m = want.size();
@@ -262,20 +288,29 @@ void RawFilter::Collect(const unsigned char* hay, std::size_t n, std::size_t bas
   const unsigned char m1 = mask.empty() ? 0 : static_cast<unsigned char>(mask[i1_]);
   const unsigned char m2 = mask.empty() ? 0 : static_cast<unsigned char>(mask[i2_]);
   std::size_t i = 0;
+  unsigned seen = 0;
 #if defined(PD_SIMD_X86)
   const Probe probe{i1_, i2_, c1, c2, m1, m2};
   const SimdLevel level = ActiveSimdLevel();
   std::size_t batch[kBatch];
   for (bool more = level != SimdLevel::kScalar; more;) {
     std::size_t count = 0;
-    i = level == SimdLevel::kAvx2 ? ProbeAvx2(hay, i, last, probe, batch, count)
-                                  : ProbeSse2(hay, i, last, probe, batch, count);
+    if (level == SimdLevel::kAvx2)
+      i = nulOrEscape ? ProbeAvx2<true>(hay, i, last, probe, batch, count, seen)
+                      : ProbeAvx2<false>(hay, i, last, probe, batch, count, seen);
+    else
+      i = nulOrEscape ? ProbeSse2<true>(hay, i, last, probe, batch, count, seen)
+                      : ProbeSse2<false>(hay, i, last, probe, batch, count, seen);
     for (std::size_t k = 0; k < count; ++k)
       if (Matches(hay + batch[k])) out.push_back(base + batch[k]);
     // A batch that was not filled up ended with the vector steps.
     more = count > kBatch - (level == SimdLevel::kAvx2 ? 32 : 16);
   }
 #endif
+  // The vector steps looked at hay[i1_, i1_ + i) for NUL and ESC; the rest is looked at here.
+  if (nulOrEscape)
+    *nulOrEscape = seen || HasNulOrEscape(hay, hay + std::min(n, i1_)) ||
+                   HasNulOrEscape(hay + std::min(n, i1_ + i), hay + n);
   for (; i <= last; ++i)
     if ((hay[i + i1_] | m1) == c1 && (hay[i + i2_] | m2) == c2 && Matches(hay + i))
       out.push_back(base + i);

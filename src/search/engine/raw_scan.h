@@ -34,9 +34,10 @@ const unsigned char* FindNonAsciiOrEscape(const unsigned char* p, const unsigned
 class RawFilter {
  public:
   RawFilter(std::string bytes, bool fold);
-  // Appends every start position p with p + size() <= n, ascending.
+  // Appends every start position p with p + size() <= n, ascending. With nulOrEscape,
+  // also tells whether hay[0, n) holds a NUL or an ESC, on the way.
   void Collect(const unsigned char* hay, std::size_t n, std::size_t base,
-               std::vector<std::size_t>& out) const;
+               std::vector<std::size_t>& out, bool* nulOrEscape = nullptr) const;
   std::size_t size() const { return bytes_->want.size(); }
   bool Matches(const unsigned char* at) const;
 

@@ -254,7 +254,10 @@ TEST(FileDecoder, TellsTheJapaneseEncodingsAndBinaryFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (std::size_t step : {1, 3, 100, 1 << 20}) {
+    // Long files in fewer steps: the first sample is passed again at each one.
+    const bool longFile = c.bytes.size() > 4096;
+    for (std::size_t step : longFile ? std::vector<std::size_t>{4093, 1 << 20}
+                                     : std::vector<std::size_t>{1, 3, 100, 1 << 20}) {
       Encoding e;
       bool binary = false;
       Text got = DecodeFile(c.bytes, step, 64 * 1024, &e, &binary);
@@ -296,6 +299,37 @@ TEST(FileDecoder, AgreesWithTheReferenceOnRandomBytes) {
       ADD_FAILURE() << "round " << round << " sample " << sample << " step " << step;
       break;
     }
+  }
+}
+
+// Long samples of UTF-16-looking units, in both orders, some with a unit that may not be
+// there (controls, lone surrogates, U+FFFE, a line end in a high half) at any place: the
+// vector judge of a file's start against the plain rules.
+TEST(FileDecoder, JudgesUtf16StartsAsThePlainRulesDo) {
+  std::mt19937 rng(7);
+  const char16_t good[] = {u'a', u' ', u'\r', u'\n', u'\t', u'\u3042', u'\u691C', u'\u4E00', u'\u00E9',
+                           u'\uFF76'};
+  const char16_t odd[] = {u'\x01', u'\x1F', u'\0', u'\xD800', u'\xDC00', u'\uFFFE', u'\u0A41', u'\u0D30'};
+  for (int round = 0; round < 3000; ++round) {
+    Text units;
+    const std::size_t len = 1 + rng() % 300;
+    for (std::size_t k = 0; k < len; ++k) units.push_back(good[rng() % 10]);
+    if (round % 3) units[rng() % len] = odd[rng() % 8];
+    if (round % 5 == 0) units.insert(rng() % len, u"\xD83D\xDE00");  // a pair
+    const bool le = round % 2;
+    std::string bytes;
+    for (char16_t u : units) {
+      const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+      bytes += le ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    if (round % 7 == 0) bytes.pop_back();  // cut in a unit
+    const FileStart start = JudgeFileStart(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           bytes.size(), bytes.size());
+    ASSERT_EQ(start.binary, ReferenceIsBinary(bytes, bytes.size())) << "round " << round;
+    // The order chosen, by the text it gives.
+    ASSERT_EQ(ToUtf8(DecodeFile(bytes, 1 << 20, bytes.size(), nullptr)),
+              ToUtf8(ReferenceDecode(bytes, bytes.size())))
+        << "round " << round;
   }
 }
 
