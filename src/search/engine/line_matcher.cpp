@@ -369,10 +369,10 @@ bool LineMatcher::ReadFileStart(RawScan& s) {
     HandOver(s, 0, true);
     return false;
   }
-  // A whole file searched for the same bytes in every encoding is looked at for NULs
-  // by its search (see CollectWholeFile), unless it begins with a mark.
+  // A whole file is looked at for NULs on the way of its search (see CollectWholeFile),
+  // unless it begins with a mark.
   const bool marked = JudgeFileStart(s.b, std::min<std::size_t>(s.have, 3), 0).markLength;
-  if (s.eof && !s.piece && s.plan.sameBytes && !marked) {
+  if (s.eof && !s.piece && !marked) {
     s.startLater = true;
     return true;
   }
@@ -419,28 +419,35 @@ bool LineMatcher::JudgeStart(RawScan& s) {
 // one.
 bool LineMatcher::CollectWholeFile(RawScan& s, RawTurn& t) {
   if (s.enc != Encoding::Undecided || s.piece || !s.eof) return true;
-  if (!s.plan.sameBytes) {
-    if (FindNonAsciiOrEscape(s.b + s.pos, s.b + s.have) != s.b + s.have) return true;
-    s.asciiTo = s.have;  // looked at: nothing to decide
-  }
+  // The file's start is judged before any text is taken: nothing to judge when the whole
+  // file has no NUL. `plain`: it has no NUL and no escape.
+  auto judgeStart = [&](bool plain) {
+    if (!s.startLater) return true;
+    if (plain) {
+      s.startLater = false;
+      return true;
+    }
+    return JudgeStart(s);
+  };
+  bool plain = false;
   scratch_.candidates.clear();
-  // A text with a non-ASCII unit has no ASCII filter: no ASCII byte holds it.
-  bool nulOrEscape = true;
-  if (!s.plan.ascii.empty())
+  if (!s.plan.sameBytes) {
+    if (FindNonAsciiNulOrEscape(s.b + s.pos, s.b + s.have) != s.b + s.have) return judgeStart(false);
+    s.asciiTo = s.have;  // looked at: nothing to decide
+    plain = true;
+    // A text with a non-ASCII unit has no ASCII filter: no ASCII byte holds it.
+    if (!s.plan.ascii.empty())
+      s.plan.ascii.front().Collect(s.b + s.pos, s.have - s.pos, s.pos, scratch_.candidates);
+  } else {
+    bool nulOrEscape = true;
     s.plan.ascii.front().Collect(s.b + s.pos, s.have - s.pos, s.pos, scratch_.candidates,
                                  s.startLater ? &nulOrEscape : nullptr);
-  if (s.startLater) {
-    // The file's start is judged now, before any text is taken: nothing to judge when the
-    // whole file has no NUL.
-    if (nulOrEscape) {
-      if (!JudgeStart(s)) return false;
-    } else {
-      s.startLater = false;
-    }
+    plain = !nulOrEscape;
   }
+  if (!judgeStart(plain)) return false;
   // A JIS escape can join ASCII on either side of it into a hit that no byte holds.
   if (scratch_.candidates.empty() &&
-      (s.binary || !nulOrEscape || !std::memchr(s.b + s.pos, kEscape, s.have - s.pos))) {
+      (s.binary || plain || !std::memchr(s.b + s.pos, kEscape, s.have - s.pos))) {
     FinishRaw(s, FilePiece::End::Scanned);
     return false;
   }

@@ -25,6 +25,8 @@ const unsigned char* FindLineEndByte(const unsigned char* p, const unsigned char
 const unsigned char* FindNonAscii(const unsigned char* p, const unsigned char* e);
 // First byte of 0x80 or above, or ESC, in [p, e), or e.
 const unsigned char* FindNonAsciiOrEscape(const unsigned char* p, const unsigned char* e);
+// First byte of 0x80 or above, ESC or NUL in [p, e), or e.
+const unsigned char* FindNonAsciiNulOrEscape(const unsigned char* p, const unsigned char* e);
 
 // Finds every place where a byte string occurs; with `fold`, ASCII letters of the string
 // match either case. Candidates are found by two of its bytes (the two rarest by a rough
