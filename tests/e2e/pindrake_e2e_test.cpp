@@ -179,6 +179,42 @@ TEST_F(PindrakeTest, StartUpDeletesOnlyItsOwnTemporaryFiles) {
   CloseHandle(hold);
 }
 
+// Selects every hit and copies them, with the keys a user presses, and gives the copied
+// text (none when a step failed). The keys go to the foreground window's focus: a click
+// on a row gives the list the keyboard first.
+std::optional<Text> CopyEveryEntry(Pindrake& app, HWND results, HWND list) {
+  if (!SetClipboardUnicode(u"before copy")) return std::nullopt;
+  auto selectAll = [&] {
+    return ActUntil(
+        "every hit selected by Ctrl+A",
+        [&] {
+          if (GetForegroundWindow() != results || FocusOfThreadOf(list) != list)
+            app.GiveListTheKeyboard(results, list, 0);
+          PressWithControl('A');
+        },
+        [&] { return ItemCount(list) > 0 && SelectedCount(list) == ItemCount(list); }, {.otherPid = app.pid()});
+  };
+  if (!app.GiveListTheKeyboard(results, list, 0) || !selectAll()) return std::nullopt;
+  // Copying again does no harm; the keys are given again while the clipboard holds no
+  // other text (it may be open for a moment while the copy or the desktop's copy of it is
+  // made: then it is read again).
+  std::optional<Text> copied;
+  bool ok = ActUntil(
+      "the hits copied by Ctrl+C",
+      [&] {
+        if (SelectedCount(list) != ItemCount(list) || GetForegroundWindow() != results ||
+            FocusOfThreadOf(list) != list)
+          selectAll();
+        PressWithControl('C');
+      },
+      [&] {
+        copied = ClipboardUnicode();
+        return copied && *copied != u"before copy";
+      },
+      {.otherPid = app.pid()});
+  return ok ? copied : std::nullopt;
+}
+
 TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
   FreshSettings settings;
   temp.WriteFile(L"T\\t.txt", "needle in T\r\n");
@@ -207,38 +243,7 @@ TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
                       10000, app.pid()))
       << ToUtf8(AsText(WindowText(results)));
 
-  // Select every hit and copy them, with the keys a user presses. The keys go to the
-  // foreground window's focus: a click on a row gives the list the keyboard first.
-  ASSERT_TRUE(SetClipboardUnicode(u"before copy"));
-  auto selectAll = [&] {
-    return ActUntil(
-        "every hit selected by Ctrl+A",
-        [&] {
-          if (GetForegroundWindow() != results || FocusOfThreadOf(list) != list)
-            app.GiveListTheKeyboard(results, list, 0);
-          PressWithControl('A');
-        },
-        [&] { return ItemCount(list) > 0 && SelectedCount(list) == ItemCount(list); }, {.otherPid = app.pid()});
-  };
-  ASSERT_TRUE(app.GiveListTheKeyboard(results, list, 0));
-  ASSERT_TRUE(selectAll());
-  // Copying again does no harm; the keys are given again while the clipboard holds no
-  // other text (it may be open for a moment while the copy or the desktop's copy of it is
-  // made: then it is read again).
-  std::optional<Text> copied;
-  EXPECT_TRUE(ActUntil(
-      "the hits copied by Ctrl+C",
-      [&] {
-        if (SelectedCount(list) != ItemCount(list) || GetForegroundWindow() != results ||
-            FocusOfThreadOf(list) != list)
-          selectAll();
-        PressWithControl('C');
-      },
-      [&] {
-        copied = ClipboardUnicode();
-        return copied && *copied != u"before copy";
-      },
-      {.otherPid = app.pid()}));
+  std::optional<Text> copied = CopyEveryEntry(app, results, list);
   Text t = ToText(top) + u"\\";
   EXPECT_EQ(ToUtf8(copied.value_or(u"<no text>")),
             ToUtf8(t + u"B\\b b.txt //(2):{1}needle in B\r\n" + t +
@@ -247,6 +252,69 @@ TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
 
 // Searches the clipboard's text in one file through the real open dialog of entry 2 and
 // gives the results window once the dialog is gone; null when a step failed.
+// One line 「検索テストの行」 after an ASCII one, saved in each encoding a Japanese user's
+// folders hold: each is read right, and neither the escapes of ISO-2022-JP nor EUC-JP
+// read as half-width katakana give hits of their own.
+TEST_F(PindrakeTest, EveryJapaneseEncodingIsReadRight) {
+  FreshSettings settings;
+  auto utf16 = [](std::u16string_view t, bool le) {
+    std::string b;
+    for (char16_t u : t) {
+      const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+      b += le ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    return b;
+  };
+  const std::u16string_view text = u"first\r\n検索テストの行\r\n";
+  const struct {
+    const wchar_t* name;
+    std::string bytes;
+  } files[] = {
+      {L"euc.txt", "first\r\n\xB8\xA1\xBA\xF7\xA5\xC6\xA5\xB9\xA5\xC8\xA4\xCE\xB9\xD4\r\n"},
+      {L"iso.txt", "first\r\n\x1B$B8!:w%F%9%H$N9T\x1B(B\r\n"},
+      {L"sjis.txt", "first\r\n\x8C\x9F\x8D\xF5\x83" "e\x83X\x83g\x82\xCC\x8Ds\r\n"},
+      {L"u16be.txt", utf16(text, false)},
+      {L"u16le.txt", utf16(text, true)},
+      {L"u8.txt", ToUtf8(Text(text))},
+  };
+  for (const auto& f : files) temp.WriteFile(std::wstring(L"J\\") + f.name, f.bytes);
+  const std::wstring top = temp.path() + L"J";
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  const struct {
+    const char16_t* text;
+    std::size_t entries;
+  } searches[] = {  // no two runs in a row list as many: a stale list can't pass for the next
+      {u"検索テスト", std::size(files)}, {u"ｹﾔ", 0}, {u"first", std::size(files)}, {u"9T", 0},
+      {u"検索テスト", std::size(files)}, {u"$B", 0}};
+  for (const auto& search : searches) {
+    SCOPED_TRACE(ToUtf8(search.text));
+    ASSERT_TRUE(SetClipboardUnicode(search.text));
+    ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 0));
+    HWND chooser = app.WaitForWindow(L"Pindrake.frmChooseDir");
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(app.ConfirmChooser(chooser, top));
+    HWND results = app.WaitForWindow(L"Pindrake.uzr");
+    ASSERT_TRUE(results);
+    ASSERT_TRUE(app.Settle());  // the run has begun: the last one's entries are gone
+    HWND list = ChildrenOf(results, L"SysListView32").at(0);
+    const auto count = static_cast<LRESULT>(search.entries);
+    ASSERT_TRUE(WaitFor("the run's end: the results titled plainly, its entries listed",
+                        [&] { return WindowText(results) == L"けっか" && ItemCount(list) == count; },
+                        20000, app.pid()))
+        << ItemCount(list) << " entries";
+    if (!search.entries) continue;
+    std::optional<Text> copied = CopyEveryEntry(app, results, list);
+    ASSERT_TRUE(copied);
+    Text want;
+    const bool first = Text(search.text) == u"first";
+    for (const auto& f : files)
+      want += ToText(top) + u"\\" + Text(AsText(f.name)) +
+              (first ? u" //(1):{1}first\r\n" : u" //(2):{1}検索テストの行\r\n");
+    EXPECT_EQ(ToUtf8(*copied), ToUtf8(want));
+  }
+}
+
 HWND SearchFileThroughTheOpenDialog(Pindrake& app, const std::wstring& file, TextView text) {
   if (!SetClipboardUnicode(text) || !app.SnapshotThenChoose(kTargetFirst + 2)) return nullptr;
   HWND dialog = app.WaitForWindow(L"#32770", L"開く");
