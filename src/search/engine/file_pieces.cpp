@@ -104,7 +104,8 @@ bool MakePiece(SplitPiece& pc, std::uint64_t before, FileHits& maker, const Text
 // Where a file is cut, read from its start: none for UTF-16 (its line ends are two
 // bytes), nor for a binary file that is left out.
 std::vector<std::uint64_t> SplitPoints(ByteSource& source, std::uint64_t size,
-                                       std::uint64_t pieceBytes, const LineMatcher& matcher) {
+                                       std::uint64_t pieceBytes, const LineMatcher& matcher,
+                                       bool& binary) {
   const std::size_t want = static_cast<std::size_t>(
       std::min<std::uint64_t>(size, std::max<std::size_t>(matcher.StartSampleBytes(), 3)));
   std::unique_ptr<unsigned char[]> head(new unsigned char[want]);
@@ -114,7 +115,7 @@ std::vector<std::uint64_t> SplitPoints(ByteSource& source, std::uint64_t size,
     if (r <= 0) break;
     got += static_cast<std::size_t>(r);
   }
-  if (!matcher.SplitsFileStarting(head.get(), got)) return {};
+  if (!matcher.SplitsFileStarting(head.get(), got, binary)) return {};
   return PieceStarts(source, size, pieceBytes);
 }
 
@@ -205,6 +206,7 @@ class SplitFileScan {
     again.length = pc.length;
     again.encoding = encoding_;
     again.fileStart = i == 0;
+    again.binary = split_.binary;
     again.decodeToEnd = true;
     hits_.SetLineOffset(before_);
     matcher_.ScanPiece(source, &abort_, hits_, again);
@@ -241,6 +243,7 @@ void RunPiece(Pipeline& p, FileSplit& split, std::size_t i, LineMatcher& matcher
     pc.hits = 0;
     pc.scan.length = pc.length;
     pc.scan.fileStart = i == 0;
+    pc.scan.binary = split.binary;
     pc.scan.end = FilePiece::End::ReadError;
     // The very file the cuts were made in, though its path may name another one by now.
     PieceSource source(*split.source, pc.begin);
@@ -271,13 +274,15 @@ bool ScanInPieces(Pipeline& p, std::uint64_t n, const Text& path, ByteSource& so
     return false;
   // A source that can't go back to its start is read once, whole.
   if (!source.Seek(0)) return false;
-  std::vector<std::uint64_t> starts = SplitPoints(source, size, pieceBytes, matcher);
+  bool binary = false;
+  std::vector<std::uint64_t> starts = SplitPoints(source, size, pieceBytes, matcher, binary);
   if (!source.Seek(0)) throw std::runtime_error("the file can't be read again");
   if (starts.size() < 2) return false;
   FileSplit split;
   split.file = n;
   split.path = &path;
   split.source = &source;
+  split.binary = binary;
   for (std::size_t i = 0; i < starts.size(); ++i) {
     auto pc = std::make_unique<SplitPiece>();
     pc->begin = starts[i];

@@ -195,8 +195,9 @@ bool LineMatcher::SplitsFiles(std::uint64_t fileBytes) {
   return raw_ != nullptr;
 }
 
-bool LineMatcher::SplitsFileStarting(const unsigned char* p, std::size_t n) const {
+bool LineMatcher::SplitsFileStarting(const unsigned char* p, std::size_t n, bool& binary) const {
   const FileStart start = JudgeFileStart(p, n, sampleBytes_);
+  binary = start.binary;
   if (start.encoding == Encoding::Utf16Le || start.encoding == Encoding::Utf16Be) return false;
   return !(start.binary && skipBinary_);
 }
@@ -594,6 +595,7 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
   RawScan s{source, abort, sink, piece, *raw_, scratch_.bytes.get(), end,
             piece && !piece->decodeToEnd ? end + sampleBytes_ : RawScan::kNoEnd};
   s.started = piece && !piece->fileStart;
+  s.binary = s.started && piece->binary;
   s.enc = enc;
   s.filters = s.plan.For(enc);
   if (!s.filters) return HandOver(s, 0, false);

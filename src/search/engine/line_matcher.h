@@ -49,6 +49,8 @@ struct FilePiece {
   // The file's encoding, when it was decided before the piece; else Undecided.
   Encoding encoding = Encoding::Undecided;
   bool fileStart = false;  // the piece begins the file (a byte-order mark is looked for)
+  // The file's start showed a binary file (a piece after the first reads it so).
+  bool binary = false;
   // A piece whose lines must be decoded (see LineMatcher) is decoded on to the end of
   // the file when this is set; else its scan gives up there.
   bool decodeToEnd = false;
@@ -117,8 +119,9 @@ class LineMatcher {
   // (A file of fewer bytes than the text has units can't hold it: never.)
   bool SplitsFiles(std::uint64_t fileBytes);
   // Whether a file whose first bytes are p[0, n) (its first StartSampleBytes(), or all
-  // of it) can be split so: not when it is UTF-16, nor binary and left out.
-  bool SplitsFileStarting(const unsigned char* p, std::size_t n) const;
+  // of it) can be split so: not when it is UTF-16, nor binary and left out. `binary`
+  // tells whether it is binary.
+  bool SplitsFileStarting(const unsigned char* p, std::size_t n, bool& binary) const;
   std::size_t StartSampleBytes() const { return sampleBytes_; }
   // Scans one piece of a file; the line numbers the sink gets count from the piece's
   // first line, as 1.

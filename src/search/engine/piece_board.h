@@ -64,6 +64,7 @@ struct FileSplit {
   std::uint64_t file = 0;  // its number in the walk
   const Text* path = nullptr;
   ByteSource* source = nullptr;  // the file as it was opened: every piece reads it
+  bool binary = false;           // its start showed a binary file (see FilePiece)
   std::vector<std::unique_ptr<SplitPiece>> pieces;
   // Under the board's lock: pieces [0, claimed) have a scanner; [0, open) may be claimed.
   std::size_t claimed = 0;

@@ -104,7 +104,11 @@ TEST(SearchRunPieces, SplitFilesGiveTheEntriesOfWholeFiles) {
       utf16 += k % 7 ? std::string("a\0b\0\n\0", 6) : std::string("\x1C\x69", 2) /*検*/;
     fs.AddFile(u"T\\g16", "\xFF\xFE" + utf16);
     fs.AddFile(u"T\\g16n", utf16);
-    fs.AddFile(u"T\\bin", std::string("\x7F" "ELF\2\1\1\0\0\0", 10) + RandomBytes(rng, 90000, 1));
+    // Binary files whose later pieces would read as EUC-JP or ISO-2022-JP in a text file.
+    for (int flavour : {4, 5})
+      fs.AddFile(FromUtf8("T\\bin" + std::to_string(flavour)),
+                 std::string("\x7F" "ELF\2\1\1\0\0\0", 10) + std::string(30000, 'x') +
+                     RandomBytes(rng, 90000, flavour));
     if (seed == 1) {
       // A line longer than the raw search holds, in the middle of a split file.
       fs.AddFile(u"T\\long", RandomBytes(rng, 50000, 0) + std::string(800000, 'y') + "ab\n" +
