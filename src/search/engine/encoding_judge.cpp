@@ -82,12 +82,19 @@ Encoding Utf16Reading(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
 #if defined(PD_SIMD_X86)
   if (ActiveSimdLevel() != SimdLevel::kScalar) {
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-      const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero)));
-      evenNuls += static_cast<std::size_t>(__builtin_popcount(m & 0x5555u));
-      oddNuls += static_cast<std::size_t>(__builtin_popcount(m & 0xAAAAu));
+    // Byte counters of NULs, 255 steps at most, then added up by halves.
+    const __m128i zero = _mm_setzero_si128(), lowHalves = _mm_set1_epi16(0x00FF);
+    while (i + 16 <= n) {
+      __m128i acc = zero;
+      for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16)
+        acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero));
+      auto sum = [&](__m128i a) {
+        const __m128i s = _mm_sad_epu8(a, zero);
+        return static_cast<std::size_t>(_mm_cvtsi128_si32(s)) +
+               static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+      };
+      evenNuls += sum(_mm_and_si128(acc, lowHalves));
+      oddNuls += sum(_mm_srli_epi16(acc, 8));
     }
   }
 #endif

@@ -55,9 +55,8 @@ std::uint64_t SumLanes(__m128i acc) {
 
 }  // namespace
 
-// Every LF ends a line, and so does every CR that no LF follows. Most text has no CR at
-// all: blocks are counted by LF and CR first, and only a block with a CR is looked at
-// again for its CR LF pairs.
+// Every LF ends a line, and so does every CR that no LF follows: the ends are the LFs and
+// the CRs less the CR LF pairs, all three counted eight units at a time.
 std::uint64_t CountLineEnds(const char16_t* p, const char16_t* e) {
   std::uint64_t ends = 0;
 #if defined(PD_SIMD_X86)
@@ -65,22 +64,19 @@ std::uint64_t CountLineEnds(const char16_t* p, const char16_t* e) {
   const __m128i lf = _mm_set1_epi16(u'\n');
   constexpr std::ptrdiff_t kBlock = 8 * 4096;  // lane counters stay below 0x7FFF
   const bool vectors = ActiveSimdLevel() != SimdLevel::kScalar;
-  while (vectors && e - p >= 8) {
-    const char16_t* blockEnd = p + std::min<std::ptrdiff_t>(kBlock, (e - p) & ~std::ptrdiff_t{7});
-    __m128i lfAcc = _mm_setzero_si128(), crAcc = _mm_setzero_si128();
+  // Each step also reads the unit after its eight, for the pairs.
+  while (vectors && e - p >= 9) {
+    const char16_t* blockEnd = p + std::min<std::ptrdiff_t>(kBlock, (e - p - 1) & ~std::ptrdiff_t{7});
+    __m128i lfAcc = _mm_setzero_si128(), crAcc = _mm_setzero_si128(), pairAcc = _mm_setzero_si128();
     for (const char16_t* q = p; q < blockEnd; q += 8) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 1));
+      __m128i isCr = _mm_cmpeq_epi16(v, cr);
       lfAcc = _mm_sub_epi16(lfAcc, _mm_cmpeq_epi16(v, lf));
-      crAcc = _mm_sub_epi16(crAcc, _mm_cmpeq_epi16(v, cr));
+      crAcc = _mm_sub_epi16(crAcc, isCr);
+      pairAcc = _mm_sub_epi16(pairAcc, _mm_and_si128(isCr, _mm_cmpeq_epi16(w, lf)));
     }
-    ends += SumLanes(lfAcc);
-    if (SumLanes(crAcc)) {
-      // CRs in the block: count the ones that no LF follows (the unit after the block
-      // decides for its last CR).
-      const char16_t* stop = blockEnd < e ? blockEnd + 1 : e;
-      for (const char16_t* q = p; q < blockEnd; ++q)
-        if (*q == u'\r' && !(q + 1 < stop && q[1] == u'\n')) ++ends;
-    }
+    ends += SumLanes(lfAcc) + SumLanes(crAcc) - SumLanes(pairAcc);
     p = blockEnd;
   }
 #endif
