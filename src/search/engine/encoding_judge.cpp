@@ -144,6 +144,20 @@ int JisEscapeLength(const unsigned char* p, std::size_t n, bool last) {
   }
 }
 
+DecidingByte FindDecidingByte(const unsigned char* p, std::size_t from, std::size_t to,
+                              std::size_t have, bool last, bool escapes) {
+  using Kind = DecidingByte::Kind;
+  for (std::size_t f = from;; ++f) {
+    f = static_cast<std::size_t>(
+        (escapes ? FindNonAsciiOrEscape(p + f, p + to) : FindNonAscii(p + f, p + to)) - p);
+    if (f == to) return {Kind::None, to};
+    if (p[f] != kEscape) return {Kind::NonAscii, f};
+    const int len = JisEscapeLength(p + f, have - f, last);
+    if (len < 0) return {Kind::CutEscape, f};
+    if (len > 0) return {Kind::JisEscape, f};
+  }
+}
+
 bool SampleIsEucJp(const unsigned char* p, std::size_t n) {
   std::size_t chars = 0, kana = 0;
   bool beyondHalfWidth = false;  // a byte that Shift-JIS would not read as half-width katakana

@@ -47,6 +47,18 @@ int JisEscapeLength(const unsigned char* p, std::size_t n, bool last);
 // cut at the end is no evidence either way.
 bool SampleIsEucJp(const unsigned char* p, std::size_t n);
 
+// Where an open encoding is decided in p[from, to) (p holds `have` bytes, all of the file
+// when `last`): at the first byte of 0x80 or above, or, with `escapes`, at a JIS escape
+// before it (other escapes are characters, and passed over). `at` is `to` when neither
+// comes, or the place of an escape that is cut at the end of the bytes held.
+struct DecidingByte {
+  enum class Kind { None, NonAscii, JisEscape, CutEscape };
+  Kind kind;
+  std::size_t at;
+};
+DecidingByte FindDecidingByte(const unsigned char* p, std::size_t from, std::size_t to,
+                              std::size_t have, bool last, bool escapes);
+
 // The verdict on the sample at a file's first non-ASCII byte (its first `sample` bytes,
 // or all there are when the file ends sooner): UTF-8, EUC-JP (when `euc`), or the code
 // page.

@@ -6,7 +6,6 @@
 
 #include "common/codepage_table.h"
 #include "common/utf8.h"
-#include "search/engine/raw_scan.h"
 
 namespace pd::search::engine {
 
@@ -38,28 +37,19 @@ FileDecoder::Progress FileDecoder::Decode(const unsigned char* p, std::size_t n,
   if (encoding_ == Encoding::Undecided && !codePage_.AsciiSame()) encoding_ = Encoding::CodePage;
   // The text rules look at escapes and EUC-JP; a binary file is read by the code page's.
   const bool textRules = !binary_ && euc_;
-  while (encoding_ == Encoding::Undecided) {
-    const std::size_t run = static_cast<std::size_t>(
-        (textRules ? FindNonAsciiOrEscape(p + read, p + n) : FindNonAscii(p + read, p + n)) -
-        (p + read));
-    WidenAscii(p + read, run, out + written);  // all of the run is ASCII
-    read += run;
-    written += run;
-    if (read == n) return {skipped + read, written};
-    if (p[read] == kEscape) {
-      const int len = JisEscapeLength(p + read, n - read, last);
-      if (len < 0) return {skipped + read, written};
-      if (len == 0) {
-        out[written++] = kEscape;
-        ++read;
-        continue;
-      }
+  if (encoding_ == Encoding::Undecided) {
+    using Kind = DecidingByte::Kind;
+    const DecidingByte d = FindDecidingByte(p, 0, n, n, last, textRules);
+    WidenAscii(p, d.at, out);  // all of it is ASCII, escapes that are characters included
+    read = written = d.at;
+    if (d.kind == Kind::None || d.kind == Kind::CutEscape) return {skipped + read, written};
+    if (d.kind == Kind::JisEscape) {
       encoding_ = Encoding::Iso2022Jp;
-      break;
+    } else {
+      if (n - read < sampleBytes_ && !last) return {skipped + read, written};
+      const std::size_t sample = n - read < sampleBytes_ ? n - read : sampleBytes_;
+      encoding_ = JudgeSample(p + read, sample, textRules);
     }
-    if (n - read < sampleBytes_ && !last) return {skipped + read, written};
-    const std::size_t sample = n - read < sampleBytes_ ? n - read : sampleBytes_;
-    encoding_ = JudgeSample(p + read, sample, textRules);
   }
   auto r = DecodeKnown(p + read, n - read, last, out + written);
   return {skipped + read + r.read, written + r.written};

@@ -462,27 +462,22 @@ bool LineMatcher::DecideRawEncoding(RawScan& s, RawTurn& t) {
   if (s.enc != Encoding::Undecided) return true;
   const std::size_t stop = t.limit;
   const bool textRules = !s.binary && codepage::DecodeTable::EucJp();
-  std::size_t f = std::max(s.asciiTo, s.pos);
-  for (;; ++f) {
-    f = static_cast<std::size_t>(
-        (textRules ? FindNonAsciiOrEscape(s.b + f, s.b + stop) : FindNonAscii(s.b + f, s.b + stop)) -
-        s.b);
-    if (f == stop || s.b[f] != kEscape) break;
-    const int len = JisEscapeLength(s.b + f, s.have - f, s.eof);
-    if (len < 0) {
-      // The escape is not all here: the lines before it first.
-      t.limit = f;
-      t.atEnd = false;
-      break;
-    }
-    if (len > 0) {
-      // The lines before it are ASCII, which reads the same.
-      s.enc = Encoding::Iso2022Jp;
-      HandOver(s, s.pos, false);
-      return false;
-    }
+  using Kind = DecidingByte::Kind;
+  const DecidingByte d =
+      FindDecidingByte(s.b, std::max(s.asciiTo, s.pos), stop, s.have, s.eof, textRules);
+  const std::size_t f = d.at;
+  if (d.kind == Kind::JisEscape) {
+    // The lines before it are ASCII, which reads the same.
+    s.enc = Encoding::Iso2022Jp;
+    HandOver(s, s.pos, false);
+    return false;
   }
-  if (f < t.limit) {
+  if (d.kind == Kind::CutEscape) {
+    // The escape is not all here: the lines before it first.
+    t.limit = f;
+    t.atEnd = false;
+  }
+  if (d.kind == Kind::NonAscii) {
     // Reading stops a whole sample past the piece's end, so a cut sample is the file's end.
     if (s.have - f >= sampleBytes_ || s.eof) {
       s.enc = JudgeSample(s.b + f, std::min(s.have - f, sampleBytes_), textRules);

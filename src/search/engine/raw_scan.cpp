@@ -208,46 +208,39 @@ const unsigned char* FindLineEndByte(const unsigned char* p, const unsigned char
   return p;
 }
 
-const unsigned char* FindNonAscii(const unsigned char* p, const unsigned char* e) {
-#if defined(PD_SIMD_X86)
-  const bool vectors = ActiveSimdLevel() != SimdLevel::kScalar;
-  while (vectors && e - p >= 16) {
-    int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-#endif
-  while (p < e && *p < 0x80) ++p;
-  return p;
-}
-
 namespace {
-// The first byte of 0x80 or above, or ESC, or (with kNul) NUL, in [p, e), or e.
-template <bool kNul>
+// The first byte of 0x80 or above, or (with kEscape) ESC, or (with kNul) NUL, in [p, e),
+// or e.
+template <bool kEscape, bool kNul>
 const unsigned char* FindNonAsciiOr(const unsigned char* p, const unsigned char* e) {
 #if defined(PD_SIMD_X86)
   const __m128i esc = _mm_set1_epi8(0x1B), zero = _mm_setzero_si128();
   const bool vectors = ActiveSimdLevel() != SimdLevel::kScalar;
   while (vectors && e - p >= 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i odd = _mm_or_si128(v, _mm_cmpeq_epi8(v, esc));
+    __m128i odd = v;
+    if constexpr (kEscape) odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, esc));
     if constexpr (kNul) odd = _mm_or_si128(odd, _mm_cmpeq_epi8(v, zero));
     int mask = _mm_movemask_epi8(odd);
     if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
     p += 16;
   }
 #endif
-  while (p < e && *p < 0x80 && *p != 0x1B && (!kNul || *p != 0)) ++p;
+  while (p < e && *p < 0x80 && (!kEscape || *p != 0x1B) && (!kNul || *p != 0)) ++p;
   return p;
 }
 }  // namespace
 
+const unsigned char* FindNonAscii(const unsigned char* p, const unsigned char* e) {
+  return FindNonAsciiOr<false, false>(p, e);
+}
+
 const unsigned char* FindNonAsciiOrEscape(const unsigned char* p, const unsigned char* e) {
-  return FindNonAsciiOr<false>(p, e);
+  return FindNonAsciiOr<true, false>(p, e);
 }
 
 const unsigned char* FindNonAsciiNulOrEscape(const unsigned char* p, const unsigned char* e) {
-  return FindNonAsciiOr<true>(p, e);
+  return FindNonAsciiOr<true, true>(p, e);
 }
 
 RawFilter::RawFilter(std::string bytes, bool fold) {
