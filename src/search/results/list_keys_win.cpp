@@ -11,8 +11,6 @@ namespace pd::search::results {
 namespace {
 
 constexpr UINT_PTR kNavigationSubclass = 1;
-// Past this many selected rows one call clears them all (Ctrl+A before the key).
-constexpr int kClearOneByOneUpTo = 64;
 
 std::optional<NavigationKey> KeyOf(WPARAM vk) {
   switch (vk) {
@@ -27,13 +25,8 @@ std::optional<NavigationKey> KeyOf(WPARAM vk) {
 }
 
 void FocusAlone(HWND list, int row) {
-  if (static_cast<int>(ListView_GetSelectedCount(list)) > kClearOneByOneUpTo) {
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
-  } else {
-    for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0;
-         i = ListView_GetNextItem(list, i, LVNI_SELECTED))
-      if (i != row) ListView_SetItemState(list, i, 0, LVIS_SELECTED);
-  }
+  // Cleared at the cost of the rows selected, not of the list (KeepSelectAllAsRanges).
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
   ListView_SetItemState(list, row, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
   ListView_SetSelectionMark(list, row);
   ListView_EnsureVisible(list, row, FALSE);

@@ -18,6 +18,7 @@
 #include "common/wide_win.h"
 #include "search/results/hit_row_win.h"
 #include "search/results/list_keys_win.h"
+#include "search/results/list_selection_win.h"
 #include "search/results/open_plan.h"
 #include "search/results/result_texts.h"
 
@@ -137,6 +138,7 @@ void uzr::CreateControls() {
       WS_EX_CLIENTEDGE, kListId, kListPlace);
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   HandleNavigationKeys(list_);
+  KeepSelectAllAsRanges(list_);
   LVCOLUMNW col{};
   col.mask = LVCF_WIDTH;
   col.cx = 4000;
@@ -287,11 +289,8 @@ int uzr::Ask(TextView question) {
 }
 
 void uzr::SelectAll() {
-  // The list marks each row in turn under Wine, and redraws each: it is redrawn once.
-  SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+  // One range however long the list (KeepSelectAllAsRanges).
   ListView_SetItemState(list_, -1, LVIS_SELECTED, LVIS_SELECTED);
-  SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list_, nullptr, FALSE);
 }
 
 void uzr::CopySelected() {

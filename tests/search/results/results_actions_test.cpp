@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "common/wide_win.h"
 #include "search/results/results_test_support.h"
 #include "search/results/results_wnd.h"
@@ -491,6 +494,111 @@ TEST_F(ResultsInputTest, TheListKeysWorkAsInAnyList) {
   }
   EXPECT_TRUE(PressKeys({VK_CONTROL, 'A'}));
   EXPECT_TRUE(WaitFor("every entry selected", [&] { return ListView_GetSelectedCount(list) == 40u; }));
+}
+
+// A click on a row with keys held, as real input.
+void ClickRow(HWND list, int row, MouseButton button, std::initializer_list<WORD> held) {
+  RECT r{};
+  ListView_GetItemRect(list, row, &r, LVIR_BOUNDS);
+  POINT at{40, (r.top + r.bottom) / 2};
+  ClientToScreen(list, &at);
+  WaitUntil([&] { return WindowFromPoint(at) == list; }, 3000);
+  auto keys = [&](bool down) {
+    std::vector<INPUT> in;
+    for (WORD key : held) {
+      INPUT event{};
+      event.type = INPUT_KEYBOARD;
+      event.ki.wVk = key;
+      event.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+      in.push_back(event);
+    }
+    if (!down) std::reverse(in.begin(), in.end());
+    if (!in.empty()) SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+  };
+  keys(true);
+  ClickAt(at, button);
+  keys(false);
+}
+
+// Ctrl+A makes one range of the list's selection however long the list; the clicks and
+// keys that change a selection change it as in any list.
+TEST_F(ResultsInputTest, EveryEntrySelectedStaysSoUntilAClickOrKeyChoosesOthers) {
+  uzr w(Openers(), nullptr);
+  w.Show();
+  const int n = 3000;
+  engine::HitBatch batch;
+  for (int line = 1; line <= n; ++line) batch.Add(line, 1, u"x");
+  w.AddHits(kA, batch);
+  ASSERT_TRUE(GiveKeyboardTo(w));
+  HWND list = w.List1();
+  auto count = [&] { return static_cast<int>(ListView_GetSelectedCount(list)); };
+  auto selected = [&](int row) { return ListView_GetItemState(list, row, LVIS_SELECTED) != 0; };
+  auto selectAll = [&] {
+    EXPECT_TRUE(PressKeys({VK_CONTROL, 'A'}));
+    EXPECT_TRUE(WaitFor("every entry selected", [&] { return count() == ListView_GetItemCount(list); }));
+  };
+
+  selectAll();
+  EXPECT_TRUE(selected(0) && selected(n - 1));
+  EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 0);
+  EXPECT_EQ(ListView_GetNextItem(list, n - 2, LVNI_SELECTED), n - 1);
+  EXPECT_EQ(ListView_GetNextItem(list, n - 1, LVNI_SELECTED), -1);
+
+  // Ctrl+click and Ctrl+Space take a row out and put it back; the rest stay.
+  EXPECT_TRUE(ActUntil("Ctrl+click on row 2", [&] { ClickRow(list, 2, MouseButton::Left, {VK_CONTROL}); },
+                       [&] { return count() == n - 1; }));
+  EXPECT_FALSE(selected(2));
+  EXPECT_EQ(Focused(list), 2);
+  EXPECT_EQ(ListView_GetNextItem(list, 1, LVNI_SELECTED), 3);
+  EXPECT_TRUE(PressKeys({VK_CONTROL, VK_SPACE}));
+  EXPECT_TRUE(WaitFor("row 2 back", [&] { return count() == n && selected(2); }));
+  EXPECT_TRUE(PressKeys({VK_CONTROL, VK_SPACE}));
+  EXPECT_TRUE(WaitFor("row 2 out again", [&] { return count() == n - 1 && !selected(2); }));
+
+  // What is copied is what is selected.
+  Text want;
+  for (int i = 0; i < n; ++i)
+    if (i != 2) want += w.Entry(i) + u"\r\n";
+  ASSERT_TRUE(SetClipboardUnicode(u"before"));
+  EXPECT_TRUE(PressKeys({VK_CONTROL, 'C'}));
+  EXPECT_TRUE(WaitFor("the copy", [&] { return ClipboardUnicode() != Text(u"before"); }));
+  EXPECT_EQ(ClipboardUnicode(), want);
+
+  // Entries a running search adds later are not selected.
+  AddHits(w, {{kB, 1, 1, u"late"}});
+  EXPECT_EQ(ListView_GetItemCount(list), n + 1);
+  EXPECT_EQ(count(), n - 1);
+  EXPECT_FALSE(selected(n));
+
+  // A right click on a selected row keeps the selection for its menu.
+  EXPECT_TRUE(AnswerContextMenu(list, Trigger::RightClick, 5, VK_ESCAPE, [&] {
+    return MenuAnswer::captions.size() > 4 && MenuAnswer::captions[4].rfind(L"-", 0) != 0 &&
+           count() == n - 1;
+  }));
+  EXPECT_EQ(count(), n - 1);
+
+  // A plain click chooses its row alone.
+  EXPECT_TRUE(ActUntil("a click on row 4", [&] { ClickRow(list, 4, MouseButton::Left, {}); },
+                       [&] { return count() == 1 && selected(4); }));
+  EXPECT_EQ(Focused(list), 4);
+
+  // So does a plain navigation key.
+  selectAll();
+  EXPECT_TRUE(PressKeys({VK_DOWN}));
+  EXPECT_TRUE(WaitFor("the next row alone", [&] { return count() == 1 && selected(5); }));
+
+  // Shift+click selects from the last row chosen to the clicked one.
+  selectAll();
+  EXPECT_TRUE(ActUntil("Shift+click on row 8", [&] { ClickRow(list, 8, MouseButton::Left, {VK_SHIFT}); },
+                       [&] { return count() == 4; }));
+  for (int row : {5, 6, 7, 8}) EXPECT_TRUE(selected(row)) << row;
+
+  // A new search's list starts with nothing selected.
+  selectAll();
+  w.ClearList();
+  AddHits(w, {{kC, 1, 1, u"x"}});
+  EXPECT_EQ(count(), 0);
+  EXPECT_FALSE(selected(0));
 }
 
 }  // namespace

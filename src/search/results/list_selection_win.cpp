@@ -1,0 +1,181 @@
+#include "search/results/list_selection_win.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include "search/results/selected_rows.h"
+
+namespace pd::search::results {
+
+namespace {
+
+constexpr UINT_PTR kSelectionSubclass = 2;
+// Up to this many of the list view's own selected rows are cleared one by one; past it the
+// list view clears them all itself, row by row through the whole list.
+constexpr LRESULT kClearOneByOneUpTo = 64;
+
+struct KeptSelection {
+  SelectedRows rows;
+  bool kept = false;  // the ranges are the selection, not the list view's own
+};
+
+LRESULT Own(HWND list, UINT msg, WPARAM wp, LPARAM lp) { return DefSubclassProc(list, msg, wp, lp); }
+
+void SetOwnState(HWND list, int row, UINT state, UINT mask) {
+  LVITEMW item{};
+  item.state = state;
+  item.stateMask = mask;
+  Own(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+void RedrawRow(HWND list, int row) { Own(list, LVM_REDRAWITEMS, row, row); }
+
+// Empties the list view's own selection at the cost of the rows it holds.
+void ClearOwnSelection(HWND list) {
+  const LRESULT count = Own(list, LVM_GETSELECTEDCOUNT, 0, 0);
+  if (count == 0) return;
+  if (count > kClearOneByOneUpTo) {
+    SetOwnState(list, -1, 0, LVIS_SELECTED);
+    return;
+  }
+  for (int i = static_cast<int>(Own(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); i >= 0;
+       i = static_cast<int>(Own(list, LVM_GETNEXTITEM, i, LVNI_SELECTED)))
+    SetOwnState(list, i, 0, LVIS_SELECTED);
+}
+
+void HandBack(HWND list, KeptSelection& s) {
+  s.kept = false;
+  s.rows.Clear();
+  InvalidateRect(list, nullptr, FALSE);
+}
+
+int RowAt(HWND list, LPARAM lp) {
+  LVHITTESTINFO hit{};
+  hit.pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  return static_cast<int>(Own(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+}
+
+void Toggle(HWND list, KeptSelection& s, int row) {
+  s.rows.Set(row, !s.rows.Contains(row));
+  SetOwnState(list, row, LVIS_FOCUSED, LVIS_FOCUSED);
+  Own(list, LVM_SETSELECTIONMARK, 0, row);
+  RedrawRow(list, row);
+}
+
+// LVM_SETITEMSTATE: selection goes to the ranges once they are kept, the rest to the list view.
+LRESULT SetState(HWND list, KeptSelection& s, int row, const LVITEMW& item) {
+  LVITEMW rest = item;
+  rest.stateMask &= ~LVIS_SELECTED;
+  if (item.stateMask & LVIS_SELECTED) {
+    const bool select = (item.state & LVIS_SELECTED) != 0;
+    if (row < 0) {
+      ClearOwnSelection(list);
+      if (select) {
+        s.rows.SelectAll(Own(list, LVM_GETITEMCOUNT, 0, 0));
+        s.kept = true;
+        InvalidateRect(list, nullptr, FALSE);
+      } else if (s.kept) {
+        HandBack(list, s);
+      }
+    } else if (s.kept) {
+      s.rows.Set(row, select);
+      RedrawRow(list, row);
+    } else {
+      rest.stateMask |= LVIS_SELECTED;
+    }
+  }
+  if (rest.stateMask == 0) return TRUE;
+  return Own(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rest));
+}
+
+LRESULT NextItem(HWND list, const KeptSelection& s, int start, UINT flags) {
+  const UINT rest = flags & ~LVNI_SELECTED;
+  if (rest == 0) return s.rows.NextAfter(start);
+  // With a direction or the focus: the list view's next such row that is selected.
+  for (int i = start; (i = static_cast<int>(Own(list, LVM_GETNEXTITEM, i, rest))) >= 0 && i != start;)
+    if (s.rows.Contains(i)) return i;
+  return -1;
+}
+
+bool IsInput(UINT msg) {
+  return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST);
+}
+
+LRESULT CALLBACK KeepSelection(HWND list, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+  auto& s = *reinterpret_cast<KeptSelection*>(data);
+  switch (msg) {
+    case LVM_SETITEMSTATE:
+      if (!lp) break;
+      return SetState(list, s, static_cast<int>(wp), *reinterpret_cast<const LVITEMW*>(lp));
+    case LVM_GETITEMSTATE:
+      if (!s.kept || !(lp & LVIS_SELECTED)) break;
+      return Own(list, msg, wp, lp & ~LVIS_SELECTED) |
+             (s.rows.Contains(static_cast<int>(wp)) ? LVIS_SELECTED : 0);
+    case LVM_GETSELECTEDCOUNT:
+      if (!s.kept) break;
+      return static_cast<LRESULT>(s.rows.Count());
+    case LVM_GETNEXTITEM:
+      if (!s.kept || !(LOWORD(lp) & LVNI_SELECTED)) break;
+      return NextItem(list, s, static_cast<int>(wp), LOWORD(lp));
+    case LVM_SETITEMCOUNT:
+      if (s.kept) {
+        s.rows.Truncate(static_cast<std::int64_t>(wp));
+        if (s.rows.Count() == 0) HandBack(list, s);
+      }
+      break;
+    case LVM_DELETEALLITEMS:
+      if (s.kept) HandBack(list, s);
+      break;
+    case WM_NCDESTROY: {
+      RemoveWindowSubclass(list, &KeepSelection, kSelectionSubclass);
+      delete &s;
+      return DefSubclassProc(list, msg, wp, lp);
+    }
+  }
+  if (!s.kept || !IsInput(msg)) return DefSubclassProc(list, msg, wp, lp);
+
+  // Input while the ranges are the selection.
+  const bool control = (wp & MK_CONTROL) != 0, shift = (wp & MK_SHIFT) != 0;
+  if (msg == WM_LBUTTONDOWN) {
+    const int row = RowAt(list, lp);
+    if (control && !shift && row >= 0) {
+      SetFocus(list);
+      Toggle(list, s, row);
+      return 0;
+    }
+    HandBack(list, s);  // a plain or Shift click makes a new selection
+    return DefSubclassProc(list, msg, wp, lp);
+  }
+  if (msg == WM_RBUTTONDOWN) {
+    const int row = RowAt(list, lp);
+    if (row < 0 || !s.rows.Contains(row)) {
+      HandBack(list, s);
+      return DefSubclassProc(list, msg, wp, lp);
+    }
+    // A selected row keeps the selection: the list view sees that row selected, and its
+    // context menu comes from inside this call.
+    SetOwnState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+    const LRESULT r = DefSubclassProc(list, msg, wp, lp);
+    if (s.kept) SetOwnState(list, row, 0, LVIS_SELECTED);
+    return r;
+  }
+  if (msg == WM_KEYDOWN && wp == VK_SPACE && GetKeyState(VK_CONTROL) < 0) {
+    const int focused = static_cast<int>(Own(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (focused >= 0) Toggle(list, s, focused);
+    return 0;
+  }
+  // Any other input the list view answers with a selection of its own hands it back.
+  const LRESULT r = DefSubclassProc(list, msg, wp, lp);
+  if (s.kept && Own(list, LVM_GETSELECTEDCOUNT, 0, 0) > 0) HandBack(list, s);
+  return r;
+}
+
+}  // namespace
+
+void KeepSelectAllAsRanges(HWND list) {
+  auto* kept = new KeptSelection;
+  if (!SetWindowSubclass(list, &KeepSelection, kSelectionSubclass, reinterpret_cast<DWORD_PTR>(kept)))
+    delete kept;
+}
+
+}  // namespace pd::search::results
