@@ -68,7 +68,8 @@ double KeyMs(HWND list, WORD vk, bool control) {
 }
 
 struct KeyFigures {
-  double pageDownMedian = 0, pageDownWorst = 0, end = 0, home = 0, selectAll = 0;
+  double pageDownMedian = 0, pageDownWorst = 0, end = 0, home = 0, selectAll = 0,
+         afterSelectAll = 0;
 };
 
 KeyFigures MeasureKeys(HWND list, bool selectAll) {
@@ -82,7 +83,11 @@ KeyFigures MeasureKeys(HWND list, bool selectAll) {
   f.pageDownWorst = pages.back();
   f.end = KeyMs(list, VK_END, false);
   f.home = KeyMs(list, VK_HOME, false);
-  if (selectAll) f.selectAll = KeyMs(list, 'A', true);
+  if (selectAll) {
+    f.selectAll = KeyMs(list, 'A', true);
+    // The next key clears that selection.
+    f.afterSelectAll = KeyMs(list, VK_NEXT, false);
+  }
   return f;
 }
 
@@ -245,6 +250,8 @@ int wmain(int argc, wchar_t** argv) {
     row("End", program.end, system.end);
     row("Home", program.home, system.home);
     std::printf("| Ctrl+A | %.1f | - | - |\n", program.selectAll);
+    std::printf("| Page Down after Ctrl+A | %.1f | - | - |\n", program.afterSelectAll);
+    std::printf("| Page Down after Ctrl+A | %.1f | - | - |\n", program.afterSelectAll);
     return 0;
   }
   if (argc == 3 && std::wstring(argv[1]) == L"--copy") {

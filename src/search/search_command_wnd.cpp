@@ -20,9 +20,11 @@ constexpr wchar_t kClassName[] = L"Pindrake.SearchCommands";
 constexpr UINT kDrainMessage = WM_APP + 1;
 constexpr UINT kEndMessage = WM_APP + 2;
 constexpr UINT_PTR kTitleTimer = 1;
-// The title and the list's count change at most four times a second: under Wine a new
-// title takes some 20 ms and a new count 30-200 ms of the window's time, each.
+// The title changes at most four times a second, the list's count once a second: under
+// Wine a new title takes a few ms of the window's time, and a new count the repaint of the
+// list's scroll bars, 20-90 ms while a search keeps the Wine server busy.
 constexpr UINT kTitleIntervalMs = 250;
+constexpr UINT kCountIntervalMs = 1000;
 constexpr std::size_t kMaxPendingBytes = 2u << 20;  // the worker waits past this much
 
 }  // namespace
@@ -222,7 +224,7 @@ void SearchCommands::Drain() {
   // A new count costs the window a scroll bar's update: it is shown at most once per
   // interval (the title timer drains again meanwhile), and at the end of the run. A drain
   // that brought no new entry leaves the interval to the next one that does.
-  if (GetTickCount() - lastCountTick_ >= kTitleIntervalMs && results_.ShowCount()) {
+  if (GetTickCount() - lastCountTick_ >= kCountIntervalMs && results_.ShowCount()) {
     lastCountTick_ = GetTickCount();
     if (progress) progress(results_.EntryCount());
   }

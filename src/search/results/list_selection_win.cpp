@@ -30,16 +30,22 @@ void SetOwnState(HWND list, int row, UINT state, UINT mask) {
 
 void RedrawRow(HWND list, int row) { Own(list, LVM_REDRAWITEMS, row, row); }
 
-// Empties the list view's own selection at the cost of the rows it holds.
+// Empties the list view's own selection at the cost of the rows it holds. Wine's list view
+// finds the next selected row by looking at every row after the last: the focused row, most
+// often the only one, is cleared without a look, and the look stops at the last of them.
 void ClearOwnSelection(HWND list) {
-  const LRESULT count = Own(list, LVM_GETSELECTEDCOUNT, 0, 0);
-  if (count == 0) return;
-  if (count > kClearOneByOneUpTo) {
+  LRESULT left = Own(list, LVM_GETSELECTEDCOUNT, 0, 0);
+  if (left == 0) return;
+  if (left > kClearOneByOneUpTo) {
     SetOwnState(list, -1, 0, LVIS_SELECTED);
     return;
   }
-  for (int i = static_cast<int>(Own(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); i >= 0;
-       i = static_cast<int>(Own(list, LVM_GETNEXTITEM, i, LVNI_SELECTED)))
+  const int focused = static_cast<int>(Own(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  if (focused >= 0 && (Own(list, LVM_GETITEMSTATE, focused, LVIS_SELECTED) & LVIS_SELECTED)) {
+    SetOwnState(list, focused, 0, LVIS_SELECTED);
+    --left;
+  }
+  for (int i = -1; left > 0 && (i = static_cast<int>(Own(list, LVM_GETNEXTITEM, i, LVNI_SELECTED))) >= 0; --left)
     SetOwnState(list, i, 0, LVIS_SELECTED);
 }
 

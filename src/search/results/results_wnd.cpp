@@ -17,6 +17,7 @@
 #include "common/strings.h"
 #include "common/wide_win.h"
 #include "search/results/hit_row_win.h"
+#include "search/results/list_count_win.h"
 #include "search/results/list_keys_win.h"
 #include "search/results/list_selection_win.h"
 #include "search/results/open_plan.h"
@@ -162,8 +163,7 @@ void uzr::OnDpiChanged() { PlaceList(); }
 bool uzr::ShowCount() {
   // Only a new count is set: each costs the list a scroll bar's update.
   if (!list_ || ListView_GetItemCount(list_) == static_cast<int>(entries_.size())) return false;
-  ListView_SetItemCountEx(list_, static_cast<int>(entries_.size()),
-                          LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  SetListCount(list_, static_cast<int>(entries_.size()));
   return true;
 }
 
