@@ -251,7 +251,6 @@ int wmain(int argc, wchar_t** argv) {
     row("Home", program.home, system.home);
     std::printf("| Ctrl+A | %.1f | - | - |\n", program.selectAll);
     std::printf("| Page Down after Ctrl+A | %.1f | - | - |\n", program.afterSelectAll);
-    std::printf("| Page Down after Ctrl+A | %.1f | - | - |\n", program.afterSelectAll);
     return 0;
   }
   if (argc == 3 && std::wstring(argv[1]) == L"--copy") {

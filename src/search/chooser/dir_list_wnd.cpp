@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "common/control_subclass_win.h"
 #include "common/wide_win.h"
 #include "search/chooser/chooser_rules.h"
 #include "search/chooser/folder_lookup_win.h"
@@ -19,20 +20,18 @@ Text Indented(std::size_t level, const Text& name) {
 
 // Enter in the list opens the selected folder, as a double click does; without this the
 // dialog's keyboard handling would take Enter for itself.
-constexpr UINT_PTR kEnterSubclass = 1;
-LRESULT CALLBACK ListKeys(HWND list, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+LRESULT ListKeys(const SubclassNext& next, UINT msg, WPARAM wp, LPARAM lp, void*) {
+  HWND list = next.hwnd();
   if (msg == WM_GETDLGCODE && lp) {
     const MSG* m = reinterpret_cast<const MSG*>(lp);
-    if (m->message == WM_KEYDOWN && m->wParam == VK_RETURN)
-      return DefSubclassProc(list, msg, wp, lp) | DLGC_WANTMESSAGE;
+    if (m->message == WM_KEYDOWN && m->wParam == VK_RETURN) return next(msg, wp, lp) | DLGC_WANTMESSAGE;
   }
   if (msg == WM_KEYDOWN && wp == VK_RETURN) {
     SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_DBLCLK),
                  reinterpret_cast<LPARAM>(list));
     return 0;
   }
-  if (msg == WM_NCDESTROY) RemoveWindowSubclass(list, &ListKeys, kEnterSubclass);
-  return DefSubclassProc(list, msg, wp, lp);
+  return next(msg, wp, lp);
 }
 }  // namespace
 
@@ -61,7 +60,7 @@ bool DirList::Create(HWND parent, int id, const RECT& place, bool visible) {
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
                           GetModuleHandleW(nullptr), nullptr);
   if (!list_) return false;
-  SetWindowSubclass(list_, &ListKeys, kEnterSubclass, 0);
+  AddSubclass(list_, &ListKeys);
   Fill();
   return true;
 }

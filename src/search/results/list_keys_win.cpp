@@ -4,13 +4,14 @@
 
 #include <optional>
 
+#include "common/control_subclass_win.h"
+
 #include "search/results/list_navigation.h"
 
 namespace pd::search::results {
 
 namespace {
 
-constexpr UINT_PTR kNavigationSubclass = 1;
 
 std::optional<NavigationKey> KeyOf(WPARAM vk) {
   switch (vk) {
@@ -32,7 +33,8 @@ void FocusAlone(HWND list, int row) {
   ListView_EnsureVisible(list, row, FALSE);
 }
 
-LRESULT CALLBACK NavigationKeys(HWND list, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+LRESULT NavigationKeys(const SubclassNext& next, UINT msg, WPARAM wp, LPARAM lp, void*) {
+  HWND list = next.hwnd();
   if (msg == WM_KEYDOWN && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
     if (std::optional<NavigationKey> key = KeyOf(wp)) {
       ListState view{ListView_GetItemCount(list), ListView_GetNextItem(list, -1, LVNI_FOCUSED),
@@ -42,12 +44,11 @@ LRESULT CALLBACK NavigationKeys(HWND list, UINT msg, WPARAM wp, LPARAM lp, UINT_
       return 0;
     }
   }
-  if (msg == WM_NCDESTROY) RemoveWindowSubclass(list, &NavigationKeys, kNavigationSubclass);
-  return DefSubclassProc(list, msg, wp, lp);
+  return next(msg, wp, lp);
 }
 
 }  // namespace
 
-void HandleNavigationKeys(HWND list) { SetWindowSubclass(list, &NavigationKeys, kNavigationSubclass, 0); }
+void HandleNavigationKeys(HWND list) { AddSubclass(list, &NavigationKeys); }
 
 }  // namespace pd::search::results
