@@ -1,5 +1,7 @@
 #include "app/form1_wnd.h"
 
+#include <commctrl.h>
+
 #include "app/abort_search.h"
 #include "app/menu_ids.h"
 #include "app/popup_menu_win.h"
@@ -18,6 +20,44 @@ namespace {
 constexpr wchar_t kClassName[] = L"Pindrake.Form1";
 constexpr int kTrayMenuPosition = 0;  // IDM_TSK in the menu bar
 constexpr LPARAM kRightButtonUp = WM_RBUTTONUP;  // 517: what the shell reports in lParam
+constexpr int kHotKeyId = 1;
+// The menu waits for the hot key's Alt, Ctrl, Shift to be let go (a menu closes when Alt is
+// released over it), looking every so often, and opens anyway after a while.
+constexpr UINT_PTR kHotKeyTimer = 1;
+constexpr UINT kHotKeyLookMs = 20;
+constexpr DWORD kHotKeyWaitMs = 1000;
+
+bool ModifiersDown() {
+  for (int vk : {VK_MENU, VK_CONTROL, VK_SHIFT, VK_LWIN, VK_RWIN})
+    if (GetAsyncKeyState(vk) < 0) return true;
+  return false;
+}
+
+bool RegisterMenuKey(HWND owner, std::uint16_t hotKey) {
+  const BYTE flags = HIBYTE(hotKey);
+  UINT modifiers = MOD_NOREPEAT;
+  if (flags & HOTKEYF_SHIFT) modifiers |= MOD_SHIFT;
+  if (flags & HOTKEYF_CONTROL) modifiers |= MOD_CONTROL;
+  if (flags & HOTKEYF_ALT) modifiers |= MOD_ALT;
+  return RegisterHotKey(owner, kHotKeyId, modifiers, LOBYTE(hotKey)) != 0;
+}
+
+// A dialog or box of the program is up: the system's boxes and dialogs are of the dialog
+// class, and a modal window of the program disables its owner (the hidden Form1 for the
+// folder chooser). Hidden windows of the thread that are disabled by nature (its input
+// method's) don't count.
+bool ProgramDialogUp(HWND form1) {
+  if (!IsWindowEnabled(form1)) return true;
+  bool up = false;
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM found) -> BOOL {
+    if (!IsWindowVisible(w)) return TRUE;
+    wchar_t cls[8] = {};
+    GetClassNameW(w, cls, 8);
+    if (lstrcmpW(cls, L"#32770") == 0 || !IsWindowEnabled(w)) *reinterpret_cast<bool*>(found) = true;
+    return !*reinterpret_cast<bool*>(found);
+  }, reinterpret_cast<LPARAM>(&up));
+  return up;
+}
 
 // The menu bar: one menu "task" holding every entry, top to bottom.
 UniqueHmenu BuildMenuBar() {
@@ -86,6 +126,33 @@ void Form1::ShowSearchProgress(std::optional<std::size_t> entriesSoFar) {
   SetTrayTip(TrayTipFor(entriesSoFar));
 }
 
+void Form1::ShowNothingFound(TextView searchText) {
+  ShowTrayBalloon(kTrayTip, NothingFoundNotice(searchText));
+}
+
+bool Form1::SetHotKey(std::uint16_t hotKey) {
+  if (hotKey == hotKey_) return true;
+  if (hotKey_) UnregisterHotKey(hwnd(), kHotKeyId);
+  if (hotKey == 0 || RegisterMenuKey(hwnd(), hotKey)) {
+    hotKey_ = hotKey;
+    return true;
+  }
+  if (hotKey_) RegisterMenuKey(hwnd(), hotKey_);
+  return false;
+}
+
+void Form1::OnHotKey() {
+  if (ProgramDialogUp(hwnd())) return;
+  hotKeyPressedAt_ = GetTickCount();
+  SetTimer(hwnd(), kHotKeyTimer, kHotKeyLookMs, nullptr);
+}
+
+void Form1::OnHotKeyTimer() {
+  if (ModifiersDown() && GetTickCount() - hotKeyPressedAt_ < kHotKeyWaitMs) return;
+  KillTimer(hwnd(), kHotKeyTimer);
+  if (!ProgramDialogUp(hwnd())) OnTrayRightButtonUp();
+}
+
 void Form1::AbandonSearchT() { AbortSearch = search::engine::kAbort; }
 
 LRESULT Form1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -113,6 +180,12 @@ LRESULT Form1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
+    case WM_HOTKEY:
+      if (wp == kHotKeyId) OnHotKey();
+      return 0;
+    case WM_TIMER:
+      if (wp == kHotKeyTimer) OnHotKeyTimer();
+      return 0;
     case WM_CLOSE:
       return 0;  // only the menu's exit ends the program
     default:

@@ -39,6 +39,13 @@ class Form1 : public WindowBase {
   void AddTrayIcon();
   // The running search's count of entries in the icon's tip; none: the plain tip.
   void ShowSearchProgress(std::optional<std::size_t> entriesSoFar);
+  // The icon's balloon saying that a search found nothing of the text.
+  void ShowNothingFound(TextView searchText);
+  // The global hot key that opens the menu at the mouse cursor, as the icon does, in the
+  // hotkey control's form (low byte the key, high byte HOTKEYF_*); 0 for none. False when
+  // the system refuses it (another program holds it): the key held before stays then.
+  bool SetHotKey(std::uint16_t hotKey);
+  std::uint16_t HotKey() const { return hotKey_; }
 
   // The snapshot of the clipboard text taken at the last popup.
   const Text& ClipText() const { return clipText_; }
@@ -58,6 +65,8 @@ class Form1 : public WindowBase {
 
  private:
   void OnTrayRightButtonUp();
+  void OnHotKey();
+  void OnHotKeyTimer();
   void WriteCaptions();
   void Exit();
 
@@ -65,6 +74,8 @@ class Form1 : public WindowBase {
   Text clipText_;
   MenuCaptions captions_;
   UINT taskbarCreated_ = 0;
+  std::uint16_t hotKey_ = 0;
+  DWORD hotKeyPressedAt_ = 0;
   HICON largeIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
   UniqueHicon ownedLarge_, ownedSmall_;

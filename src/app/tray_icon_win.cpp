@@ -1,6 +1,7 @@
 #include "app/tray_icon_win.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace pd {
 
@@ -27,6 +28,22 @@ BOOL SetTrayIcon(HWND owner, HICON icon, TextView tip, DWORD action) {
   TrayIconData.uID = 0;
   TrayIconData.cbSize = NOTIFYICONDATAW_V1_SIZE;
   return Shell_NotifyIconW(action, &TrayIconData);
+}
+
+BOOL ShowTrayBalloon(TextView title, TextView text) {
+  if (!TrayIconData.hWnd) return FALSE;
+  // A record of today's size for the balloon alone: the icon's own stays in its first form.
+  NOTIFYICONDATAW balloon{};
+  balloon.cbSize = sizeof balloon;
+  balloon.hWnd = TrayIconData.hWnd;
+  balloon.uID = TrayIconData.uID;
+  balloon.uFlags = NIF_INFO;
+  balloon.dwInfoFlags = NIIF_INFO;
+  const std::size_t titleChars = std::min(title.size(), std::size(balloon.szInfoTitle) - 1);
+  const std::size_t textChars = std::min(text.size(), std::size(balloon.szInfo) - 1);
+  std::copy_n(title.begin(), titleChars, balloon.szInfoTitle);
+  std::copy_n(text.begin(), textChars, balloon.szInfo);
+  return Shell_NotifyIconW(NIM_MODIFY, &balloon);
 }
 
 BOOL SetTrayTip(TextView tip) {

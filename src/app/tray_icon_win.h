@@ -17,5 +17,7 @@ inline constexpr UINT kTrayCallbackMessage = WM_MOUSEMOVE;
 BOOL SetTrayIcon(HWND owner, HICON icon, TextView tip, DWORD action);
 // Gives the icon SetTrayIcon added a new tip (NIM_MODIFY); FALSE when there is no icon.
 BOOL SetTrayTip(TextView tip);
+// Shows a balloon over the icon SetTrayIcon added; FALSE when there is no icon.
+BOOL ShowTrayBalloon(TextView title, TextView text);
 
 }  // namespace pd

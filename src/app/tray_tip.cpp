@@ -1,5 +1,7 @@
 #include "app/tray_tip.h"
 
+#include "app/command_menu.h"
+
 namespace pd {
 
 Text TrayTipFor(std::optional<std::size_t> entriesSoFar) {
@@ -17,6 +19,13 @@ Text TrayTipFor(std::optional<std::size_t> entriesSoFar) {
     n /= 10;
   } while (n);
   return tip + u" - 検索中 " + digits + u" 件";
+}
+
+Text NothingFoundNotice(TextView searchText) {
+  Text notice = u"「";  // appended, not added: GCC 12 warns of a false overlap in operator+
+  notice += MakeDisplayText(searchText);
+  notice += u"」は見つかりませんでした";
+  return notice;
 }
 
 }  // namespace pd

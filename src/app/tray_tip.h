@@ -13,4 +13,8 @@ inline constexpr TextView kTrayTip = u"Pindrake";
 // "Pindrake - 検索中 1,234 件" for a running search, "Pindrake" for none.
 Text TrayTipFor(std::optional<std::size_t> entriesSoFar);
 
+// The balloon of a search that found nothing: 「<text>」は見つかりませんでした, the text cut as
+// the menu quotes it.
+Text NothingFoundNotice(TextView searchText);
+
 }  // namespace pd

@@ -140,6 +140,7 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, in
   // Case folding maps unit to unit: every hit is as long as the search text.
   results_.SetHitLength(text.size());
   listFull_ = false;
+  runText_ = text;
   auto channel = std::make_shared<Channel>();
   channel->window = hwnd();
   // A raised flag that no run lowered (entry 3 after the stop button) stops this one too.
@@ -243,6 +244,8 @@ void SearchCommands::Finish(engine::RunEnd end) {
     results_.ShowListFull();
   } else if (end == engine::RunEnd::Failed) {
     results_.ShowIncomplete();
+  } else if (end == engine::RunEnd::Finished && results_.EntryCount() == 0 && nothingFound) {
+    nothingFound(runText_);
   }
 }
 

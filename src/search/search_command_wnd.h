@@ -51,6 +51,8 @@ class SearchCommands : public WindowBase {
   // Told the count of entries listed so far while a run goes on (as often as the list's
   // count changes), and nothing once no run goes on.
   std::function<void(std::optional<std::size_t> entriesSoFar)> progress;
+  // A search that ended after every file with no entry: its text.
+  std::function<void(const Text& searchText)> nothingFound;
 
   // Hooks for tests: where entry 2 takes its file and entry 3 its folder.
   std::function<Text(HWND owner)> chooseFile;
@@ -82,6 +84,7 @@ class SearchCommands : public WindowBase {
   DWORD lastCountTick_ = 0;
   bool choosing_ = false;  // a chooser or open dialog of a search is up
   bool listFull_ = false;  // the running search filled the list
+  Text runText_;           // the running search's text
   std::thread worker_;
   std::vector<Retired> retired_;
 };

@@ -3,6 +3,7 @@
 #include "app/form1_wnd.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "app/tray_icon_win.h"
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
+#include "support/verified_input_win.h"
 #include "support/screen_report_win.h"
 
 namespace pd {
@@ -224,6 +226,52 @@ TEST_F(Form1Test, TheTipCountsARunningSearchAndGoesBackToTheName) {
   form.ShowSearchProgress(std::nullopt);
   EXPECT_EQ(std::wstring(TrayIconData.szTip), L"Pindrake");
   SetTrayIcon(form.hwnd(), form.icon(), u"Pindrake", NIM_DELETE);
+}
+
+// The hot key as a user presses it: the menu comes as from the icon, with the clipboard
+// read then; a key another window holds is refused and the old one stays.
+TEST_F(Form1Test, TheHotKeyOpensTheMenuAsTheIconDoesAndARefusedKeyKeepsTheOldOne) {
+  const std::uint16_t ctrlAltP = MAKEWORD('P', HOTKEYF_CONTROL | HOTKEYF_ALT);
+  const std::uint16_t ctrlAltQ = MAKEWORD('Q', HOTKEYF_CONTROL | HOTKEYF_ALT);
+  auto press = [&](std::initializer_list<WORD> keys) {
+    Popup popup;
+    g_popup = &popup;
+    g_form1 = form.hwnd();
+    MenuReader::started = GetTickCount();
+    MenuReader::read = MenuReader::reported = false;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, &MenuReader::Tick);
+    ActUntil("the hot key's menu", [&] { SendKeysOnce(keys); }, [&] { return popup.shown; },
+             {.settleMs = 2000, .deadlineMs = 10000});
+    KillTimer(nullptr, timer);
+    PumpFor(50);
+    return popup;
+  };
+  ASSERT_TRUE(SetClipboardUnicode(u"by the key"));
+  ASSERT_TRUE(form.SetHotKey(ctrlAltP));
+  EXPECT_EQ(form.HotKey(), ctrlAltP);
+  Popup popup = press({VK_CONTROL, VK_MENU, 'P'});
+  ASSERT_TRUE(popup.shown);
+  EXPECT_EQ(form.ClipText(), u"by the key");
+  ASSERT_GT(popup.items.size(), 1u);
+  EXPECT_EQ(popup.items[1].text, u"クリップボード内データ「by the key」についての処理");
+
+  HWND holder = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(RegisterHotKey(holder, 7, MOD_CONTROL | MOD_ALT, 'Q'));
+  EXPECT_FALSE(form.SetHotKey(ctrlAltQ));
+  EXPECT_EQ(form.HotKey(), ctrlAltP);
+  EXPECT_FALSE(RegisterHotKey(holder, 9, MOD_CONTROL | MOD_ALT, 'P')) << "the old key is still the program's";
+  UnregisterHotKey(holder, 7);
+  DestroyWindow(holder);
+  ASSERT_TRUE(SetClipboardUnicode(u"again"));
+  EXPECT_TRUE(press({VK_CONTROL, VK_MENU, 'P'}).shown);
+  EXPECT_EQ(form.ClipText(), u"again");
+
+  // None: the key is free again for any program.
+  ASSERT_TRUE(form.SetHotKey(0));
+  HWND other = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(RegisterHotKey(other, 8, MOD_CONTROL | MOD_ALT, 'P'));
+  UnregisterHotKey(other, 8);
+  DestroyWindow(other);
 }
 
 TEST_F(Form1Test, TrayIconIsAddedAndRemoved) {

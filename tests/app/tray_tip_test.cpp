@@ -20,5 +20,16 @@ TEST(TrayTip, NamesTheProgramAndCountsARunningSearchInGroupsOfThree) {
   for (const auto& c : cases) EXPECT_EQ(TrayTipFor(c.entries), c.tip);
 }
 
+TEST(TrayTip, TheNothingFoundNoticeQuotesTheTextAsTheMenuDoes) {
+  const struct {
+    Text text, notice;
+  } cases[] = {
+      {u"PM_RESUME", u"「PM_RESUME」は見つかりませんでした"},
+      {u"", u"「」は見つかりませんでした"},
+      {Text(40, u'あ'), u"「" + Text(32, u'あ') + u"…」は見つかりませんでした"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NothingFoundNotice(c.text), c.notice);
+}
+
 }  // namespace
 }  // namespace pd

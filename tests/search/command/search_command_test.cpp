@@ -343,6 +343,39 @@ void MakeBigTree(const TestFolder& dir) {
 // what it may hand over and then waits for the list.
 void HoldTheList(DWORD ms) { Sleep(ms); }
 
+TEST_F(SearchCommandTest, ARunThatFindsNothingInEveryFileSaysSoWithItsText) {
+  dir.WriteFile(L"few\\a.txt", "one needle\r\n");
+  const std::wstring folder = dir.path() + L"few";
+  std::vector<Text> told;
+  searches.nothingFound = [&](const Text& text) { told.push_back(text); };
+  const struct Row {
+    const char* label;
+    Text text;
+    bool stopped;  // the stop button raised before the run
+    std::vector<Text> told;
+  } rows[] = {
+      {"no entry: the text is told", u"absent 日本", false, {u"absent 日本"}},
+      {"an entry: nothing is told", u"needle", false, {}},
+      {"a stopped run did not look everywhere: nothing is told", u"absent", true, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    told.clear();
+    if (row.stopped) {
+      // The recent-documents entry keeps a raised flag: the run stops at once.
+      searches.recentFolder = [&] { return ToText(folder) + u"\\"; };
+      abortSearch = -1;
+      RunEntry(3, row.text);
+      abortSearch = 0;
+    } else {
+      ChooserAnswer answer(chooser, folder);
+      RunEntry(1, row.text);
+      ASSERT_TRUE(answer.answered());
+    }
+    EXPECT_EQ(told, row.told);
+  }
+}
+
 TEST_F(SearchCommandTest, StopEndsTheRunEarlyWithItsHitsInOrder) {
   MakeBigTree(dir);
   ChooserAnswer answer(chooser, dir.path() + L"big");
