@@ -2,6 +2,7 @@
 // Opening a hit's file: with its associated program, in Notepad, or its folder in
 // Explorer. The programs are started by full path from the system's own folders, with
 // the path quoted, so nothing in a path becomes an option or another command.
+#include <cstdint>
 #include <functional>
 
 #include "common/text.h"
@@ -14,6 +15,9 @@ struct HitOpeners {
   Text notepad;   // full path of the editor program
   Text explorer;  // full path of the file manager
   std::function<bool(TextView path)> associated;
+  // The user's editor at the hit: its file, line, column (UTF-16 units) and line text;
+  // false when it did not open.
+  std::function<bool(TextView path, std::uint64_t line, std::uint64_t column, TextView lineText)> editor;
 };
 // Notepad and Explorer from the system's folders, the associated program through Webvisit.
 HitOpeners SystemHitOpeners();

@@ -128,6 +128,12 @@ std::size_t ResultList::EntryUnits(std::size_t index) const {
   return ResultEntryUnits(paths_[r.file].size(), r.number, columns_[index], TextUnits(r.text));
 }
 
+ResultList::Place ResultList::PlaceAt(std::size_t index) const {
+  if (index >= columns_.size()) return {};
+  const LineRecord& r = *LineOf(index);
+  return {paths_[r.file], r.number, columns_[index], LoadText(r.text)};
+}
+
 TextView ResultList::PathAt(std::size_t index) const {
   if (index >= columns_.size()) return {};
   return paths_[LineOf(index)->file];

@@ -43,6 +43,15 @@ class ResultList {
   std::size_t EntryUnits(std::size_t index) const;
   // The path of the entry's file as the run gave it; empty past the end.
   TextView PathAt(std::size_t index) const;
+  // Where the entry's hit is: its file, line (from 1), column (from 1, in UTF-16 units of
+  // the line) and the line's text. A zero line past the end.
+  struct Place {
+    TextView path;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+    Text lineText;
+  };
+  Place PlaceAt(std::size_t index) const;
   // The first entry from `start` on (going round to the first entry when `wrap`) whose
   // text, from its file's name on (past the path's last separator), begins with `prefix`,
   // as `same` compares two texts of one length; npos for none. A prefix within the name

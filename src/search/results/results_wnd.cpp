@@ -34,7 +34,10 @@ constexpr int kListColumnTwips = 360;  // the column at the left that the list l
 constexpr int kTextInsetTwips = 60;    // between a row's left edge and its text
 
 enum ControlId { kStopId = 100, kOptionFirstId = 110, kLabelFirstId = 120, kListId = 130 };
-enum MenuId { kOpenCmd = 200, kNotepadCmd, kFolderCmd, kCopyCmd, kCopyPathsCmd, kSaveCmd };
+enum MenuId {
+  kOpenCmd = 200, kNotepadCmd, kFolderCmd, kCopyCmd, kCopyPathsCmd, kSaveCmd, kEditorCmd,
+  kSettingsCmd
+};
 
 constexpr TextView kResultsFileFilter =
     FilterOf(u"テキスト ファイル(*.txt)\0*.txt\0すべてのファイル(*.*)\0*.*\0");
@@ -283,6 +286,24 @@ std::size_t uzr::OpenEntries(const std::vector<std::size_t>& entries, OpenMode m
   return opened;
 }
 
+std::size_t uzr::OpenInEditor(const std::vector<std::size_t>& entries) {
+  if (!openers_.editor || entries.empty()) return 0;
+  std::size_t count = entries.size();
+  if (Text question = OpenQuestion(count, false); !question.empty()) {
+    if (Ask(question) != IDYES) return 0;
+    count = std::min(count, kOpenAtMost);
+  }
+  std::size_t opened = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const ResultList::Place place = entries_.PlaceAt(entries[i]);
+    if (place.line == 0) continue;
+    OwnBox box(*this);  // the editor's first use may ask for the editor in a dialog
+    if (!openers_.editor(place.path, place.line, place.column, place.lineText)) break;
+    ++opened;
+  }
+  return opened;
+}
+
 int uzr::Ask(TextView question) {
   OwnBox box(*this);
   return MessageBoxW(hwnd(), ToWide(question).c_str(), kProgramTitle, MB_YESNO | MB_DEFBUTTON2);
@@ -372,6 +393,7 @@ void uzr::ShowListMenu(LPARAM at) {
   AppendMenuW(menu.get(), MF_STRING | onChosen, kOpenCmd, L"開く(&O)\tEnter");
   AppendMenuW(menu.get(), MF_STRING | onChosen, kNotepadCmd, L"メモ帳で開く(&N)");
   AppendMenuW(menu.get(), MF_STRING | onChosen, kFolderCmd, L"フォルダを開く(&F)");
+  AppendMenuW(menu.get(), MF_STRING | onChosen, kEditorCmd, L"エディタで開く(&E)");
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu.get(),
               MF_STRING | (!onNoRow && ListView_GetSelectedCount(list_) ? MF_ENABLED : MF_GRAYED),
@@ -380,6 +402,8 @@ void uzr::ShowListMenu(LPARAM at) {
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu.get(), MF_STRING | (entries_.size() ? MF_ENABLED : MF_GRAYED), kSaveCmd,
               L"結果をファイルに保存(&S)...");
+  AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu.get(), MF_STRING, kSettingsCmd, L"設定(&T)...");
   SetMenuDefaultItem(menu.get(), kOpenCmd, FALSE);
   UINT command = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
                                 place.x, place.y, 0, hwnd(), nullptr);
@@ -402,6 +426,15 @@ void uzr::ShowListMenu(LPARAM at) {
       break;
     case kSaveCmd:
       SaveResults();
+      break;
+    case kEditorCmd:
+      OpenInEditor(chosen);
+      break;
+    case kSettingsCmd:
+      if (showSettings) {
+        OwnBox dialog(*this);
+        showSettings(hwnd());
+      }
       break;
   }
 }
@@ -460,7 +493,11 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
       return OnFindItem(reinterpret_cast<NMLVFINDITEMW*>(hdr));
     case NM_DBLCLK: {
       auto* item = reinterpret_cast<NMITEMACTIVATE*>(hdr);
-      if (item->iItem >= 0 && !working_) OpenEntry(static_cast<std::size_t>(item->iItem));
+      if (item->iItem < 0 || working_) return 0;
+      if ((item->uKeyFlags & LVKF_SHIFT) || GetKeyState(VK_SHIFT) < 0)
+        OpenInEditor({static_cast<std::size_t>(item->iItem)});
+      else
+        OpenEntry(static_cast<std::size_t>(item->iItem));
       return 0;
     }
     case LVN_KEYDOWN: {
@@ -472,6 +509,8 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
         SelectAll();
       } else if (ctrl && key->wVKey == 'C') {
         CopySelected();
+      } else if (key->wVKey == VK_RETURN && GetKeyState(VK_SHIFT) < 0) {
+        OpenInEditor(ChosenEntries());
       } else if (key->wVKey == VK_RETURN) {
         OpenEntries(ChosenEntries(), Mode());
       }

@@ -61,6 +61,10 @@ class uzr : public WindowBase {
   bool HasOwnBoxUp() const { return ownBoxes_ > 0; }
   // Opens the entry as a double-click on it does.
   bool OpenEntry(std::size_t index);
+  // Opens the entries in the user's editor at their hits, as Shift+Enter does; how many opened.
+  std::size_t OpenInEditor(const std::vector<std::size_t>& entries);
+  // The context menu's settings entry: the program's settings dialog, owned by this window.
+  std::function<void(HWND owner)> showSettings;
   // The selected entries, one a line, as Ctrl+C copies them.
   Text SelectedText() const;
   // What Enter and the context menu act on: the selected entries, else the focused one.

@@ -395,9 +395,10 @@ TEST_F(ResultsInputTest, TheContextMenuDoesEachOfItsEntries) {
   }
   SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(MenuAnswer::captions,
-            (std::vector<std::wstring>{L"開く(&O)\tEnter", L"メモ帳で開く(&N)", L"フォルダを開く(&F)", L"",
-                                       L"コピー(&C)\tCtrl+C", L"パスだけコピー(&P)", L"",
-                                       L"結果をファイルに保存(&S)..."}));
+            (std::vector<std::wstring>{L"開く(&O)\tEnter", L"メモ帳で開く(&N)", L"フォルダを開く(&F)",
+                                       L"エディタで開く(&E)", L"", L"コピー(&C)\tCtrl+C",
+                                       L"パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
+                                       L"設定(&T)..."}));
 }
 
 // A close that comes while a save is under way waits for it, and stops it: the file stays
@@ -437,8 +438,9 @@ TEST_F(ResultsInputTest, WithNothingChosenTheMenuOffersOnlySaving) {
   EXPECT_TRUE(AnswerContextMenu(w.List1(), Trigger::MenuKey, 0, VK_ESCAPE, [] { return true; }));
   EXPECT_EQ(MenuAnswer::captions,
             (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
-                                       L"", L"-コピー(&C)\tCtrl+C", L"-パスだけコピー(&P)", L"",
-                                       L"結果をファイルに保存(&S)..."}));
+                                       L"-エディタで開く(&E)", L"", L"-コピー(&C)\tCtrl+C",
+                                       L"-パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
+                                       L"設定(&T)..."}));
   EXPECT_TRUE(w.Exists());
 }
 
@@ -452,8 +454,9 @@ TEST_F(ResultsInputTest, ARightClickOnNoRowOffersOnlySaving) {
                                 [&] { return ListView_GetSelectedCount(w.List1()) == 0; }));
   EXPECT_EQ(MenuAnswer::captions,
             (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
-                                       L"", L"-コピー(&C)\tCtrl+C", L"-パスだけコピー(&P)", L"",
-                                       L"結果をファイルに保存(&S)..."}));
+                                       L"-エディタで開く(&E)", L"", L"-コピー(&C)\tCtrl+C",
+                                       L"-パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
+                                       L"設定(&T)..."}));
 }
 
 TEST_F(ResultsInputTest, TheListKeysWorkAsInAnyList) {
@@ -572,7 +575,7 @@ TEST_F(ResultsInputTest, EveryEntrySelectedStaysSoUntilAClickOrKeyChoosesOthers)
 
   // A right click on a selected row keeps the selection for its menu.
   EXPECT_TRUE(AnswerContextMenu(list, Trigger::RightClick, 5, VK_ESCAPE, [&] {
-    return MenuAnswer::captions.size() > 4 && MenuAnswer::captions[4].rfind(L"-", 0) != 0 &&
+    return MenuAnswer::captions.size() > 5 && MenuAnswer::captions[5].rfind(L"-", 0) != 0 &&
            count() == n - 1;
   }));
   EXPECT_EQ(count(), n - 1);
@@ -599,6 +602,66 @@ TEST_F(ResultsInputTest, EveryEntrySelectedStaysSoUntilAClickOrKeyChoosesOthers)
   AddHits(w, {{kC, 1, 1, u"x"}});
   EXPECT_EQ(count(), 0);
   EXPECT_FALSE(selected(0));
+}
+
+// Shift+Enter, Shift+double-click and the menu's entry open the user's editor at each
+// chosen hit; the menu's last entry opens the settings, owned by the window.
+TEST_F(ResultsInputTest, TheEditorOpensAtTheHitAndTheSettingsFromTheMenu) {
+  struct Call {
+    Text path;
+    std::uint64_t line, column;
+    Text text;
+    bool operator==(const Call&) const = default;
+  };
+  std::vector<Call> calls;
+  HitOpeners openers = Openers();
+  openers.editor = [&](TextView path, std::uint64_t line, std::uint64_t column, TextView text) {
+    calls.push_back({Text(path), line, column, Text(text)});
+    return true;
+  };
+  uzr w(openers, nullptr);
+  std::vector<HWND> settingsOwners;
+  w.showSettings = [&](HWND owner) { settingsOwners.push_back(owner); };
+  Ready(w, {{kA, 5, 2, u"again"}, {kB, 2, 7, u"日本語 の x"}, {kC, 3, 1, u"y"}});
+  HWND list = w.List1();
+  const Call a{kA, 5, 2, u"again"}, b{kB, 2, 7, u"日本語 の x"}, c{kC, 3, 1, u"y"};
+  struct Row {
+    const char* label;
+    std::initializer_list<int> selected;
+    int focused;
+    std::function<void()> act;
+    std::vector<Call> want;
+  };
+  const Row rows[] = {
+      {"Shift+Enter: every chosen entry", {0, 2}, 0, [&] { EXPECT_TRUE(PressKeys({VK_SHIFT, VK_RETURN})); }, {a, c}},
+      {"the menu's entry: the focused one when none is selected", {}, 1,
+       [&] { EXPECT_TRUE(AnswerContextMenu(list, Trigger::ShiftF10, 1, 'E', [] { return true; })); }, {b}},
+      {"Shift+double-click: the row clicked", {}, 0, [&] {
+         RECT r{};
+         ListView_GetItemRect(list, 2, &r, LVIR_BOUNDS);
+         POINT at{40, (r.top + r.bottom) / 2};
+         ClientToScreen(list, &at);
+         INPUT shift{};
+         shift.type = INPUT_KEYBOARD;
+         shift.ki.wVk = VK_SHIFT;
+         SendInput(1, &shift, sizeof shift);
+         ClickAt(at, MouseButton::Left, 2);
+         shift.ki.dwFlags = KEYEVENTF_KEYUP;
+         SendInput(1, &shift, sizeof shift);
+       }, {c}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    calls.clear();
+    Choose(list, row.selected, row.focused);
+    row.act();
+    EXPECT_TRUE(WaitFor("the editor's opens", [&] { return calls.size() >= row.want.size(); }));
+    PumpFor(200);
+    EXPECT_EQ(calls, row.want);
+  }
+  EXPECT_TRUE(AnswerContextMenu(list, Trigger::ShiftF10, 0, 'T', [] { return true; }));
+  EXPECT_TRUE(WaitFor("the settings", [&] { return !settingsOwners.empty(); }));
+  EXPECT_EQ(settingsOwners, std::vector<HWND>{w.hwnd()});
 }
 
 }  // namespace
