@@ -24,6 +24,15 @@ struct FolderId {
   friend auto operator<=>(const FolderId&, const FolderId&) = default;
 };
 
+// The file part of a folder's identity, as a listing gives it (the volume is the listed
+// folder's); zero: not given.
+struct FileNumber {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  bool Known() const { return low != 0 || high != 0; }
+  friend bool operator==(const FileNumber&, const FileNumber&) = default;
+};
+
 struct FolderListing {
   std::vector<Text> folders;  // names of the entries that are folders (links to folders too)
   std::vector<Text> files;    // names of all other entries
@@ -32,7 +41,8 @@ struct FolderListing {
 // Names packed one after the other in a single buffer, each known by where it begins and
 // its length: a list costs two allocations however many names it holds, and cleared it
 // keeps both, so a list reused for listing after listing stops allocating once it has
-// grown to the folders it lists.
+// grown to the folders it lists. Each name also keeps the place it was added at, so that
+// what was listed beside it can still be found once the names are sorted.
 class NameList {
  public:
   std::size_t size() const { return spans_.size(); }
@@ -40,10 +50,12 @@ class NameList {
   TextView operator[](std::size_t i) const {
     return TextView(units_.data() + spans_[i].begin, spans_[i].size);
   }
+  // Where name i was added: 0 for the first one added.
+  std::size_t AddedAt(std::size_t i) const { return spans_[i].added; }
   void push_back(TextView name) {
     const std::size_t begin = units_.size();
     units_.append(name);  // first: a span that can't be had then leaves only spare units
-    spans_.push_back(Span{begin, name.size()});
+    spans_.push_back(Span{begin, name.size(), spans_.size()});
   }
   void clear() {
     spans_.clear();
@@ -59,6 +71,7 @@ class NameList {
   struct Span {
     std::size_t begin;
     std::size_t size;
+    std::size_t added;
   };
   std::vector<Span> spans_;
   Text units_;
@@ -72,13 +85,22 @@ void NameList::Sort(Less less) {
   });
 }
 
-// A listing as the walk takes it: the same entries as FolderListing, packed.
+// A listing as the walk takes it: the same entries as FolderListing, packed, and what the
+// listing tells of the folders' identities, where the file system's listing tells it
+// (else both are left empty): `self` the listed folder's own file number (as its "."
+// entry gives it), and `folderNumbers[k]` that of the k-th folder added to `folders`,
+// for a plain folder on the listed folder's volume; zero for a folder whose identity the
+// listing can't vouch for (a link or a mount point: its identity is its target's).
 struct PackedListing {
   NameList folders;
   NameList files;
+  FileNumber self;
+  std::vector<FileNumber> folderNumbers;
   void clear() {
     folders.clear();
     files.clear();
+    self = {};
+    folderNumbers.clear();
   }
 };
 
@@ -94,6 +116,10 @@ class FileSystem {
   virtual bool ListPacked(const Text& folder, PackedListing& out);
   // The folder's identity; false when it can't be had.
   virtual bool Identify(const Text& folder, FolderId& out) = 0;
+  // ListPacked and Identify of one folder together (`known`: whether `id` could be had);
+  // the result is ListPacked's. By default the two calls; the system's file systems open
+  // the folder once for both.
+  virtual bool ListIdentified(const Text& folder, PackedListing& out, FolderId& id, bool& known);
   // Opens a file for reading, shared with every other reader and writer; null when it
   // can't be opened (missing, locked, a folder, not a regular file).
   virtual std::unique_ptr<ByteSource> Open(const Text& file) = 0;

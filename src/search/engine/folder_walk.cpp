@@ -24,6 +24,12 @@ bool FileSystem::ListPacked(const Text& folder, PackedListing& out) {
   return true;
 }
 
+bool FileSystem::ListIdentified(const Text& folder, PackedListing& out, FolderId& id,
+                                bool& known) {
+  known = Identify(folder, id);
+  return ListPacked(folder, out);
+}
+
 bool FileSystem::ListUnpacked(const Text& folder, FolderListing& out) {
   out.folders.clear();
   out.files.clear();
@@ -163,21 +169,32 @@ struct KeptNames {
   }
 };
 
-// A sorted listing as a node keeps it until the walk is done with the folder: the names'
-// ends and units in one allocation of just their size. The file system lists into the
-// thread's own PackedListing, which keeps its buffers for the next folder.
+FileNumber NumberOf(const FolderId& id) { return FileNumber{id.file, id.fileHigh}; }
+
+// A sorted listing as a node keeps it until the walk is done with the folder: the folders'
+// numbers (when kept), the names' ends and units in one allocation of just their size. The
+// file system lists into the thread's own PackedListing, which keeps its buffers for the
+// next folder.
 class KeptListing {
  public:
   KeptListing() = default;
-  explicit KeptListing(const PackedListing& from)
-      : folders_(from.folders.size()), files_(from.files.size()) {
+  // numbered: keep the numbers the listing gives its folders.
+  KeptListing(const PackedListing& from, bool numbered)
+      : folders_(from.folders.size()),
+        files_(from.files.size()),
+        numbered_(numbered && folders_ > 0 && from.folderNumbers.size() == folders_) {
     const std::size_t n = folders_ + files_;
     if (n == 0) return;
     std::size_t units = 0;
     for (std::size_t i = 0; i < folders_; ++i) units += from.folders[i].size();
     for (std::size_t i = 0; i < files_; ++i) units += from.files[i].size();
-    block_ = std::make_unique_for_overwrite<std::byte[]>(n * sizeof(std::size_t) +
-                                                         units * sizeof(char16_t));
+    block_ = std::make_unique_for_overwrite<std::byte[]>(
+        NumberBytes() + n * sizeof(std::size_t) + units * sizeof(char16_t));
+    if (numbered_) {
+      FileNumber* numbers = Numbers();
+      for (std::size_t i = 0; i < folders_; ++i)
+        numbers[i] = from.folderNumbers[from.folders.AddedAt(i)];
+    }
     std::size_t* ends = Ends();
     char16_t* to = Units();
     std::size_t at = 0, k = 0;
@@ -196,16 +213,24 @@ class KeptListing {
   std::size_t Names() const { return folders_ + files_; }
   KeptNames Folders() const { return {Ends(), Units(), 0, folders_}; }
   KeptNames Files() const { return {Ends(), Units(), folders_, files_}; }
+  // The number of folder i of Folders(); zero when none is kept.
+  FileNumber Number(std::size_t i) const { return numbered_ ? Numbers()[i] : FileNumber{}; }
 
  private:
-  std::size_t* Ends() const { return reinterpret_cast<std::size_t*>(block_.get()); }
+  std::size_t NumberBytes() const { return numbered_ ? folders_ * sizeof(FileNumber) : 0; }
+  FileNumber* Numbers() const { return reinterpret_cast<FileNumber*>(block_.get()); }
+  std::size_t* Ends() const {
+    return reinterpret_cast<std::size_t*>(block_.get() + NumberBytes());
+  }
   char16_t* Units() const {
-    return reinterpret_cast<char16_t*>(block_.get() + (folders_ + files_) * sizeof(std::size_t));
+    return reinterpret_cast<char16_t*>(block_.get() + NumberBytes() +
+                                       (folders_ + files_) * sizeof(std::size_t));
   }
 
   std::unique_ptr<std::byte[]> block_;
   std::size_t folders_ = 0;
   std::size_t files_ = 0;
+  bool numbered_ = false;
 };
 
 // The listing a thread lists into: kept from folder to folder, so that it stops growing
@@ -223,7 +248,8 @@ struct Scratch {
 // One folder of the tree walk. Whoever takes the node (a listing thread, or the walk
 // when it gets there first) lists it and then sets `state` to kReady; the walk waits on
 // `state` only when the listing is late. The fields below `state` are the taker's until
-// then, and the walk's after.
+// then, and the walk's after; `claimed` and `id` may be set from the parent's listing
+// before the node is handed on.
 struct Node {
   enum : int { kOpen, kTaken, kReady };
   Node(Text p, std::weak_ptr<Node> up) : path(std::move(p)), parent(std::move(up)) {}
@@ -232,6 +258,7 @@ struct Node {
   Text path;                    // kept until the folder is listed and its subfolders made
   std::weak_ptr<Node> parent;   // gone: the walk has passed this folder by
   std::atomic<int> state{kOpen};
+  bool claimed = false;         // `id` is what the parent's listing gives, not yet confirmed
   bool known = false;
   bool listed = false;
   bool expanded = false;        // `children` made from the listed folders
@@ -245,19 +272,34 @@ struct Node {
   class Listers* owner = nullptr;
 };
 
+// Lists the node's folder and settles its identity. A folder whose parent's listing gave
+// it a number is the parent's volume with that number when its own listing, taken now,
+// gives it the same one; any other is asked (the folder may have been replaced since its
+// parent was listed, and a link's identity is its target's, which only asking gives). Its
+// listing then vouches for its subfolders' numbers only when the number it gives the
+// folder itself agrees with the folder's identity: a file system whose listings tell other
+// numbers than its identities never has its listed numbers taken.
 void ReadNode(FileSystem& fs, Node& node, Scratch& scratch) {
-  node.known = fs.Identify(node.path, node.id);
-  node.listed = fs.ListPacked(node.path, scratch.listing);
+  PackedListing& listing = scratch.listing;
+  if (node.claimed) {
+    node.listed = fs.ListPacked(node.path, listing);
+    node.known = node.listed && listing.self == NumberOf(node.id);
+    if (node.listed && !node.known) node.known = fs.Identify(node.path, node.id);
+  } else {
+    node.listed = fs.ListIdentified(node.path, listing, node.id, node.known);
+  }
   if (node.listed) {
-    SortNames(scratch.listing.folders);
-    SortNames(scratch.listing.files);
-    node.listing = KeptListing(scratch.listing);
+    SortNames(listing.folders);
+    SortNames(listing.files);
+    const bool vouched = node.known && listing.self.Known() && listing.self == NumberOf(node.id);
+    node.listing = KeptListing(listing, vouched);
   }
   scratch.Trim();
 }
 
-// The node's subfolders, from its path. The last one takes the path's own buffer, so a
-// chain of folders does not copy its ever longer path at every level.
+// The node's subfolders, from its path, each with the number its listing vouches for. The
+// last one takes the path's own buffer, so a chain of folders does not copy its ever
+// longer path at every level.
 std::vector<std::shared_ptr<Node>> MakeChildren(const std::shared_ptr<Node>& node, Text path,
                                                 TextView seps) {
   const KeptNames names = node->listing.Folders();
@@ -271,7 +313,12 @@ std::vector<std::shared_ptr<Node>> MakeChildren(const std::shared_ptr<Node>& nod
       childPath = std::move(path);
       AppendToPath(childPath, names[i], seps);
     }
-    out.push_back(std::make_shared<Node>(std::move(childPath), node));
+    auto child = std::make_shared<Node>(std::move(childPath), node);
+    if (const FileNumber n = node->listing.Number(i); n.Known()) {
+      child->id = FolderId{node->id.volume, n.low, n.high};
+      child->claimed = true;
+    }
+    out.push_back(std::move(child));
   }
   return out;
 }

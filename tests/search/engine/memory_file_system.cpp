@@ -16,11 +16,13 @@ Text Name(const Text& p) {
 }  // namespace
 
 void MemoryFileSystem::AddFolder(const Text& path) {
-  // Adds the missing folders from the top down (no recursion: trees may be deep).
+  // Adds the missing folders from the top down (no recursion: trees may be deep), each on
+  // its parent's volume.
   std::vector<Text> missing;
   for (Text p = path; !p.empty() && !folders_.count(p); p = Parent(p)) missing.push_back(p);
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    folders_[*it] = Folder{nextId_++, {}};
+    auto up = folders_.find(Parent(*it));
+    folders_[*it] = Folder{nextId_++, {}, up == folders_.end() ? 1 : up->second.volume};
     Text parent = Parent(*it);
     if (!parent.empty()) folders_[parent].entries.push_back({Name(*it), true});
   }
@@ -71,10 +73,45 @@ bool MemoryFileSystem::List(const Text& folder, FolderListing& out) {
   return true;
 }
 
+void MemoryFileSystem::Renumber(const Text& path, std::uint64_t volume, std::uint64_t number) {
+  AddFolder(path);
+  folders_[path].volume = volume;
+  folders_[path].id = number;
+}
+
+FileNumber MemoryFileSystem::Listed(const Folder& f) const {
+  switch (numbers_) {
+    case ListedNumbers::kOtherThanIds: return FileNumber{f.id + 1000000, 0};
+    case ListedNumbers::kOneForAll: return FileNumber{777777, 0};
+    default: return FileNumber{f.id, 0};
+  }
+}
+
+bool MemoryFileSystem::ListPacked(const Text& folder, PackedListing& out) {
+  out.clear();
+  FolderListing listing;
+  if (!List(folder, listing)) return false;
+  for (const auto& name : listing.folders) out.folders.push_back(name);
+  for (const auto& name : listing.files) out.files.push_back(name);
+  if (numbers_ == ListedNumbers::kNone) return true;
+  const Folder* f = Find(folder);
+  if (!f) return true;
+  if (numbers_ != ListedNumbers::kNoOwn) out.self = Listed(*f);
+  const Text real = Resolve(folder);
+  for (const auto& name : listing.folders) {
+    const Text path = real + u'\\' + name;
+    auto sub = folders_.find(path);
+    out.folderNumbers.push_back(links_.count(path) || sub == folders_.end() ? FileNumber{}
+                                                                             : Listed(sub->second));
+  }
+  return true;
+}
+
 bool MemoryFileSystem::Identify(const Text& folder, FolderId& out) {
+  ++identifies;
   Folder* f = Find(folder);
   if (!f) return false;
-  out = FolderId{1, f->id};
+  out = FolderId{f->volume, f->id};
   return true;
 }
 

@@ -93,7 +93,8 @@ void ReferenceWalk(FileSystem& fs, const Text& path, std::set<FolderId>& visited
 
 // Random trees: bushy and wide folders, names that differ in case only, dot names, links
 // back up (loops), across (the same folder twice) and to nowhere (a folder that can't be
-// listed). Every number of listing threads gives the order of the rules.
+// listed). Every number of listing threads gives the order of the rules, whether the
+// listings give the folders' numbers or not.
 TEST(FolderWalk, RandomTreesWalkInTheOneOrderWhateverTheListers) {
   const char* names[] = {"a", "B", "b", "c", ".d", "e0", "E0", "f", "G", "z"};
   for (unsigned seed = 1; seed <= 30; ++seed) {
@@ -122,9 +123,13 @@ TEST(FolderWalk, RandomTreesWalkInTheOneOrderWhateverTheListers) {
     std::set<FolderId> visited;
     std::vector<std::string> want;
     ReferenceWalk(fs, u"T", visited, want);
-    for (unsigned listers = 0; listers <= 8; ++listers) {
-      SCOPED_TRACE("seed " + std::to_string(seed) + ", listers " + std::to_string(listers));
-      ASSERT_EQ(Walk(fs, u"T", true, listers), want);
+    for (ListedNumbers numbers : {ListedNumbers::kNone, ListedNumbers::kRight}) {
+      fs.SetListedNumbers(numbers);
+      for (unsigned listers = 0; listers <= 8; ++listers) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", listers " + std::to_string(listers) +
+                     (numbers == ListedNumbers::kRight ? ", listed numbers" : ""));
+        ASSERT_EQ(Walk(fs, u"T", true, listers), want);
+      }
     }
   }
 }
@@ -158,6 +163,11 @@ TEST(FolderWalk, PackedNamesReadBackAndSortAsSeparateOnes) {
     std::vector<Text> got;
     for (std::size_t i = 0; i < list.size(); ++i) got.emplace_back(list[i]);
     EXPECT_EQ(got, sorted);
+    // Each name still knows where it was added.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      ASSERT_LT(list.AddedAt(i), f.names.size());
+      EXPECT_EQ(Text(list[i]), f.names[list.AddedAt(i)]) << i;
+    }
   }
 }
 
@@ -331,6 +341,83 @@ TEST(FolderWalk, ALinkBackIntoTheTreeIsNotWalkedAgain) {
   fs.AddLink(u"T\\A\\loop", u"T");    // a cycle
   fs.AddLink(u"T\\B", u"T\\A");       // a second way to A
   EXPECT_EQ(Walk(fs, u"T", true), (std::vector<std::string>{"T\\B\\a.txt"}));
+}
+
+// Numbers given in listings spare asking for the identities of plain folders, and are
+// taken only from listings that give each folder the number its identity has: a listing
+// without the folder's own entry, or one whose numbers are not the identities', has the
+// walk ask every folder as before. The walk is the same every way.
+TEST(FolderWalk, NumbersInListingsAreTakenOnlyWhenTheyAreTheIdentities) {
+  struct Row {
+    const char* label;
+    ListedNumbers numbers;
+    int identifies;  // the walk alone
+  };
+  const Row rows[] = {
+      {"no numbers: every folder asked", ListedNumbers::kNone, 6},
+      {"right numbers: the top and the links asked", ListedNumbers::kRight, 3},
+      {"no entry of its own (a root): every folder asked", ListedNumbers::kNoOwn, 6},
+      {"numbers other than the identities: every folder asked", ListedNumbers::kOtherThanIds, 6},
+      {"one number for all: every folder asked", ListedNumbers::kOneForAll, 6},
+  };
+  const std::vector<std::string> want = {"T\\C\\D\\d.txt", "T\\B\\a.txt", "T\\t.txt"};
+  for (const Row& row : rows) {
+    for (unsigned listers : {0u, 3u}) {
+      SCOPED_TRACE(std::string(row.label) + ", listers " + std::to_string(listers));
+      MemoryFileSystem fs;
+      fs.AddFile(u"T\\A\\a.txt", "");
+      fs.AddLink(u"T\\A\\loop", u"T");  // back to the top
+      fs.AddLink(u"T\\B", u"T\\A");       // a second way to A, walked first
+      fs.AddFile(u"T\\C\\D\\d.txt", "");
+      fs.AddFile(u"T\\t.txt", "");
+      fs.SetListedNumbers(row.numbers);
+      EXPECT_EQ(Walk(fs, u"T", true, listers), want);
+      if (listers == 0) {
+        EXPECT_EQ(fs.identifies.load(), row.identifies);
+      }
+    }
+  }
+}
+
+// A folder takes its parent's volume with its listed number: the same number on two
+// volumes is two folders.
+TEST(FolderWalk, AListedNumberIsOnTheVolumeOfTheFolderListingIt) {
+  MemoryFileSystem fs;
+  fs.AddFile(u"T\\A\\a.txt", "");
+  fs.AddFile(u"X\\B\\b.txt", "");
+  fs.AddLink(u"T\\M", u"X");  // a mount point: X is another volume's folder
+  fs.Renumber(u"T\\A", 1, 500);
+  fs.Renumber(u"X", 2, 900);
+  fs.Renumber(u"X\\B", 2, 500);
+  fs.SetListedNumbers(ListedNumbers::kRight);
+  for (unsigned listers : {0u, 3u}) {
+    SCOPED_TRACE("listers " + std::to_string(listers));
+    EXPECT_EQ(Walk(fs, u"T", true, listers),
+              (std::vector<std::string>{"T\\M\\B\\b.txt", "T\\A\\a.txt"}));
+  }
+}
+
+// Replaces T\A by another folder (another identity) once T has been listed.
+class ReplacingFileSystem : public MemoryFileSystem {
+ public:
+  bool ListPacked(const Text& folder, PackedListing& out) override {
+    bool listed = MemoryFileSystem::ListPacked(folder, out);
+    if (folder == u"T") Renumber(u"T\\A", 1, 4242);
+    return listed;
+  }
+};
+
+// A folder replaced between its parent's listing and its own is known by what it is when
+// it is listed: reached again through a link walked first, it is not walked twice.
+TEST(FolderWalk, AFolderReplacedAfterItsParentWasListedIsAskedWhatItIs) {
+  for (unsigned listers : {0u, 3u}) {
+    SCOPED_TRACE("listers " + std::to_string(listers));
+    ReplacingFileSystem fs;
+    fs.AddFile(u"T\\A\\a.txt", "");
+    fs.AddLink(u"T\\L", u"T\\A");
+    fs.SetListedNumbers(ListedNumbers::kRight);
+    EXPECT_EQ(Walk(fs, u"T", true, listers), (std::vector<std::string>{"T\\L\\a.txt"}));
+  }
 }
 
 TEST(FolderWalk, ADeepTreeDoesNotExhaustTheStack) {
