@@ -4,10 +4,22 @@
 // itself keeps the paths as the user knows them. Files are opened with full sharing, so a
 // file that another program has open for writing or deleting still reads; one that is
 // locked fails to open and is passed over.
+//
+// A folder is opened once to be listed and, when asked, identified: its listing gives the
+// file numbers of its plain subfolders, which spares the walk opening each of them again
+// for its identity. Under Wine every call on a handle is a request to its one server, and
+// a folder's identity there also costs a round trip to its mount manager.
 #include "search/engine/file_system_win.h"
+
+#include <chrono>
+#include <memory>
+#include <span>
+#include <type_traits>
+#include <vector>
 
 #include "common/handle_win.h"
 #include "common/long_path_win.h"
+#include "common/sync.h"
 #include "common/wide_win.h"
 #include "search/engine/folder_walk.h"
 
@@ -29,6 +41,30 @@ bool FolderIdFromHandleInfo(const BY_HANDLE_FILE_INFORMATION& info, FolderId& ou
   if (index == 0) return false;
   out = FolderId{info.dwVolumeSerialNumber, index, 0};
   return true;
+}
+
+FileNumber FileNumberFromListing(const FILE_ID_128& id) {
+  std::uint64_t low = 0, high = 0;
+  for (int i = 7; i >= 0; --i) low = (low << 8) | id.Identifier[i];
+  for (int i = 15; i >= 8; --i) high = (high << 8) | id.Identifier[i];
+  if (low == ~std::uint64_t{0} && high == ~std::uint64_t{0}) return {};  // none given
+  return FileNumber{low, high};
+}
+
+FileNumber FileNumberFromListing(const LARGE_INTEGER& id) {
+  const auto n = static_cast<std::uint64_t>(id.QuadPart);
+  if (n == ~std::uint64_t{0}) return {};  // none given
+  return FileNumber{n, 0};
+}
+
+FileNumber NumberForIdentity(DWORD attributes, FileNumber listed,
+                             std::span<const FileNumber> driveRoots) {
+  const bool plainFolder =
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (!plainFolder) return {};
+  for (const FileNumber& root : driveRoots)
+    if (root == listed) return {};
+  return listed;
 }
 
 namespace {
@@ -68,43 +104,201 @@ class FileByteSource : public ByteSource {
   UniqueFile file_;
 };
 
+// `denied`, when given, tells whether the handle lacked a right the asking needs.
+bool IdentifyOpen(HANDLE h, FolderId& out, bool* denied = nullptr) {
+  if (denied) *denied = false;
+  FILE_ID_INFO id;
+  if (GetFileInformationByHandleEx(h, FileIdInfo, &id, sizeof id))
+    return FolderIdFromFileIdInfo(id, out);
+  DWORD error = GetLastError();
+  if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED) {
+    if (denied) *denied = error == ERROR_ACCESS_DENIED;
+    return false;
+  }
+  // Before Windows 8 and on some file systems: only the 64-bit index.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) {
+    if (denied) *denied = GetLastError() == ERROR_ACCESS_DENIED;
+    return false;
+  }
+  return FolderIdFromHandleInfo(info, out);
+}
+
+// A listing class the folder's file system does not answer: the next one is asked.
+bool NotAnswered(DWORD error) {
+  return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+         error == ERROR_INVALID_FUNCTION || error == ERROR_INVALID_LEVEL;
+}
+
+bool UnderWine() {
+  static const bool wine = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return wine;
+}
+
+// Under Wine a folder's volume serial is that of the drive letter whose root is the
+// folder's nearest ancestor, so the root of one drive seen inside another's tree (a
+// prefix's drive_c through Z:) has a volume of its own, although its parent lists it as a
+// plain folder: the numbers of the drives' roots, which a listing then gives no folder.
+// Taken again at most once a second, as often as Wine reads its own table of drives.
+class WineDriveRoots {
+ public:
+  std::shared_ptr<const std::vector<FileNumber>> Numbers() {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mu_);
+    if (!numbers_ || now - taken_ > std::chrono::seconds(1)) {
+      numbers_ = Take();
+      taken_ = now;
+    }
+    return numbers_;
+  }
+
+ private:
+  static std::shared_ptr<const std::vector<FileNumber>> Take() {
+    auto numbers = std::make_shared<std::vector<FileNumber>>();
+    const DWORD drives = GetLogicalDrives();
+    for (int letter = 0; letter < 26; ++letter) {
+      if (!(drives & (DWORD{1} << letter))) continue;
+      const wchar_t root[] = {L'\\', L'\\', L'?', L'\\', static_cast<wchar_t>(L'A' + letter),
+                              L':', L'\\', 0};
+      UniqueFile h(CreateFileW(root, FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      FolderId id;
+      if (h && IdentifyOpen(h.get(), id)) numbers->push_back(FileNumber{id.file, id.fileHigh});
+    }
+    return numbers;
+  }
+
+  Mutex mu_;
+  std::shared_ptr<const std::vector<FileNumber>> numbers_;
+  std::chrono::steady_clock::time_point taken_;
+};
+
+// Adds one listed entry; `number` is the file number the listing gives it (zero: none).
+void AddEntry(const wchar_t* name, DWORD nameBytes, DWORD attributes, FileNumber number,
+              std::span<const FileNumber> driveRoots, PackedListing& out) {
+  const TextView n = AsText(std::wstring_view(name, nameBytes / sizeof(wchar_t)));
+  if (n == u".") {
+    out.self = number;
+    return;
+  }
+  if (n == u"..") return;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    out.files.push_back(n);
+    return;
+  }
+  out.folders.push_back(n);
+  out.folderNumbers.push_back(NumberForIdentity(attributes, number, driveRoots));
+}
+
+// Walks the entries of one answer of the listing class, each record `Info`.
+template <class Info>
+void AddEntries(const unsigned char* at, std::span<const FileNumber> driveRoots,
+                PackedListing& out) {
+  for (;;) {
+    const auto* e = reinterpret_cast<const Info*>(at);
+    FileNumber number;
+    if constexpr (!std::is_same_v<Info, FILE_FULL_DIR_INFO>)
+      number = FileNumberFromListing(e->FileId);
+    AddEntry(e->FileName, e->FileNameLength, e->FileAttributes, number, driveRoots, out);
+    if (e->NextEntryOffset == 0) return;
+    at += e->NextEntryOffset;
+  }
+}
+
+// Lists the open folder: the 128-bit file numbers where the file system gives them (as
+// its identities have them), else the 64-bit ones, else none. The first answer failing
+// fails the listing, as FindFirstFile would; a later one ends it, as FindNextFile would.
+bool ListOpen(HANDLE h, PackedListing& out) {
+  constexpr DWORD kBytes = 64 * 1024;
+  thread_local std::unique_ptr<std::uint64_t[]> buffer;  // aligned as the records are
+  if (!buffer) buffer = std::make_unique<std::uint64_t[]>(kBytes / sizeof(std::uint64_t));
+  auto* bytes = reinterpret_cast<unsigned char*>(buffer.get());
+  std::shared_ptr<const std::vector<FileNumber>> roots;
+  if (UnderWine()) {
+    static WineDriveRoots wineRoots;
+    roots = wineRoots.Numbers();
+  }
+  const std::span<const FileNumber> driveRoots =
+      roots ? std::span<const FileNumber>(*roots) : std::span<const FileNumber>();
+  constexpr FILE_INFO_BY_HANDLE_CLASS kClasses[] = {FileIdExtdDirectoryInfo,
+                                                    FileIdBothDirectoryInfo,
+                                                    FileFullDirectoryInfo};
+  std::size_t cls = 0;
+  bool first = true;
+  for (;;) {
+    if (!GetFileInformationByHandleEx(h, kClasses[cls], bytes, kBytes)) {
+      const DWORD error = GetLastError();
+      if (first && NotAnswered(error) && cls + 1 < std::size(kClasses)) {
+        ++cls;
+        continue;
+      }
+      if (first) return false;
+      break;
+    }
+    first = false;
+    switch (kClasses[cls]) {
+      case FileIdExtdDirectoryInfo:
+        AddEntries<FILE_ID_EXTD_DIR_INFO>(bytes, driveRoots, out);
+        break;
+      case FileIdBothDirectoryInfo:
+        AddEntries<FILE_ID_BOTH_DIR_INFO>(bytes, driveRoots, out);
+        break;
+      default:
+        AddEntries<FILE_FULL_DIR_INFO>(bytes, driveRoots, out);
+        break;
+    }
+  }
+  if (kClasses[cls] == FileFullDirectoryInfo) {
+    // No numbers at all: the walk asks each folder.
+    out.self = {};
+    out.folderNumbers.clear();
+  }
+  return true;
+}
+
+// Opened as FindFirstFile opens a folder to list it (the same access and sharing), so
+// that a folder lists here exactly when it would list there.
+UniqueFile OpenFolder(const Text& folder) {
+  return UniqueFile(CreateFileW(VerbatimPath(folder).c_str(), FILE_LIST_DIRECTORY,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
 class WinFileSystem : public FileSystem {
  public:
   char16_t Separator() const override { return u'\\'; }
 
   bool List(const Text& folder, FolderListing& out) override { return ListUnpacked(folder, out); }
 
-  // The names go from the find data straight into the listing's buffers.
+  // The names go from the listing's records straight into the listing's buffers.
   bool ListPacked(const Text& folder, PackedListing& out) override {
     out.clear();
-    Text pattern = JoinPath(folder, u"*", Separator());
-    WIN32_FIND_DATAW fd;
-    UniqueFind find(FindFirstFileExW(VerbatimPath(pattern).c_str(), FindExInfoBasic, &fd,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (!find) return false;
-    do {
-      const wchar_t* name = fd.cFileName;
-      if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
-      bool isFolder = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      (isFolder ? out.folders : out.files).push_back(AsText(name));
-    } while (FindNextFileW(find.get(), &fd));
-    return true;
+    UniqueFile h = OpenFolder(folder);
+    return h && ListOpen(h.get(), out);
+  }
+
+  bool ListIdentified(const Text& folder, PackedListing& out, FolderId& id,
+                      bool& known) override {
+    out.clear();
+    known = false;
+    UniqueFile h = OpenFolder(folder);
+    if (!h) return false;  // not listed: its identity does not matter
+    // The listing's handle may lack a right the asking needs: then as Identify asks.
+    bool denied = false;
+    known = IdentifyOpen(h.get(), id, &denied);
+    if (!known && denied) known = Identify(folder, id);
+    return ListOpen(h.get(), out);
   }
 
   bool Identify(const Text& folder, FolderId& out) override {
     UniqueFile h(CreateFileW(VerbatimPath(folder).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!h) return false;
-    FILE_ID_INFO id;
-    if (GetFileInformationByHandleEx(h.get(), FileIdInfo, &id, sizeof id))
-      return FolderIdFromFileIdInfo(id, out);
-    DWORD error = GetLastError();
-    if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED) return false;
-    // Before Windows 8 and on some file systems: only the 64-bit index.
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h.get(), &info)) return false;
-    return FolderIdFromHandleInfo(info, out);
+    return h && IdentifyOpen(h.get(), out);
   }
 
   std::unique_ptr<ByteSource> Open(const Text& file) override {
@@ -112,6 +306,9 @@ class WinFileSystem : public FileSystem {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!h) return nullptr;
+    // Asked, not assumed from the listing: under Wine a Unix FIFO or device (a link to
+    // /dev/zero) lists as a plain file. It costs no request of Wine's server beyond the
+    // one the first read would make.
     if (GetFileType(h.get()) != FILE_TYPE_DISK) return nullptr;
     return std::make_unique<FileByteSource>(std::move(h));
   }
