@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,79 @@ TEST(SearchFiles, ALargeFileSearchedInPiecesGivesWhatItGivesWhole) {
   EXPECT_EQ(got[0].back(), "big.txt //(20001):{15}a line with a hit");
   EXPECT_EQ(got[1], got[0]);
   EXPECT_EQ(got[2], got[0]);
+}
+
+// The system's file system, with a deed done as each listing returns: the files are then
+// changed between the listing that names them and their reading.
+class ChangingAfterListing : public FileSystem {
+ public:
+  explicit ChangingAfterListing(std::function<void()> change) : change_(std::move(change)) {}
+  char16_t Separator() const override { return real_.Separator(); }
+  bool List(const Text& folder, FolderListing& out) override { return real_.List(folder, out); }
+  bool ListPacked(const Text& folder, PackedListing& out) override {
+    bool listed = real_.ListPacked(folder, out);
+    change_();
+    return listed;
+  }
+  bool ListIdentified(const Text& folder, PackedListing& out, FolderId& id,
+                      bool& known) override {
+    bool listed = real_.ListIdentified(folder, out, id, known);
+    change_();
+    return listed;
+  }
+  bool Identify(const Text& folder, FolderId& out) override { return real_.Identify(folder, out); }
+  std::unique_ptr<ByteSource> Open(const Text& file) override { return real_.Open(file); }
+
+ private:
+  FileSystem& real_ = SystemFileSystem();
+  std::function<void()> change_;
+};
+
+// A file is read as it is when it is read, whatever size it had when its folder was listed.
+TEST(SearchFiles, AFileChangedAfterItsFolderWasListedIsReadAsItIsThen) {
+  std::string lines;
+  for (int k = 0; k < 3000; ++k) lines += "a line with a hit\n";
+  struct Row {
+    const char* label;
+    std::string listed, read;
+    std::vector<std::string> want;  // empty: see `count`
+    std::size_t count;
+  };
+  const Row rows[] = {
+      {"grown", "no\n", "no\nhit\n", {"f //(2):{1}hit"}, 1},
+      {"shrunk", "hit\n" + std::string(40000, 'p') + "\nhit at the end\n", "hit\n",
+       {"f //(1):{1}hit"}, 1},
+      {"emptied", "hit\n", "", {}, 0},
+      {"filled from empty", "", "a hit\n", {"f //(1):{3}a hit"}, 1},
+      {"grown past the size of a piece", "x", lines, {}, 3000},
+  };
+  for (const Row& row : rows) {
+    for (PlaceKind kind : {PlaceKind::Folder, PlaceKind::Tree}) {
+      SCOPED_TRACE(std::string(row.label) + (kind == PlaceKind::Tree ? ", tree" : ", folder"));
+      Tree t;
+      t.Write(u"f", row.listed);
+      bool changed = false;
+      ChangingAfterListing fs([&] {
+        if (!std::exchange(changed, true)) t.Write(u"f", row.read);
+      });
+      AbortFlag abort{0};
+      std::vector<std::string> out;
+      SearchSink sink;
+      sink.hits = [&](const Text& file, HitBatch& hits) { AppendEntries(file, hits, out); };
+      SearchRequest req{kind, t.Root(), u"hit", {1}, 4};
+      req.pieceBytes = 4096;
+      EXPECT_EQ(SearchRun(req, abort, fs).Run(sink), RunEnd::Finished);
+      EXPECT_TRUE(changed);
+      const auto got = Relative(out, t);
+      ASSERT_EQ(got.size(), row.count);
+      if (!row.want.empty()) {
+        EXPECT_EQ(got, row.want);
+      }
+      if (row.count == 3000) {
+        EXPECT_EQ(got.back(), "f //(3000):{15}a line with a hit");
+      }
+    }
+  }
 }
 
 TEST(SearchFiles, TreeAndFolderRunsOnRealFilesListHitsInWalkOrder) {
