@@ -104,23 +104,15 @@ class FileByteSource : public ByteSource {
   UniqueFile file_;
 };
 
-// `denied`, when given, tells whether the handle lacked a right the asking needs.
-bool IdentifyOpen(HANDLE h, FolderId& out, bool* denied = nullptr) {
-  if (denied) *denied = false;
+bool IdentifyOpen(HANDLE h, FolderId& out) {
   FILE_ID_INFO id;
   if (GetFileInformationByHandleEx(h, FileIdInfo, &id, sizeof id))
     return FolderIdFromFileIdInfo(id, out);
   DWORD error = GetLastError();
-  if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED) {
-    if (denied) *denied = error == ERROR_ACCESS_DENIED;
-    return false;
-  }
+  if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED) return false;
   // Before Windows 8 and on some file systems: only the 64-bit index.
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) {
-    if (denied) *denied = GetLastError() == ERROR_ACCESS_DENIED;
-    return false;
-  }
+  if (!GetFileInformationByHandle(h, &info)) return false;
   return FolderIdFromHandleInfo(info, out);
 }
 
@@ -260,8 +252,9 @@ bool ListOpen(HANDLE h, PackedListing& out) {
   return true;
 }
 
-// Opened as FindFirstFile opens a folder to list it (the same access and sharing), so
-// that a folder lists here exactly when it would list there.
+// Opened with the access and sharing FindFirstFile asks for to list a folder, so that a
+// folder lists here when it would list there. CreateFile adds the right to read the
+// attributes, which identifying takes (and which the right to list the parent grants).
 UniqueFile OpenFolder(const Text& folder) {
   return UniqueFile(CreateFileW(VerbatimPath(folder).c_str(), FILE_LIST_DIRECTORY,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -287,10 +280,7 @@ class WinFileSystem : public FileSystem {
     known = false;
     UniqueFile h = OpenFolder(folder);
     if (!h) return false;  // not listed: its identity does not matter
-    // The listing's handle may lack a right the asking needs: then as Identify asks.
-    bool denied = false;
-    known = IdentifyOpen(h.get(), id, &denied);
-    if (!known && denied) known = Identify(folder, id);
+    known = IdentifyOpen(h.get(), id);
     return ListOpen(h.get(), out);
   }
 
