@@ -1,0 +1,50 @@
+#pragma once
+// The command line that opens a hit in the user's editor at its line and column: one of
+// the editors users have, each in the form its own documentation gives, or a template of
+// the user's own. Only the placeholders of a template are replaced: the path is always
+// one quoted argument, and the line's text only decides the columns.
+//
+// Placeholders: %path% (the file's path, quoted here), %line%, %column% (characters:
+// a surrogate pair is one), %column16% (UTF-16 units, as the entry counts them) and
+// %bytecolumn% (bytes of the line in the system code page, Shift-JIS on the systems the
+// program is made for), all three columns 1-based. Any other %...% stays as it is.
+#include <cstdint>
+
+#include "common/text.h"
+
+namespace pd::search::results {
+
+// Stored in the registry by number: the numbers never change.
+enum class EditorKind { None = 0, Sakura, Hidemaru, EmEditor, VsCode, NotepadPlusPlus, Other };
+
+struct EditorChoice {
+  EditorKind kind = EditorKind::None;
+  Text program;    // full path of the editor's program
+  Text arguments;  // the template of Other; a preset always uses its own
+};
+
+// One entry of the list: the hit's 1-based line and its 1-based column in UTF-16 units of
+// the line's text.
+struct EditorHit {
+  TextView path;
+  std::uint64_t line;
+  std::uint64_t column;
+  TextView lineText;
+};
+
+// The name users know the editor by; empty for None.
+TextView EditorName(EditorKind kind);
+
+// A preset's own template; empty for None and Other.
+TextView PresetArguments(EditorKind kind);
+
+// The template with its placeholders replaced for the hit; empty when the hit's path
+// can't be one quoted argument (it is empty, holds a quote or a NUL, or ends in "\").
+Text ExpandEditorArguments(TextView arguments, const EditorHit& hit);
+
+// The program's path quoted, a blank, the expanded arguments: the command line to start
+// the program with. Empty when the choice is None, its program is empty or can't be
+// quoted, or the path can't be quoted.
+Text EditorCommandLine(const EditorChoice& choice, const EditorHit& hit);
+
+}  // namespace pd::search::results
