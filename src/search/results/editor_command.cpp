@@ -75,7 +75,7 @@ TextView PresetArguments(EditorKind kind) {
       // counts a column as its macros' `column` does
       // (https://help.maruo.co.jp/hidemac/html/060_Keyword_Cursor.html): a half-width
       // character one, a full-width one two, a tab one. For Shift-JIS (CP932) text that is
-      // the line's byte count.
+      // the line's byte count. Given from 1, as the line is (the macros count from 0).
       return u"/j%line%,%bytecolumn% %path%";
     case EditorKind::EmEditor:
       // "Using Command Line Options",
@@ -94,8 +94,9 @@ TextView PresetArguments(EditorKind kind) {
       // "Command Line Arguments", https://npp-user-manual.org/docs/command-prompt/: -n the
       // line, -c the column. Notepad++ finds the column with Scintilla's SCI_FINDCOLUMN
       // (https://www.scintilla.org/ScintillaDoc.html#SCI_FINDCOLUMN), which takes a
-      // multi-byte character as one column: characters, a surrogate pair one. It widens a
-      // tab to its tab stop, which a line's text alone can't tell.
+      // multi-byte character as one column: characters, a surrogate pair one. It also widens
+      // a tab to the next tab stop, at a width the line's text can't tell, so a tab before
+      // the hit puts the caret short of it.
       return u"-n%line% -c%column% %path%";
     case EditorKind::None:
     case EditorKind::Other:

@@ -109,6 +109,8 @@ Text FindEditor(EditorKind kind) {
 }
 
 bool StartEditor(const EditorChoice& choice, const EditorHit& hit) {
+  // A program by a relative name would be looked for in the current folder.
+  if (PathRoot(choice.program).empty()) return false;
   const Text commandLine = EditorCommandLine(choice, hit);
   return !commandLine.empty() && static_cast<bool>(StartProcess(choice.program, commandLine));
 }

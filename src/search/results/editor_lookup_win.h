@@ -18,7 +18,8 @@ Text FindEditor(EditorKind kind);
 Text FindProgram(TextView exeName, const std::vector<Text>& candidates);
 
 // Starts the choice's program by its full path, without the shell, with the command line
-// that opens the hit; false when there is none or the program can't be started.
+// that opens the hit; false when there is none, the program's path is not a full one, or
+// the program can't be started.
 bool StartEditor(const EditorChoice& choice, const EditorHit& hit);
 
 }  // namespace pd::search::results

@@ -39,9 +39,16 @@ TEST(EditorStart, EachEditorGetsItsArgumentsThroughARealStart) {
     const EditorChoice choice{c.kind, RecorderPath(), c.arguments};
     EXPECT_EQ(Recorded(dir, [&] { return StartEditor(choice, hit); }), c.received);
   }
-  // Nothing starts for a path that is no file's.
+  // Nothing starts for a path that is no file's, nor for a program by a relative name (the
+  // stand-in is in the current folder).
   const EditorHit quoted{u"C:\\a\" -x \"b.txt", 3, 6, u"x"};
   EXPECT_FALSE(StartEditor({EditorKind::Sakura, RecorderPath(), u""}, quoted));
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  const Text folder = RecorderPath().substr(0, RecorderPath().rfind(u'\\'));
+  ASSERT_TRUE(SetCurrentDirectoryW(ToWide(folder).c_str()));
+  EXPECT_FALSE(StartEditor({EditorKind::Sakura, u"record_args.exe", u""}, hit));
+  SetCurrentDirectoryW(current);
 }
 
 // An App Paths entry of the test's own under HKEY_CURRENT_USER, removed at the end.
