@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/app_settings_print.h"
+
 namespace pd::app {
 namespace {
 
