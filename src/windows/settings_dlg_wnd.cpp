@@ -1,0 +1,326 @@
+#include "windows/settings_dlg_wnd.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "common/dialogs_win.h"
+#include "common/layout.h"
+#include "common/wide_win.h"
+#include "common/window_base_wnd.h"
+
+namespace pd {
+
+static_assert(HOTKEYF_SHIFT == app::kHotKeyShift && HOTKEYF_CONTROL == app::kHotKeyControl &&
+              HOTKEYF_ALT == app::kHotKeyAlt && HOTKEYF_EXT == app::kHotKeyExtended);
+
+namespace {
+
+constexpr wchar_t kCaption[] = L"Pindrake 設定";
+constexpr TextView kHotKeyTaken = u"このホットキーは他のプログラムが使っているため設定できません。";
+constexpr TextView kProgramFilter =
+    FilterOf(u"プログラム (*.exe)\0*.exe\0すべてのファイル (*.*)\0*.*\0");
+
+// Places in twips of the client area: labels on the left, the fields beside them.
+constexpr int kClientWidth = 7440, kClientHeight = 3780;
+constexpr TwipsRect kEditorLabelPlace{120, 225, 1380, 255};
+constexpr TwipsRect kEditorPlace{1560, 180, 3600, 2400};  // with its dropped list
+constexpr TwipsRect kProgramLabelPlace{120, 645, 1380, 255};
+constexpr TwipsRect kProgramPlace{1560, 600, 4440, 330};
+constexpr TwipsRect kBrowsePlace{6120, 585, 1200, 360};
+constexpr TwipsRect kArgumentsLabelPlace{120, 1095, 1380, 255};
+constexpr TwipsRect kArgumentsPlace{1560, 1050, 5760, 330};
+constexpr TwipsRect kArgumentsHintPlace{1560, 1440, 5760, 255};
+constexpr TwipsRect kHotKeyLabelPlace{120, 1905, 1380, 255};
+constexpr TwipsRect kHotKeyPlace{1560, 1860, 2400, 330};
+constexpr TwipsRect kNoHitNoticePlace{1560, 2370, 5760, 300};
+constexpr TwipsRect kSkipBinaryPlace{1560, 2730, 5760, 300};
+constexpr TwipsRect kOkPlace{4800, 3270, 1200, 375};
+constexpr TwipsRect kCancelPlace{6120, 3270, 1200, 375};
+// The controls tell the dialog nothing of their making and ending.
+constexpr DWORD kQuiet = WS_EX_NOPARENTNOTIFY;
+
+Text TextOf(HWND control) {
+  int length = GetWindowTextLengthW(control);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  int got = GetWindowTextW(control, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+  return ToText(text);
+}
+
+void SetText(HWND control, TextView text) { SetWindowTextW(control, ToWide(text).c_str()); }
+
+bool IsChecked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+class SettingsDialog : public WindowBase {
+ public:
+  SettingsDialog(HWND owner, const app::AppSettings& current, const SettingsDialogHooks& hooks)
+      : owner_(owner), current_(current), hooks_(hooks) {}
+
+  bool Create(SettingsField focus);
+  // Runs the dialog until it ends; gives the confirmed values, if any.
+  std::optional<app::AppSettings> Run();
+
+ protected:
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  bool MakeControls();
+  void Load();
+  void PlaceOnScreen();
+  int EditorKindShown() const;
+  app::AppSettings ValuesShown() const;
+  void OnEditorChanged();
+  void Browse();
+  void Confirm();
+  void Finish(std::optional<app::AppSettings> result);
+  void FocusControl(HWND control);
+  void NextControl(WPARAM wp, LPARAM lp);
+
+  HWND owner_;
+  bool ownerWasEnabled_ = false;
+  app::AppSettings current_;
+  const SettingsDialogHooks& hooks_;
+  std::optional<app::AppSettings> result_;
+  HWND editor_ = nullptr, program_ = nullptr, browse_ = nullptr, arguments_ = nullptr;
+  HWND argumentsHint_ = nullptr, hotKey_ = nullptr, noHitNotice_ = nullptr, skipBinary_ = nullptr;
+  HWND ok_ = nullptr, cancel_ = nullptr;
+  HWND lastFocus_ = nullptr;
+  HWND mnemonicLabel_ = nullptr;  // a label whose access key was pressed
+};
+
+bool SettingsDialog::Create(SettingsField focus) {
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  // Twips before the window exists are at the system's DPI, which it starts with.
+  RECT outer{0, 0, Twips(kClientWidth), Twips(kClientHeight)};
+  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  ClassSpec cls{kSettingsDialogClass};
+  if (!WindowBase::Create(cls, kCaption, style, exStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                          outer.right - outer.left, outer.bottom - outer.top, owner_))
+    return false;
+  // A fixed dialog: moving and closing are all its system menu offers.
+  if (HMENU sys = GetSystemMenu(hwnd(), FALSE)) {
+    for (UINT item : {SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE}) DeleteMenu(sys, item, MF_BYCOMMAND);
+  }
+  if (!MakeControls()) {
+    DestroyWindow(hwnd());
+    return false;
+  }
+  Load();
+  lastFocus_ = focus == SettingsField::HotKey ? hotKey_ : editor_;
+  PlaceOnScreen();
+  UseDialogKeys();
+  return true;
+}
+
+bool SettingsDialog::MakeControls() {
+  // Made in the order of the keyboard's Tab; each label just before its field, so that
+  // its access key leads there.
+  AddControl(L"STATIC", L"エディタ(&E):", SS_LEFT, kQuiet, kSettingsEditorLabel, kEditorLabelPlace);
+  editor_ = AddControl(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kQuiet,
+                       kSettingsEditor, kEditorPlace);
+  AddControl(L"STATIC", L"プログラム(&P):", SS_LEFT, kQuiet, kSettingsProgramLabel, kProgramLabelPlace);
+  program_ = AddControl(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE | kQuiet,
+                        kSettingsProgram, kProgramPlace);
+  browse_ = AddControl(L"BUTTON", L"参照(&B)...", WS_TABSTOP | BS_PUSHBUTTON, kQuiet, kSettingsBrowse,
+                       kBrowsePlace);
+  AddControl(L"STATIC", L"引数(&A):", SS_LEFT, kQuiet, kSettingsArgumentsLabel, kArgumentsLabelPlace);
+  arguments_ = AddControl(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE | kQuiet,
+                          kSettingsArguments, kArgumentsPlace);
+  argumentsHint_ = AddControl(L"STATIC", L"置き換え: %path% %line% %column% %column16% %bytecolumn%",
+                              SS_LEFT | SS_NOPREFIX, kQuiet, kSettingsArgumentsHint, kArgumentsHintPlace);
+  AddControl(L"STATIC", L"ホットキー(&H):", SS_LEFT, kQuiet, kSettingsHotKeyLabel, kHotKeyLabelPlace);
+  hotKey_ = AddControl(HOTKEY_CLASSW, L"", WS_TABSTOP, WS_EX_CLIENTEDGE | kQuiet, kSettingsHotKey,
+                       kHotKeyPlace);
+  noHitNotice_ = AddControl(L"BUTTON", L"見つからなかったときに通知する(&N)", WS_TABSTOP | BS_AUTOCHECKBOX,
+                            kQuiet, kSettingsNoHitNotice, kNoHitNoticePlace);
+  skipBinary_ = AddControl(L"BUTTON", L"バイナリ ファイルを検索しない(&S)", WS_TABSTOP | BS_AUTOCHECKBOX,
+                           kQuiet, kSettingsSkipBinary, kSkipBinaryPlace);
+  ok_ = AddControl(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kQuiet, IDOK, kOkPlace);
+  cancel_ = AddControl(L"BUTTON", L"キャンセル", WS_TABSTOP | BS_PUSHBUTTON, kQuiet, IDCANCEL, kCancelPlace);
+  return editor_ && program_ && browse_ && arguments_ && argumentsHint_ && hotKey_ && noHitNotice_ &&
+         skipBinary_ && ok_ && cancel_;
+}
+
+void SettingsDialog::Load() {
+  for (TextView name : app::kEditorKindNames)
+    SendMessageW(editor_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(name).c_str()));
+  SendMessageW(editor_, CB_SETCURSEL, app::EditorKindFromStored(current_.editorKind), 0);
+  SetText(program_, current_.editorProgram);
+  SetText(arguments_, current_.editorArguments);
+  // A key without Ctrl or Alt would take that key from every program: the control gives
+  // such a key with Ctrl+Alt instead.
+  SendMessageW(hotKey_, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_CONTROL | HOTKEYF_ALT, 0));
+  SendMessageW(hotKey_, HKM_SETHOTKEY, current_.hotKey, 0);
+  SendMessageW(noHitNotice_, BM_SETCHECK, current_.noHitNotice ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(skipBinary_, BM_SETCHECK, current_.skipBinary ? BST_CHECKED : BST_UNCHECKED, 0);
+  const bool takesArguments = app::EditorTakesArguments(EditorKindShown());
+  EnableWindow(arguments_, takesArguments);
+  EnableWindow(argumentsHint_, takesArguments);
+}
+
+void SettingsDialog::PlaceOnScreen() {
+  // Over a visible owner; else (the program's hidden window) where the user is, near the
+  // pointer that chose the command.
+  RECT area{};
+  if (owner_ && IsWindowVisible(owner_)) {
+    GetWindowRect(owner_, &area);
+  } else {
+    POINT at{};
+    GetCursorPos(&at);
+    MONITORINFO info{sizeof info};
+    if (!GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &info)) return;
+    area = info.rcWork;
+  }
+  RECT r{};
+  GetWindowRect(hwnd(), &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  int x = area.left + (area.right - area.left - width) / 2;
+  int y = area.top + (area.bottom - area.top - height) / 2;
+  SetWindowPos(hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::optional<app::AppSettings> SettingsDialog::Run() {
+  ownerWasEnabled_ = owner_ && IsWindowEnabled(owner_);
+  RunModal(owner_);
+  return result_;
+}
+
+int SettingsDialog::EditorKindShown() const {
+  LRESULT selected = SendMessageW(editor_, CB_GETCURSEL, 0, 0);
+  return selected == CB_ERR ? app::kEditorNone : app::EditorKindFromStored(static_cast<int>(selected));
+}
+
+app::AppSettings SettingsDialog::ValuesShown() const {
+  app::AppSettings values;
+  values.editorKind = EditorKindShown();
+  values.editorProgram = app::CleanProgramPath(TextOf(program_));
+  values.editorArguments = TextOf(arguments_);
+  values.hotKey = LOWORD(SendMessageW(hotKey_, HKM_GETHOTKEY, 0, 0));
+  values.noHitNotice = IsChecked(noHitNotice_);
+  values.skipBinary = IsChecked(skipBinary_);
+  return values;
+}
+
+void SettingsDialog::OnEditorChanged() {
+  const int kind = EditorKindShown();
+  const bool takesArguments = app::EditorTakesArguments(kind);
+  EnableWindow(arguments_, takesArguments);
+  EnableWindow(argumentsHint_, takesArguments);
+  if (app::IsEditorPreset(kind) && hooks_.findEditor && app::CleanProgramPath(TextOf(program_)).empty()) {
+    Text found = hooks_.findEditor(kind);
+    if (!found.empty()) SetText(program_, found);
+  }
+}
+
+void SettingsDialog::Browse() {
+  Text path = OpenFileDialog(hwnd(), kProgramFilter);
+  if (path.empty()) return;
+  SetText(program_, path);
+  lastFocus_ = program_;
+  FocusControl(program_);
+}
+
+void SettingsDialog::Confirm() {
+  app::AppSettings values = ValuesShown();
+  if (values.hotKey != current_.hotKey && hooks_.tryHotKey && !hooks_.tryHotKey(values.hotKey)) {
+    SendMessageW(hotKey_, HKM_SETHOTKEY, current_.hotKey, 0);
+    lastFocus_ = hotKey_;  // where the keyboard is once the box is answered
+    ShowProgramMessage(hwnd(), kHotKeyTaken);
+    if (hwnd()) FocusControl(hotKey_);
+    return;
+  }
+  Finish(std::move(values));
+}
+
+void SettingsDialog::Finish(std::optional<app::AppSettings> result) {
+  result_ = std::move(result);
+  // The owner is enabled before the dialog goes, so that the system gives it the
+  // activation back instead of some other program's window.
+  if (ownerWasEnabled_) EnableWindow(owner_, TRUE);
+  DestroyWindow(hwnd());
+}
+
+void SettingsDialog::FocusControl(HWND control) {
+  if (!control || !IsWindowEnabled(control)) return;
+  SetFocus(control);
+  // A field reached by the keyboard shows its text selected, as in any dialog.
+  if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(control, EM_SETSEL, 0, -1);
+}
+
+void SettingsDialog::NextControl(WPARAM wp, LPARAM lp) {
+  if (lp) {
+    HWND target = reinterpret_cast<HWND>(wp);
+    if (target && GetParent(target) == hwnd() && !(GetWindowLongW(target, GWL_STYLE) & WS_TABSTOP))
+      mnemonicLabel_ = target;  // the next message moves on from it
+    else
+      FocusControl(target);
+    return;
+  }
+  if (HWND label = mnemonicLabel_) {
+    mnemonicLabel_ = nullptr;
+    // A label's access key leads to its own field, and only while that takes input.
+    FocusControl(GetWindow(label, GW_HWNDNEXT));
+    return;
+  }
+  HWND focus = GetFocus();
+  FocusControl(GetNextDlgTabItem(hwnd(), focus && IsChild(hwnd(), focus) ? focus : nullptr, wp != 0));
+}
+
+LRESULT SettingsDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wp), code = HIWORD(wp);
+      if (id == IDOK && code == BN_CLICKED) Confirm();
+      else if (id == IDCANCEL && code == BN_CLICKED) Finish(std::nullopt);
+      else if (id == kSettingsEditor && code == CBN_SELCHANGE) OnEditorChanged();
+      else if (id == kSettingsBrowse && code == BN_CLICKED) Browse();
+      return 0;
+    }
+    case DM_GETDEFID: {
+      // Enter presses the focused push button, else OK.
+      HWND focus = GetFocus();
+      int id = focus == browse_ || focus == cancel_ ? GetDlgCtrlID(focus) : IDOK;
+      return MAKELRESULT(id, DC_HASDEFID);
+    }
+    case WM_NEXTDLGCTL:
+      // The dialog keys send it for access keys (and on some systems for Tab).
+      NextControl(wp, lp);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd(), focus)) lastFocus_ = focus;
+      } else {
+        SetFocus(lastFocus_ && IsWindow(lastFocus_) && IsWindowEnabled(lastFocus_) ? lastFocus_ : editor_);
+      }
+      return 0;
+    case WM_CLOSE:
+      Finish(std::nullopt);
+      return 0;
+  }
+  return WindowBase::OnMessage(msg, wp, lp);
+}
+
+// The dialog open on this thread, if any.
+thread_local SettingsDialog* t_open = nullptr;
+
+}  // namespace
+
+std::optional<app::AppSettings> ShowSettingsDialog(HWND owner, const app::AppSettings& current,
+                                                   const SettingsDialogHooks& hooks, SettingsField focus) {
+  if (t_open) {
+    if (t_open->hwnd()) SetForegroundWindow(t_open->hwnd());
+    return std::nullopt;
+  }
+  SettingsDialog dialog(owner, current, hooks);
+  if (!dialog.Create(focus)) return std::nullopt;
+  struct Open {
+    explicit Open(SettingsDialog* d) { t_open = d; }
+    ~Open() { t_open = nullptr; }
+  } open(&dialog);
+  return dialog.Run();
+}
+
+}  // namespace pd

@@ -1,0 +1,57 @@
+#pragma once
+// 「Pindrake 設定」: the program's settings in one modal dialog — the editor that opens
+// hits, its program and argument template, the hot key, the no-hit notice and the
+// binary-file choice. It shows the values it is given and hands back what the user
+// confirmed; storing and applying them is the caller's.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "app/app_settings.h"
+#include "common/text.h"
+
+namespace pd {
+
+struct SettingsDialogHooks {
+  // The program of a known editor (kinds 1 to 5), found on this machine: it fills the
+  // program box when the user picks that editor and the box is empty. Empty when none is
+  // found; a null hook looks for nothing.
+  std::function<Text(int editorKind)> findEditor;
+  // Called at OK when the hot key differs from the one the dialog opened with (0 for
+  // none): false when the system refused it (another program holds it), and the dialog
+  // stays open with its old key. A null hook takes every key.
+  std::function<bool(std::uint16_t hotKey)> tryHotKey;
+};
+
+// Where the keyboard is when the dialog opens: the first field (the editor list), the
+// editor list itself (asked for by one who wants an editor chosen), or the hot key.
+enum class SettingsField { First, Editor, HotKey };
+
+inline constexpr wchar_t kSettingsDialogClass[] = L"Pindrake.Settings";
+
+// The controls' ids (1 and 2 are OK and キャンセル, as Enter and Esc send them).
+enum SettingsControlId : int {
+  kSettingsEditorLabel = 101,
+  kSettingsEditor,
+  kSettingsProgramLabel,
+  kSettingsProgram,
+  kSettingsBrowse,
+  kSettingsArgumentsLabel,
+  kSettingsArguments,
+  kSettingsArgumentsHint,
+  kSettingsHotKeyLabel,
+  kSettingsHotKey,
+  kSettingsNoHitNotice,
+  kSettingsSkipBinary,
+};
+
+// Shows the dialog modally to owner with the current values. Gives the confirmed values
+// at OK; nullopt at キャンセル, Esc, the close box, or when the dialog can't be made. While
+// one is open on this thread, a second call brings that one forward and gives nullopt.
+std::optional<app::AppSettings> ShowSettingsDialog(HWND owner, const app::AppSettings& current,
+                                                   const SettingsDialogHooks& hooks,
+                                                   SettingsField focus = SettingsField::First);
+
+}  // namespace pd

@@ -1,0 +1,555 @@
+// 「Pindrake 設定」 driven as a user does: real keys from the dialog's own message loop,
+// each checked for its effect and given again while the effect is missing.
+#include "windows/settings_dlg_wnd.h"
+
+#include <gtest/gtest.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/dialogs_win.h"
+#include "common/wide_win.h"
+#include "support/app_settings_print.h"
+#include "support/desktop_driver_win.h"
+#include "support/dialog_driver.h"
+#include "support/dpi_change_win.h"
+#include "support/screen_report_win.h"
+#include "support/test_folder.h"
+#include "support/test_window_win.h"
+#include "support/verified_input_win.h"
+
+namespace pd {
+namespace {
+
+using app::AppSettings;
+
+constexpr std::uint16_t HotKey(int flags, int vk) { return static_cast<std::uint16_t>(flags << 8 | vk); }
+constexpr std::uint16_t kCtrlAltP = HotKey(HOTKEYF_CONTROL | HOTKEYF_ALT, 'P');
+constexpr std::uint16_t kCtrlShiftK = HotKey(HOTKEYF_CONTROL | HOTKEYF_SHIFT, 'K');
+
+// One input of a script: given, its effect waited for, and given again while it is missing.
+struct Step {
+  std::string what;
+  std::function<void(HWND dialog)> act;  // null: only wait
+  std::function<bool(HWND dialog)> took;
+};
+
+HWND OpenDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM lp) {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (std::wstring(cls) != kSettingsDialogClass) return TRUE;
+        *reinterpret_cast<HWND*>(lp) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+
+// Runs the dialog and its script: each step starts once the one before has taken, from
+// a timer that the dialog's loop (and any box it opens) serves, so the keys pass through
+// the dialog's own keyboard handling.
+class Script {
+ public:
+  static constexpr DWORD kSettleMs = 2000, kDeadlineMs = 20000;
+
+  static std::optional<AppSettings> Run(HWND owner, const AppSettings& current,
+                                        const SettingsDialogHooks& hooks, SettingsField focus,
+                                        std::vector<Step> steps) {
+    Script script(std::move(steps));
+    current_ = &script;
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, &Script::Tick);
+    std::optional<AppSettings> result = ShowSettingsDialog(owner, current, hooks, focus);
+    KillTimer(nullptr, timer);
+    // The step that ended the dialog is seen to take only now: no tick comes after it.
+    if (script.next_ + 1 == script.steps_.size() && script.steps_[script.next_].took(OpenDialog()))
+      ++script.next_;
+    current_ = nullptr;
+    EXPECT_EQ(script.next_, script.steps_.size())
+        << "the dialog ended before its step \"" << script.StepName() << "\"";
+    return result;
+  }
+
+ private:
+  explicit Script(std::vector<Step> steps) : steps_(std::move(steps)) {}
+  std::string StepName() const { return next_ < steps_.size() ? steps_[next_].what : "(none)"; }
+
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    Script* s = current_;
+    if (!s || s->busy_) return;
+    s->busy_ = true;
+    s->Advance(OpenDialog());
+    s->busy_ = false;
+  }
+
+  void Advance(HWND dialog) {
+    const DWORD now = GetTickCount();
+    if (next_ >= steps_.size()) {
+      if (dialog && !failed_) {
+        failed_ = true;
+        ADD_FAILURE() << "the dialog is still open after its script\n" << test::ScreenReport();
+      }
+      if (dialog) PostMessageW(dialog, WM_CLOSE, 0, 0);
+      return;
+    }
+    Step& step = steps_[next_];
+    if (step.took(dialog)) {
+      if (tries_ > 1) std::printf("[ retried  ] %s: took on try %d\n", step.what.c_str(), tries_);
+      ++next_;
+      tries_ = 0;
+      return;
+    }
+    if (tries_ > 0 && now - last_ < kSettleMs) return;
+    if (tries_ > 0 && now - first_ >= kDeadlineMs) {
+      ADD_FAILURE() << "gave up after " << (now - first_) << " ms (given " << tries_
+                    << " times) waiting for: " << step.what << "\n" << test::ScreenReport();
+      failed_ = true;
+      next_ = steps_.size();  // the dialog is closed at the next tick
+      return;
+    }
+    if (tries_ == 0) first_ = now;
+    if (step.act) step.act(dialog);
+    last_ = GetTickCount();
+    ++tries_;
+  }
+
+  static inline Script* current_ = nullptr;
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  int tries_ = 0;
+  DWORD first_ = 0, last_ = 0;
+  bool busy_ = false, failed_ = false;
+};
+
+// Real keys for the dialog, which is made the foreground window first. Each carries its
+// scan code, as a keyboard's does: the hotkey control reads the key from it.
+void Keys(HWND dialog, std::initializer_list<WORD> chord) {
+  SetForegroundWindow(dialog);
+  std::vector<INPUT> in;
+  auto add = [&](WORD vk, DWORD flags) {
+    INPUT i{};
+    i.type = INPUT_KEYBOARD;
+    i.ki.wVk = vk;
+    i.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    i.ki.dwFlags = flags;
+    in.push_back(i);
+  };
+  for (WORD vk : chord) add(vk, 0);
+  for (auto it = chord.end(); it != chord.begin();) add(*--it, KEYEVENTF_KEYUP);
+  SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+// The steps that open every script and end most.
+Step IsUp() {
+  return {"the dialog shown and active", [](HWND d) { if (d) SetForegroundWindow(d); },
+          [](HWND d) { return d && IsWindowVisible(d) && GetForegroundWindow() == d; }};
+}
+Step FocusOn(int id) {
+  return {"the keyboard in control " + std::to_string(id), nullptr,
+          [id](HWND d) { return GetFocus() == Item(d, id); }};
+}
+Step Inspect(std::string what, std::function<void(HWND)> check) {
+  return {std::move(what), nullptr, [check](HWND d) {
+            check(d);
+            return true;
+          }};
+}
+Step PressEnter() {
+  return {"Enter to end the dialog", [](HWND d) { Keys(d, {VK_RETURN}); },
+          [](HWND d) { return d == nullptr; }};
+}
+Step PressEsc() {
+  return {"Esc to end the dialog", [](HWND d) { Keys(d, {VK_ESCAPE}); },
+          [](HWND d) { return d == nullptr; }};
+}
+// An access key, and where it leads.
+Step AccessKey(char letter, int landsOn) {
+  return {std::string("Alt+") + letter + " to control " + std::to_string(landsOn),
+          [letter](HWND d) { Keys(d, {VK_MENU, static_cast<WORD>(letter)}); },
+          [landsOn](HWND d) { return GetFocus() == Item(d, landsOn); }};
+}
+// The user's choice in the editor list: its selection and the notice the list sends.
+Step ChooseEditor(int kind) {
+  return {"the editor list at " + std::to_string(kind),
+          [kind](HWND d) {
+            HWND list = Item(d, kSettingsEditor);
+            SendMessageW(list, CB_SETCURSEL, kind, 0);
+            SendMessageW(d, WM_COMMAND, MAKEWPARAM(kSettingsEditor, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(list));
+          },
+          [kind](HWND d) { return SendMessageW(Item(d, kSettingsEditor), CB_GETCURSEL, 0, 0) == kind; }};
+}
+Step Type(int id, Text text) {
+  return {"typing into control " + std::to_string(id),
+          [id, text](HWND d) { test::TypeInto(Item(d, id), text); },
+          [id, text](HWND d) { return test::ShownText(Item(d, id)) == text; }};
+}
+
+std::uint16_t HotKeyShown(HWND d) {
+  return LOWORD(SendMessageW(Item(d, kSettingsHotKey), HKM_GETHOTKEY, 0, 0));
+}
+bool Checked(HWND d, int id) { return SendMessageW(Item(d, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// Hooks that note every call.
+struct Recorder {
+  std::vector<int> looked;
+  std::vector<std::uint16_t> tried;
+  bool accept = true;
+  Text found = u"C:\\見つかった\\editor.exe";
+  SettingsDialogHooks Hooks() {
+    return {[this](int kind) {
+              looked.push_back(kind);
+              return found;
+            },
+            [this](std::uint16_t key) {
+              tried.push_back(key);
+              return accept;
+            }};
+  }
+};
+
+struct SettingsDialogTest : ::testing::Test {
+  test::HiddenWindow owner;  // stands for the program's hidden window
+  Recorder recorder;
+  std::optional<AppSettings> Run(const AppSettings& current, std::vector<Step> steps,
+                                 SettingsField focus = SettingsField::First) {
+    return Script::Run(owner.hwnd(), current, recorder.Hooks(), focus, std::move(steps));
+  }
+};
+
+const AppSettings kSakura{.editorKind = app::kEditorSakura,
+                          .editorProgram = u"C:\\sakura\\sakura.exe",
+                          .hotKey = kCtrlAltP};
+
+TEST_F(SettingsDialogTest, ShowsTheValuesItIsGiven) {
+  const struct {
+    const char* label;
+    AppSettings values;
+  } rows[] = {
+      {"defaults", {}},
+      {"Sakura with a hot key", kSakura},
+      {"other, notice off, binary files left out",
+       {.editorKind = app::kEditorOther,
+        .editorProgram = u"D:\\エディタ\\e.exe",
+        .editorArguments = u"-l %line% \"%path%\"",
+        .hotKey = kCtrlShiftK,
+        .noHitNotice = false,
+        .skipBinary = true}},
+  };
+  const std::vector<Text> names = {u"(なし)", u"サクラエディタ", u"秀丸エディタ", u"EmEditor",
+                                   u"Visual Studio Code", u"Notepad++", u"その他"};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    const AppSettings& v = row.values;
+    auto result = Run(v, {IsUp(), Inspect("the values shown", [&](HWND d) {
+      EXPECT_EQ(test::ShownText(d), u"Pindrake 設定");
+      EXPECT_EQ(GetWindow(d, GW_OWNER), owner.hwnd());
+      EXPECT_FALSE(IsWindowEnabled(owner.hwnd())) << "modal to its owner";
+      HWND list = Item(d, kSettingsEditor);
+      std::vector<Text> shown;
+      for (int i = 0; i < SendMessageW(list, CB_GETCOUNT, 0, 0); ++i) {
+        wchar_t item[64] = {};
+        SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        shown.push_back(ToText(item));
+      }
+      EXPECT_EQ(shown, names);
+      EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), v.editorKind);
+      EXPECT_EQ(test::ShownText(Item(d, kSettingsProgram)), v.editorProgram);
+      EXPECT_EQ(test::ShownText(Item(d, kSettingsArguments)), v.editorArguments);
+      EXPECT_EQ(HotKeyShown(d), v.hotKey);
+      EXPECT_EQ(Checked(d, kSettingsNoHitNotice), v.noHitNotice);
+      EXPECT_EQ(Checked(d, kSettingsSkipBinary), v.skipBinary);
+      EXPECT_EQ(GetWindowLongW(Item(d, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+      EXPECT_EQ(test::ShownText(Item(d, IDCANCEL)), u"キャンセル");
+    }), PressEsc()});
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_TRUE(IsWindowEnabled(owner.hwnd()));
+  }
+}
+
+TEST_F(SettingsDialogTest, EveryFieldChangedWithTheKeyboardAndEnterGivesTheNewValues) {
+  const Text program = u"C:\\Program Files\\エディタ\\edit.exe";
+  const Text arguments = u"/j %line%:%column% \"%path%\"";
+  auto result = Run(kSakura, {
+      IsUp(),
+      FocusOn(kSettingsEditor),
+      {"End in the editor list", [](HWND d) { Keys(d, {VK_END}); },
+       [](HWND d) {
+         return SendMessageW(Item(d, kSettingsEditor), CB_GETCURSEL, 0, 0) == app::kEditorOther &&
+                IsWindowEnabled(Item(d, kSettingsArguments));
+       }},
+      AccessKey('P', kSettingsProgram),
+      Type(kSettingsProgram, u"  \"" + program + u"\" "),
+      AccessKey('A', kSettingsArguments),
+      Type(kSettingsArguments, arguments),
+      {"Alt+N turns the notice off", [](HWND d) { Keys(d, {VK_MENU, 'N'}); },
+       [](HWND d) { return !Checked(d, kSettingsNoHitNotice); }},
+      {"Alt+S leaves binary files out", [](HWND d) { Keys(d, {VK_MENU, 'S'}); },
+       [](HWND d) { return Checked(d, kSettingsSkipBinary); }},
+      AccessKey('H', kSettingsHotKey),
+      {"Ctrl+Shift+K in the hot key box", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
+       [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
+      PressEnter(),
+  });
+  const AppSettings expected{.editorKind = app::kEditorOther,
+                             .editorProgram = program,
+                             .editorArguments = arguments,
+                             .hotKey = kCtrlShiftK,
+                             .noHitNotice = false,
+                             .skipBinary = true};
+  EXPECT_EQ(result, expected);
+  EXPECT_EQ(recorder.tried, (std::vector<std::uint16_t>{kCtrlShiftK}));
+  EXPECT_TRUE(recorder.looked.empty()) << "the program box was not empty";
+}
+
+TEST_F(SettingsDialogTest, EscAltF4AndCancelGiveNothing) {
+  const struct {
+    const char* label;
+    Step end;
+  } rows[] = {
+      {"Esc", PressEsc()},
+      {"Alt+F4", {"Alt+F4", [](HWND d) { Keys(d, {VK_MENU, VK_F4}); }, [](HWND d) { return !d; }}},
+      {"キャンセル", {"キャンセル pressed", [](HWND d) { test::PressButton(Item(d, IDCANCEL)); },
+                      [](HWND d) { return !d; }}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    recorder = {};
+    // The hot key box takes every key with Alt as a hot key: the end comes from another field.
+    auto result = Run(kSakura, {
+        IsUp(),
+        AccessKey('H', kSettingsHotKey),
+        {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
+         [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
+        {"Tab to the notice box", [](HWND d) { Keys(d, {VK_TAB}); },
+         [](HWND d) { return GetFocus() == Item(d, kSettingsNoHitNotice); }},
+        {"Alt+S", [](HWND d) { Keys(d, {VK_MENU, 'S'}); },
+         [](HWND d) { return Checked(d, kSettingsSkipBinary); }},
+        row.end,
+    });
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_TRUE(recorder.tried.empty()) << "no hot key is tried without OK";
+    EXPECT_TRUE(IsWindowEnabled(owner.hwnd()));
+  }
+}
+
+TEST_F(SettingsDialogTest, ARefusedHotKeyIsToldKeepsTheDialogAndTheOldKey) {
+  const struct {
+    const char* label;
+    Step end;
+    std::optional<AppSettings> result;
+  } rows[] = {
+      {"then Esc", PressEsc(), std::nullopt},
+      {"then Enter with the old key", PressEnter(), kSakura},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    recorder = {};
+    recorder.accept = false;
+    test::DialogDriver driver({{kProgramTitle, test::PressOk}});
+    auto result = Run(kSakura, {
+        IsUp(),
+        FocusOn(kSettingsHotKey),
+        {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
+         [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
+        {"Enter, refused and told", [](HWND d) { Keys(d, {VK_RETURN}); },
+         [&](HWND d) {
+           return !driver.Taken().empty() && test::WindowsOf(GetCurrentProcessId(), L"#32770").empty() &&
+                  d && IsWindowVisible(d);
+         }},
+        Inspect("the old key back", [](HWND d) { EXPECT_EQ(HotKeyShown(d), kCtrlAltP); }),
+        IsUp(),
+        FocusOn(kSettingsHotKey),
+        row.end,
+    }, SettingsField::HotKey);
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(recorder.tried, (std::vector<std::uint16_t>{kCtrlShiftK})) << "the old key is not tried";
+    auto taken = driver.Taken();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].text, L"このホットキーは他のプログラムが使っているため設定できません。");
+    EXPECT_EQ(taken[0].buttons, 1);
+    EXPECT_TRUE(driver.Unexpected().empty());
+  }
+}
+
+TEST_F(SettingsDialogTest, TheArgumentBoxTakesInputOnlyForOther) {
+  std::vector<Step> steps{IsUp()};
+  for (int kind : {6, 0, 1, 2, 3, 4, 5, 6}) {
+    steps.push_back(ChooseEditor(kind));
+    steps.push_back(Inspect("the argument box for kind " + std::to_string(kind), [kind](HWND d) {
+      EXPECT_EQ(IsWindowEnabled(Item(d, kSettingsArguments)) != FALSE, kind == app::kEditorOther) << kind;
+      EXPECT_EQ(IsWindowEnabled(Item(d, kSettingsArgumentsHint)) != FALSE, kind == app::kEditorOther) << kind;
+    }));
+  }
+  // Its access key leads there while it takes input, and nowhere while it does not.
+  steps.push_back(AccessKey('A', kSettingsArguments));
+  steps.push_back(ChooseEditor(app::kEditorNone));
+  steps.push_back(AccessKey('P', kSettingsProgram));
+  steps.push_back({"Alt+A while the box is off", [](HWND d) { Keys(d, {VK_MENU, 'A', VK_SHIFT}); },
+                   [](HWND d) { return GetFocus() == Item(d, kSettingsProgram) && (GetKeyState(VK_SHIFT) & 0x8000) == 0; }});
+  steps.push_back(PressEsc());
+  EXPECT_EQ(Run({.editorKind = app::kEditorOther, .editorArguments = u"%path%"}, std::move(steps)),
+            std::nullopt);
+}
+
+TEST_F(SettingsDialogTest, PickingAKnownEditorFillsAnEmptyProgramBox) {
+  const struct {
+    const char* label;
+    int from;
+    Text program;
+    int picked;
+    bool hook;
+    Text found;
+    Text shown;
+    std::vector<int> looked;
+  } rows[] = {
+      {"Sakura, empty box", 0, u"", 1, true, u"C:\\sakura\\sakura.exe", u"C:\\sakura\\sakura.exe", {1}},
+      {"VS Code, blank box", 0, u"  ", 4, true, u"C:\\VSCode\\Code.exe", u"C:\\VSCode\\Code.exe", {4}},
+      {"Hidemaru, box filled", 0, u"C:\\mine.exe", 2, true, u"C:\\hidemaru.exe", u"C:\\mine.exe", {}},
+      {"EmEditor not found", 0, u"", 3, true, u"", u"", {3}},
+      {"other is looked for nowhere", 0, u"", 6, true, u"C:\\x.exe", u"", {}},
+      {"none is looked for nowhere", 6, u"", 0, true, u"C:\\x.exe", u"", {}},
+      {"no hook", 0, u"", 5, false, u"", u"", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    recorder = {};
+    recorder.found = row.found;
+    SettingsDialogHooks hooks = recorder.Hooks();
+    if (!row.hook) hooks.findEditor = nullptr;
+    Text shown = u"(not read)";
+    auto result = Script::Run(owner.hwnd(), {.editorKind = row.from, .editorProgram = row.program}, hooks,
+                              SettingsField::First,
+                              {IsUp(), ChooseEditor(row.picked),
+                               Inspect("the program box", [&](HWND d) { shown = test::ShownText(Item(d, kSettingsProgram)); }),
+                               PressEnter()});
+    EXPECT_EQ(shown, row.shown);
+    EXPECT_EQ(recorder.looked, row.looked);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->editorKind, row.picked);
+    EXPECT_EQ(result->editorProgram, app::CleanProgramPath(row.shown));
+  }
+}
+
+TEST_F(SettingsDialogTest, BrowseFillsTheProgramBoxFromTheOpenDialog) {
+  test::TestFolder files;
+  const std::wstring exe = files.WriteFile(L"エディタ.exe", "MZ");
+  test::DialogDriver driver({{L"開く", [&](HWND d) { test::TypeFileNameAndOk(d, exe); }}});
+  auto result = Run({}, {
+      IsUp(),
+      {"Alt+B and the open dialog answered", [](HWND d) { Keys(d, {VK_MENU, 'B'}); },
+       [&](HWND d) { return test::ShownText(Item(d, kSettingsProgram)) == ToText(exe); }},
+      FocusOn(kSettingsProgram),
+      PressEnter(),
+  });
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->editorProgram, ToText(exe));
+  auto taken = driver.Taken();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].fileType, L"プログラム (*.exe)");
+}
+
+TEST_F(SettingsDialogTest, OpensWithTheKeyboardInTheFieldAskedFor) {
+  const struct {
+    const char* label;
+    SettingsField focus;
+    int control;
+    Step key;  // a key that only that field answers so
+  } rows[] = {
+      {"first", SettingsField::First, kSettingsEditor,
+       {"Down in the editor list", [](HWND d) { Keys(d, {VK_DOWN}); },
+        [](HWND d) { return SendMessageW(Item(d, kSettingsEditor), CB_GETCURSEL, 0, 0) == 1; }}},
+      {"editor", SettingsField::Editor, kSettingsEditor,
+       {"Down in the editor list", [](HWND d) { Keys(d, {VK_DOWN}); },
+        [](HWND d) { return SendMessageW(Item(d, kSettingsEditor), CB_GETCURSEL, 0, 0) == 1; }}},
+      {"hot key", SettingsField::HotKey, kSettingsHotKey,
+       {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
+        [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    auto result = Run({}, {IsUp(), FocusOn(row.control), row.key, PressEsc()}, row.focus);
+    EXPECT_EQ(result, std::nullopt);
+  }
+}
+
+TEST_F(SettingsDialogTest, TabGoesThroughTheFieldsInOrder) {
+  const struct {
+    const char* label;
+    int kind;
+    std::vector<int> order;  // from the editor list on, back to it
+  } rows[] = {
+      {"other", app::kEditorOther,
+       {kSettingsProgram, kSettingsBrowse, kSettingsArguments, kSettingsHotKey, kSettingsNoHitNotice,
+        kSettingsSkipBinary, IDOK, IDCANCEL, kSettingsEditor}},
+      {"none: the argument box is passed", app::kEditorNone,
+       {kSettingsProgram, kSettingsBrowse, kSettingsHotKey, kSettingsNoHitNotice, kSettingsSkipBinary,
+        IDOK, IDCANCEL, kSettingsEditor}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::vector<Step> steps{IsUp(), FocusOn(kSettingsEditor)};
+    for (int id : row.order)
+      steps.push_back({"Tab to control " + std::to_string(id), [](HWND d) { Keys(d, {VK_TAB}); },
+                       [id](HWND d) { return GetFocus() == Item(d, id); }});
+    steps.push_back(PressEsc());
+    EXPECT_EQ(Run({.editorKind = row.kind}, std::move(steps)), std::nullopt);
+  }
+}
+
+TEST_F(SettingsDialogTest, OnAMonitorOfAnotherScaleItIsLaidOutAgain) {
+  auto result = Run({}, {IsUp(), Inspect("the layout at another scale", [](HWND d) {
+    struct Before {
+      HWND control;
+      RECT place;
+    };
+    std::vector<Before> before;
+    for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      before.push_back({c, test::PlaceInParent(c)});
+    ASSERT_GE(before.size(), 14u);
+    // The window starts at the system's DPI.
+    HDC screen = GetDC(nullptr);
+    const int from = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    const int dpi = from == 192 ? 144 : 192;
+    test::SendDpiChanged(d, from, dpi);
+    for (const Before& b : before) {
+      SCOPED_TRACE(ToUtf8(test::ShownText(b.control)));
+      RECT now = test::PlaceInParent(b.control);
+      EXPECT_NEAR(now.left, MulDiv(b.place.left, dpi, from), 2);
+      EXPECT_NEAR(now.top, MulDiv(b.place.top, dpi, from), 2);
+      EXPECT_NEAR(now.right - now.left, MulDiv(b.place.right - b.place.left, dpi, from), 2);
+      wchar_t cls[32] = {};
+      GetClassNameW(b.control, cls, 32);
+      if (_wcsicmp(cls, L"ComboBox") != 0) {  // a list's height follows its font
+        EXPECT_NEAR(now.bottom - now.top, MulDiv(b.place.bottom - b.place.top, dpi, from), 2);
+      }
+      EXPECT_EQ(test::FontHeight(b.control), test::UiFontHeight(dpi));
+    }
+  }), PressEsc()});
+  EXPECT_EQ(result, std::nullopt);
+}
+
+TEST_F(SettingsDialogTest, ASecondCallWhileOpenBringsTheFirstForward) {
+  std::optional<AppSettings> second = AppSettings{};
+  auto result = Run(kSakura, {IsUp(), Inspect("a second call", [&](HWND) {
+                                second = ShowSettingsDialog(owner.hwnd(), {}, {});
+                              }),
+                              Inspect("one dialog", [](HWND d) {
+                                EXPECT_EQ(test::WindowsOf(GetCurrentProcessId(), kSettingsDialogClass),
+                                          (std::vector<HWND>{d}));
+                              }),
+                              PressEnter()});
+  EXPECT_EQ(second, std::nullopt);
+  EXPECT_EQ(result, kSakura) << "the first one goes on";
+}
+
+}  // namespace
+}  // namespace pd
