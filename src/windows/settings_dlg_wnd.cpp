@@ -131,6 +131,8 @@ bool SettingsDialog::MakeControls() {
   argumentsHint_ = AddControl(L"STATIC", L"置き換え: %path% %line% %column% %column16% %bytecolumn%",
                               SS_LEFT | SS_NOPREFIX, kQuiet, kSettingsArgumentsHint, kArgumentsHintPlace);
   AddControl(L"STATIC", L"ホットキー(&H):", SS_LEFT, kQuiet, kSettingsHotKeyLabel, kHotKeyLabelPlace);
+  // The hotkey class is among the Windows 95 classes that the window base has the common
+  // controls register (EnsureCommonControls) before the window is made.
   hotKey_ = AddControl(HOTKEY_CLASSW, L"", WS_TABSTOP, WS_EX_CLIENTEDGE | kQuiet, kSettingsHotKey,
                        kHotKeyPlace);
   noHitNotice_ = AddControl(L"BUTTON", L"見つからなかったときに通知する(&N)", WS_TABSTOP | BS_AUTOCHECKBOX,
