@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "app/app_settings_win.h"
 #include "app/form1_wnd.h"
 #include "app/single_instance_win.h"
 #include "app/temp_cleanup_win.h"
@@ -12,10 +13,12 @@
 #include "common/dialogs_win.h"
 #include "common/files110_win.h"
 #include "common/wide_win.h"
+#include "search/results/editor_lookup_win.h"
 #include "search/search_command_wnd.h"
 #include "textops/save_win.h"
 #include "windows/form2_wnd.h"
 #include "windows/frm_about_wnd.h"
+#include "windows/settings_dlg_wnd.h"
 #include "windows/window_slot_wnd.h"
 
 namespace pd {
@@ -61,10 +64,38 @@ int RunPindrake() {
   commands.showEditor = [&editor](Form1& f) { editor.Show(f.hwnd()); };
   commands.showAbout = [&about](Form1& f) { about.Show(f.hwnd()); };
 
+  // The settings: read at start, stored and applied at the dialog's OK.
+  SettingsStore store;
+  app::AppSettings settings = app::ReadAppSettings(store);
+  Form1* tray = nullptr;  // the hot key's owner, once it exists
+  auto editSettings = [&](HWND owner, SettingsField focus) {
+    SettingsDialogHooks hooks;
+    hooks.findEditor = [](int kind) {
+      return search::results::FindEditor(static_cast<search::results::EditorKind>(kind));
+    };
+    hooks.tryHotKey = [&](std::uint16_t key) { return tray && tray->SetHotKey(key); };
+    std::optional<app::AppSettings> chosen = ShowSettingsDialog(owner, settings, hooks, focus);
+    if (!chosen) return false;
+    settings = *chosen;
+    app::WriteAppSettings(store, settings);
+    return true;
+  };
+  search::results::HitOpeners openers = search::results::SystemHitOpeners();
+  openers.editor = [&](TextView path, std::uint64_t line, std::uint64_t column, TextView text) {
+    // The first use asks for the editor, in the dialog at that field.
+    if (settings.editorKind == app::kEditorNone &&
+        (!editSettings(GetActiveWindow(), SettingsField::Editor) || settings.editorKind == app::kEditorNone))
+      return false;
+    const search::results::EditorChoice choice{static_cast<search::results::EditorKind>(settings.editorKind),
+                                               settings.editorProgram, settings.editorArguments};
+    return search::results::StartEditor(choice, {path, line, column, text});
+  };
+
   // The search commands with their folder chooser and results window; all live as long
   // as the program.
   search::chooser::frmChooseDir chooser;
-  search::results::uzr results(search::results::SystemHitOpeners(), [] { Form1::AbandonSearchT(); });
+  search::results::uzr results(std::move(openers), [] { Form1::AbandonSearchT(); });
+  results.showSettings = [&](HWND owner) { editSettings(owner, SettingsField::First); };
   search::SearchCommands searches(results, chooser, AbortSearch);
   commands.search = [&searches](Form1& f, int entry) {
     searches.Run(entry, {f.hwnd(), f.ClipText(), f.CaseMode, f.ChooserBusy, f.SearchText,
@@ -80,7 +111,13 @@ int RunPindrake() {
   Form1 form1(std::move(commands));
   if (!form1.Create()) return 1;
   form1.AddTrayIcon();
+  tray = &form1;
+  // A key another program holds stays stored; the dialog says so when it is chosen again.
+  if (settings.hotKey) form1.SetHotKey(settings.hotKey);
   searches.progress = [&form1](std::optional<std::size_t> entries) { form1.ShowSearchProgress(entries); };
+  searches.nothingFound = [&](const Text& text) {
+    if (settings.noHitNotice) form1.ShowNothingFound(text);
+  };
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "app/app_settings.h"
+#include "common/files110_win.h"
 #include "common/handle_win.h"
 #include "common/wide_win.h"
 #include "support/desktop_driver_win.h"
@@ -19,6 +22,7 @@
 #include "support/screen_report_win.h"
 #include "support/test_folder.h"
 #include "support/verified_input_win.h"
+#include "windows/settings_dlg_wnd.h"
 
 namespace pd {
 namespace {
@@ -374,6 +378,85 @@ TEST_F(PindrakeTest, ARightClickOnAHitSavesTheResultsToAFile) {
   std::string path = ToUtf8(AsText(file));
   EXPECT_EQ(bytes, "\xEF\xBB\xBF" + path + " //(1):{4}\xE6\x97\xA5\xE6\x9C\xAC needle\r\n" + path +
                        " //(3):{1}Needle\r\n");
+}
+
+// The arguments the recording stand-in was started with, one a line, once it has written them.
+std::vector<std::wstring> RecordedArgs(const std::wstring& file, DWORD pid) {
+  std::string bytes;
+  WaitFor("the editor's arguments", [&] { return ReadFileBytes(file, bytes) && !bytes.empty(); }, 30000, pid);
+  std::wstring all(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+  std::vector<std::wstring> args;
+  for (std::size_t start = 0, nl; (nl = all.find(L'\n', start)) != std::wstring::npos; start = nl + 1)
+    args.push_back(all.substr(start, nl - start));
+  return args;
+}
+
+// The first hit of a file search opened by the row menu's エディタで開く.
+bool OpenFirstHitInEditor(Pindrake& app, const std::wstring& file) {
+  HWND results = nullptr, list = nullptr;
+  if (!SearchFileUntilListed(app, file, u"needle", 1, 10000, results, list)) return false;
+  if (!app.OpenRowMenu(results, list, 0)) return false;
+  return ActUntil("the context menu closed by its access key e", [] { SendKeysOnce({'E'}); },
+                  [&] { return PopupMenuOf(app.pid()) == nullptr; }, {.otherPid = app.pid()});
+}
+
+// With no editor chosen, the first エディタで開く asks for one in the settings; the one
+// chosen there opens the hit at its line and column, and is still chosen after a restart;
+// the README's command removes it with everything else.
+TEST_F(PindrakeTest, AHitOpensInTheEditorChosenInTheSettingsAtItsLineAndColumn) {
+  FreshSettings settings;
+  // 日本 and a blank before the hit: its column is 4 in characters.
+  const std::wstring file = temp.WriteFile(L"日本 メモ.txt", "x\r\n\x93\xFA\x96\x7B needle\r\n");
+  const std::wstring record = temp.path() + L"record.txt";
+  SetEnvironmentVariableW(L"PD_RECORD_FILE", record.c_str());
+  const std::wstring recorder = ToWide(ProgramFolderPath()) + L"record_args.exe";
+  const std::vector<std::wstring> want = {file, L"2", L"4"};
+  {
+    Pindrake app(temp.path());
+    ASSERT_TRUE(app.Form1());
+    ASSERT_TRUE(OpenFirstHitInEditor(app, file));
+    HWND dialog = app.WaitForWindow(kSettingsDialogClass, L"Pindrake 設定", 30000);
+    ASSERT_TRUE(dialog);
+    HWND editors = GetDlgItem(dialog, kSettingsEditor);
+    EXPECT_TRUE(WaitFor("the keyboard in the editor list", [&] { return FocusOfThreadOf(dialog) == editors; },
+                        10000, app.pid()));
+    SendMessageW(editors, CB_SETCURSEL, app::kEditorOther, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSettingsEditor, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(editors));
+    SetWindowTextW(GetDlgItem(dialog, kSettingsProgram), recorder.c_str());
+    SetWindowTextW(GetDlgItem(dialog, kSettingsArguments), L"%path% %line% %column%");
+    DeleteFileW(record.c_str());
+    ASSERT_TRUE(app.PressUntil("the settings' OK", GetDlgItem(dialog, IDOK),
+                               [&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
+    EXPECT_EQ(RecordedArgs(record, app.pid()), want);
+    PostMessageW(app.Form1(), WM_COMMAND, kExit, 0);  // never lost: given once
+    ASSERT_TRUE(app.WaitEnded("the program's exit"));
+  }
+  {
+    Pindrake app(temp.path());
+    ASSERT_TRUE(app.Form1());
+    DeleteFileW(record.c_str());
+    ASSERT_TRUE(OpenFirstHitInEditor(app, file));
+    EXPECT_EQ(RecordedArgs(record, app.pid()), want);
+    EXPECT_TRUE(WindowsOf(app.pid(), kSettingsDialogClass).empty()) << "no question the second time";
+    PostMessageW(app.Form1(), WM_COMMAND, kExit, 0);
+    ASSERT_TRUE(app.WaitEnded("the program's exit"));
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\VORLEN\\Pindrake\\Settings", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  // The README's command, run as the user runs it.
+  std::wstring command = L"reg delete \"HKCU\\Software\\VORLEN\\Pindrake\" /f";
+  STARTUPINFOW si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                             nullptr, &si, &pi));
+  WaitForSingleObject(pi.hProcess, 30000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\VORLEN\\Pindrake", 0, KEY_READ, &key),
+            ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(PindrakeTest, AMinifiedScriptsManyHitsOnOneLineStaySmall) {
