@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/common_controls_win.h"
+#include "common/wide_win.h"
 #include "common/ui_font_win.h"
 
 namespace pd {
@@ -196,6 +197,14 @@ LRESULT CALLBACK WindowBase::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
   }
   return result;
+}
+
+Text WindowTextOf(HWND window) {
+  int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  int got = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+  return ToText(text);
 }
 
 }  // namespace pd

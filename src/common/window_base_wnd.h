@@ -10,6 +10,7 @@
 
 #include "common/handle_win.h"
 #include "common/layout.h"
+#include "common/text.h"
 
 namespace pd {
 
@@ -83,5 +84,8 @@ class WindowBase {
   UniqueGdiObject font_;
   std::vector<PlacedControl> controls_;
 };
+
+// The text of a window or control, as it shows it.
+Text WindowTextOf(HWND window);
 
 }  // namespace pd

@@ -40,14 +40,6 @@ constexpr TwipsRect kCancelPlace{6120, 3270, 1200, 375};
 // The controls tell the dialog nothing of their making and ending.
 constexpr DWORD kQuiet = WS_EX_NOPARENTNOTIFY;
 
-Text TextOf(HWND control) {
-  int length = GetWindowTextLengthW(control);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  int got = GetWindowTextW(control, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-  return ToText(text);
-}
-
 void SetText(HWND control, TextView text) { SetWindowTextW(control, ToWide(text).c_str()); }
 
 bool IsChecked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -197,8 +189,8 @@ int SettingsDialog::EditorKindShown() const {
 app::AppSettings SettingsDialog::ValuesShown() const {
   app::AppSettings values;
   values.editorKind = EditorKindShown();
-  values.editorProgram = app::CleanProgramPath(TextOf(program_));
-  values.editorArguments = TextOf(arguments_);
+  values.editorProgram = app::CleanProgramPath(WindowTextOf(program_));
+  values.editorArguments = WindowTextOf(arguments_);
   values.hotKey = LOWORD(SendMessageW(hotKey_, HKM_GETHOTKEY, 0, 0));
   values.noHitNotice = IsChecked(noHitNotice_);
   values.skipBinary = IsChecked(skipBinary_);
@@ -210,7 +202,7 @@ void SettingsDialog::OnEditorChanged() {
   const bool takesArguments = app::EditorTakesArguments(kind);
   EnableWindow(arguments_, takesArguments);
   EnableWindow(argumentsHint_, takesArguments);
-  if (app::IsEditorPreset(kind) && hooks_.findEditor && app::CleanProgramPath(TextOf(program_)).empty()) {
+  if (app::IsEditorPreset(kind) && hooks_.findEditor && app::CleanProgramPath(WindowTextOf(program_)).empty()) {
     Text found = hooks_.findEditor(kind);
     if (!found.empty()) SetText(program_, found);
   }

@@ -78,17 +78,22 @@ struct MenuReader {
   }
 };
 
-Popup RightClickTray(Form1& form, LPARAM code = WM_RBUTTONUP) {
+// The menu that `open` brings, read while it is up.
+Popup ReadMenuOf(Form1& form, const std::function<void(const Popup&)>& open) {
   Popup popup;
   g_popup = &popup;
   g_form1 = form.hwnd();
   MenuReader::started = GetTickCount();
   MenuReader::read = MenuReader::reported = false;
   UINT_PTR timer = SetTimer(nullptr, 0, 50, &MenuReader::Tick);
-  SendMessageW(form.hwnd(), WM_MOUSEMOVE, 0, code);
+  open(popup);
   KillTimer(nullptr, timer);
   PumpFor(50);
   return popup;
+}
+
+Popup RightClickTray(Form1& form, LPARAM code = WM_RBUTTONUP) {
+  return ReadMenuOf(form, [&](const Popup&) { SendMessageW(form.hwnd(), WM_MOUSEMOVE, 0, code); });
 }
 
 class Form1Test : public ::testing::Test {
@@ -234,17 +239,10 @@ TEST_F(Form1Test, TheHotKeyOpensTheMenuAsTheIconDoesAndARefusedKeyKeepsTheOldOne
   const std::uint16_t ctrlAltP = MAKEWORD('P', HOTKEYF_CONTROL | HOTKEYF_ALT);
   const std::uint16_t ctrlAltQ = MAKEWORD('Q', HOTKEYF_CONTROL | HOTKEYF_ALT);
   auto press = [&](std::initializer_list<WORD> keys) {
-    Popup popup;
-    g_popup = &popup;
-    g_form1 = form.hwnd();
-    MenuReader::started = GetTickCount();
-    MenuReader::read = MenuReader::reported = false;
-    UINT_PTR timer = SetTimer(nullptr, 0, 50, &MenuReader::Tick);
-    ActUntil("the hot key's menu", [&] { SendKeysOnce(keys); }, [&] { return popup.shown; },
-             {.settleMs = 2000, .deadlineMs = 10000});
-    KillTimer(nullptr, timer);
-    PumpFor(50);
-    return popup;
+    return ReadMenuOf(form, [&](const Popup& popup) {
+      ActUntil("the hot key's menu", [&] { SendKeysOnce(keys); }, [&] { return popup.shown; },
+               {.settleMs = 2000, .deadlineMs = 10000});
+    });
   };
   ASSERT_TRUE(SetClipboardUnicode(u"by the key"));
   ASSERT_TRUE(form.SetHotKey(ctrlAltP));

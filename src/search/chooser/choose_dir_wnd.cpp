@@ -173,13 +173,7 @@ void frmChooseDir::OnDriveChange() {
   dir1_->SetPath(drive);
 }
 
-Text frmChooseDir::Text1Text() const {
-  int length = GetWindowTextLengthW(text1_);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  int got = GetWindowTextW(text1_, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-  return ToText(text);
-}
+Text frmChooseDir::Text1Text() const { return WindowTextOf(text1_); }
 
 void frmChooseDir::SetText1(TextView text) {
   if (!text1_ || Text1Text() == text) return;
