@@ -2,7 +2,6 @@
 // The program's own settings (the editor that opens hits, the hot key, the notices and the
 // binary-file choice) and the rules for reading them back from the store's texts: a value
 // the settings dialog could never have given reads as the setting's default.
-#include <array>
 #include <cstdint>
 
 #include "common/text.h"
@@ -20,11 +19,6 @@ enum EditorKind : int {
   kEditorOther = 6,
 };
 inline constexpr int kEditorKindCount = 7;
-
-// The names the editor list shows, in the order of the kinds.
-inline constexpr std::array<TextView, kEditorKindCount> kEditorKindNames = {
-    u"(なし)", u"サクラエディタ", u"秀丸エディタ", u"EmEditor",
-    u"Visual Studio Code", u"Notepad++", u"その他"};
 
 // The modifier bits of a hot key's high byte, as the hotkey control gives them.
 inline constexpr std::uint8_t kHotKeyShift = 0x01;

@@ -8,6 +8,7 @@
 #include "common/layout.h"
 #include "common/wide_win.h"
 #include "common/window_base_wnd.h"
+#include "search/results/editor_command.h"
 
 namespace pd {
 
@@ -138,8 +139,13 @@ bool SettingsDialog::MakeControls() {
 }
 
 void SettingsDialog::Load() {
-  for (TextView name : app::kEditorKindNames)
+  // The kinds in their stored order; none has no name of its own.
+  for (int kind = 0; kind < app::kEditorKindCount; ++kind) {
+    const TextView name = kind == app::kEditorNone
+                              ? TextView(u"(なし)")
+                              : search::results::EditorName(static_cast<search::results::EditorKind>(kind));
     SendMessageW(editor_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(name).c_str()));
+  }
   SendMessageW(editor_, CB_SETCURSEL, app::EditorKindFromStored(current_.editorKind), 0);
   SetText(program_, current_.editorProgram);
   SetText(arguments_, current_.editorArguments);

@@ -111,9 +111,9 @@ TEST(AppSettingsRules, OnlyOtherTakesArgumentsAndOnlyTheKnownEditorsAreLookedFor
       {kEditorVsCode, false, true},   {kEditorNotepadPlusPlus, false, true},
       {kEditorOther, true, false},
   };
-  ASSERT_EQ(std::size(rows), kEditorKindNames.size());
+  ASSERT_EQ(std::size(rows), static_cast<std::size_t>(kEditorKindCount));
   for (const auto& row : rows) {
-    SCOPED_TRACE(ToUtf8(kEditorKindNames[static_cast<std::size_t>(row.kind)]));
+    SCOPED_TRACE(row.kind);
     EXPECT_EQ(EditorTakesArguments(row.kind), row.arguments);
     EXPECT_EQ(IsEditorPreset(row.kind), row.preset);
   }
