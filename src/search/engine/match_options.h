@@ -9,6 +9,11 @@ struct MatchOptions {
   // Binary files (a NUL in their first bytes, and no UTF-16 reading) give no hits; else
   // they are searched as text like any other file.
   bool skipBinary = false;
+  // Width and kana found as one: full-width ASCII with ASCII, the ideographic space with
+  // the space, half-width katakana (a letter with its voicing mark as one) and hiragana
+  // with full-width katakana. Voiced and unvoiced, small and large kana stay apart; the
+  // case choice applies on top.
+  bool foldWidthKana = false;
 
   bool IgnoresCase() const { return caseMode == 0; }
   bool Exact() const { return caseMode == 1; }
