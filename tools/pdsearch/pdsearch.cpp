@@ -1,9 +1,10 @@
 // pdsearch: runs one search the way the program does and prints its entries.
-//   pdsearch [--tree | --folder | --file] [--ignore-case] [--skip-binary] [--threads N]
+//   pdsearch [--tree | --folder | --file] [--ignore-case] [--fold] [--skip-binary] [--threads N]
 //            [--report-memory] (--text TEXT | --text-file FILE) PATH
 // Prints every ResultEntry in results-list order, one a line, UTF-8, LF after each.
 // Exit 0 whether or not anything was found, 1 when the search failed before its end (the
 // list is then incomplete; a message says so on stderr), 2 on a usage error.
+// --fold finds full-width and half-width forms, hiragana and katakana as one.
 // --skip-binary leaves binary files out (a NUL in their first bytes, and no UTF-16 reading):
 // they give no entries. Without it they are searched like any other file.
 // --report-memory prints the process's peak memory on stderr at the end.
@@ -51,7 +52,7 @@ unsigned long long PeakMemoryKb() {
 int Usage(const char* why) {
   std::fprintf(stderr,
                "pdsearch: %s\nusage: pdsearch [--tree | --folder | --file] [--ignore-case] "
-               "[--skip-binary] [--threads N] [--report-memory] (--text TEXT | --text-file FILE) "
+               "[--fold] [--skip-binary] [--threads N] [--report-memory] (--text TEXT | --text-file FILE) "
                "PATH\n",
                why);
   return 2;
@@ -83,6 +84,8 @@ int Main(const std::vector<std::string>& args) {
       reportMemory = true;
     } else if (a == "--ignore-case") {
       req.options.caseMode = 0;
+    } else if (a == "--fold") {
+      req.options.foldWidthKana = true;
     } else if (a == "--skip-binary") {
       req.options.skipBinary = true;
     } else if (a == "--threads") {
