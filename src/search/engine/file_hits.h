@@ -44,8 +44,9 @@ class FileHits : public HitSink {
   // Added to the line numbers of the hits that come next (those of a piece of the file).
   void SetLineOffset(std::uint64_t lines) { lineOffset_ = lines; }
 
-  bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) override {
-    batch_.Add(line + lineOffset_, column, lineText);
+  bool Add(std::uint64_t line, std::uint64_t column, TextView lineText,
+           std::size_t length) override {
+    batch_.Add(line + lineOffset_, column, lineText, length);
     if (sink_.render) estimate_ += RenderedBytes(sink_, *path_, line, column, lineText);
     if (batch_.Bytes() < kRunBatchBytes && estimate_ < kRunBatchBytes) return true;
     return Hand(false);

@@ -17,13 +17,14 @@ class PieceHits : public HitSink {
   PieceHits(SplitPiece& piece, const FileSplit& split, const SearchSink& sink)
       : piece_(piece), split_(split), sink_(sink) {}
 
-  bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) override {
+  bool Add(std::uint64_t line, std::uint64_t column, TextView lineText,
+           std::size_t length) override {
     if (split_.cancelled.load(std::memory_order_relaxed)) return false;
     if (piece_.overflowed) return true;
     ++piece_.hits;
     if (piece_.batches.empty()) piece_.batches.emplace_back();
     HitBatch* batch = &piece_.batches.back();
-    batch->Add(line, column, lineText);
+    batch->Add(line, column, lineText, length);
     if (sink_.render) estimate_ += RenderedBytes(sink_, *split_.path, line, column, lineText);
     if (batch->Bytes() >= kRunBatchBytes || estimate_ >= kRunBatchBytes) {
       held_ += std::max(batch->Bytes(), estimate_);

@@ -1,7 +1,9 @@
 #pragma once
 // The hits of one file, as the line matcher finds them: each line that holds hits once,
 // with its number and its text, and every hit as its column in that line. A hit owns no
-// copy of its line, so many hits on one long line cost a few bytes each. The entry text
+// copy of its line, so many hits on one long line cost a few bytes each. A hit also has its
+// length in the line's units, which differs from the search text's when width and kana
+// are found as one. The entry text
 // "path //(line):{column}text" is made only where a text is needed (the results' ResultEntry).
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +22,10 @@ class HitBatch {
     std::size_t firstHit;   // the index of its first hit
   };
 
-  // A hit at a 1-based column of line `line`, whose text is lineText. Hits come in order;
-  // the hits of one line give its text once.
-  void Add(std::uint64_t line, std::uint64_t column, TextView lineText);
+  // A hit at a 1-based column of line `line`, whose text is lineText, `length` units long
+  // (0: as long as the search text). Hits come in order; the hits of one line give its
+  // text once.
+  void Add(std::uint64_t line, std::uint64_t column, TextView lineText, std::size_t length = 0);
 
   bool empty() const { return columns_.empty(); }
   std::size_t HitCount() const { return columns_.size(); }
@@ -36,6 +39,7 @@ class HitBatch {
     return i + 1 < lines_.size() ? lines_[i + 1].firstHit : columns_.size();
   }
   std::uint64_t Column(std::size_t hit) const { return columns_[hit]; }
+  std::size_t Length(std::size_t hit) const { return lengths_[hit]; }
 
   // Adds `lines` to every line number: hits found in a piece of a file, counted from the
   // piece's first line, take the file's numbers.
@@ -61,6 +65,7 @@ class HitBatch {
   std::vector<Line> lines_;
   Text text_;
   std::vector<std::uint64_t> columns_;
+  std::vector<std::uint32_t> lengths_;
 };
 
 }  // namespace pd::search::engine

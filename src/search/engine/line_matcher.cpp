@@ -220,7 +220,7 @@ bool LineMatcher::ReportHits(std::size_t units, HitSink& sink, Place&& place) {
   const char16_t* hay = foldCase_ ? scratch_.folded.data() : scratch_.units.data();
   return finder_->FindAll(hay, units, [&](std::size_t p) {
     const HitPlace at = place(p);
-    return sink.Add(at.line, at.column + 1, at.text);
+    return sink.Add(at.line, at.column + 1, at.text, finder_->size());
   });
 }
 

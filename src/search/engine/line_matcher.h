@@ -88,9 +88,10 @@ class HitSink {
  public:
   virtual ~HitSink() = default;
   // Takes one hit: a 1-based column of line `line`, whose text is lineText (valid for the
-  // call only; the hits of one line come one after another). False when it can take no
-  // more (the scan of the file then ends).
-  virtual bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) = 0;
+  // call only; the hits of one line come one after another), and the hit's length in the
+  // line's units. False when it can take no more (the scan of the file then ends).
+  virtual bool Add(std::uint64_t line, std::uint64_t column, TextView lineText,
+                   std::size_t length) = 0;
 };
 
 class LineMatcher {

@@ -68,13 +68,17 @@ bool ResultList::Add(TextView path, const engine::HitBatch& hits) {
   // The hits of one file usually come in several batches: its path is kept once.
   if (paths_.empty() || paths_.back() != path) paths_.emplace_back(path);
   const auto file = static_cast<std::uint32_t>(paths_.size() - 1);
-  if (lengths_.empty() || lengths_.back().units != hitLength_)
-    lengths_.push_back({static_cast<std::uint32_t>(columns_.size()), hitLength_});
   for (std::size_t i = 0; i < hits.LineCount(); ++i) {
     lines_.push_back({hits.LineAt(i).number, file, static_cast<std::uint32_t>(columns_.size()),
                       StoreText(hits.LineText(i))});
-    for (std::size_t h = hits.LineAt(i).firstHit; h < hits.HitsEnd(i); ++h)
+    for (std::size_t h = hits.LineAt(i).firstHit; h < hits.HitsEnd(i); ++h) {
+      // Most hits are as long as the one before: a run of one length is kept once.
+      const std::size_t given = hits.Length(h);
+      const auto units = given ? static_cast<std::uint32_t>(given) : hitLength_;
+      if (lengths_.empty() || lengths_.back().units != units)
+        lengths_.push_back({static_cast<std::uint32_t>(columns_.size()), units});
       columns_.push_back(hits.Column(h));
+    }
   }
   return true;
 }

@@ -29,9 +29,9 @@ class ResultList {
   // The bound (kMostEntries unless set; tests set a small one).
   void SetBound(std::size_t entries) { bound_ = entries; }
   std::size_t Bound() const { return bound_; }
-  // The length, in UTF-16 units, of the hits added from now on: the running search's
-  // text length (0: nothing is marked). It outlives Clear, as a run goes on into a
-  // window made again.
+  // The length, in UTF-16 units, of the hits added from now on that come without a length
+  // of their own: the running search's text length (0: nothing is marked). It outlives
+  // Clear, as a run goes on into a window made again.
   void SetHitLength(std::size_t units);
   void Clear();
   std::size_t size() const { return columns_.size(); }

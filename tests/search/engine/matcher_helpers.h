@@ -18,7 +18,8 @@ using results::ResultEntry;
 class CollectingSink : public HitSink {
  public:
   explicit CollectingSink(std::size_t limit = ~std::size_t{0}) : limit_(limit) {}
-  bool Add(std::uint64_t line, std::uint64_t column, TextView lineText) override {
+  bool Add(std::uint64_t line, std::uint64_t column, TextView lineText,
+           std::size_t /*length*/) override {
     if (entries.size() >= limit_) return false;
     entries.push_back(ResultEntry(u"f", line, column, lineText));
     return true;
