@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "common/codepage_table.h"
 #include "common/utf8.h"
@@ -14,10 +16,22 @@ namespace pd::search::engine {
 namespace {
 bool HasLineEnd(TextView t) { return t.find_first_of(u"\r\n") != TextView::npos; }
 
+const FoldTable* FoldFor(MatchOptions options) {
+  return FoldTable::For(options.IgnoresCase(), options.foldWidthKana);
+}
+
 Text FoldedNeedle(TextView text, MatchOptions options) {
-  Text t(text);
-  if (options.IgnoresCase()) FoldUpper(SystemUpperTable(), t.data(), t.size(), t.data());
-  return t;
+  const FoldTable* fold = FoldFor(options);
+  return fold ? FoldText(*fold, text) : Text(text);
+}
+
+// The units of the folded text, without making it (a clipboard's text may be large).
+std::size_t FoldedUnits(TextView text, MatchOptions options) {
+  if (!options.foldWidthKana) return text.size();
+  std::size_t joined = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (JoinHalfWidthVoiced(text[i], text[i + 1])) ++joined, ++i;
+  return text.size() - joined;
 }
 bool IsAscii(TextView t) {
   return std::all_of(t.begin(), t.end(), [](char16_t u) { return u < 0x80; });
@@ -69,45 +83,150 @@ struct LineMatcher::RawPlan {
     for (auto& f : forms) list.emplace_back(f, false);
     return true;
   }
+  // The forms of a half-width letter followed by its mark: each form of the one, then each
+  // of the other.
+  static bool AddPairForms(const codepage::DecodeTable* table, char16_t letter, char16_t mark,
+                           std::vector<RawFilter>& list) {
+    std::vector<std::string> first, second;
+    if (!table || !CodePageForms(*table, letter, kMostForms, first) ||
+        !CodePageForms(*table, mark, kMostForms, second) ||
+        first.size() * second.size() > kMostForms)
+      return false;
+    for (auto& f : first)
+      for (auto& g : second) list.emplace_back(f + g, false);
+    return true;
+  }
+
+  // Adds the UTF-8, code-page and EUC-JP forms of one unit that can stand for a unit of
+  // the text.
+  void AddSource(char16_t u, const codepage::DecodeTable& table) {
+    std::string form;
+    if (PlainUtf8(TextView(&u, 1), form)) utf8.emplace_back(form, false);
+    else utf8Ok = false;
+    if (!AddForms(&table, u, codePage)) codePageOk = false;
+    if (!AddForms(codepage::DecodeTable::EucJp(), u, eucJp)) eucJpOk = false;
+  }
+
+  // The more forms, the more passes over the bytes: past this many, decoding is as fast.
+  static constexpr std::size_t kMostFilters = 32;
+  void CapFilters() {
+    utf8Ok = utf8Ok && utf8.size() <= kMostFilters;
+    codePageOk = codePageOk && codePage.size() <= kMostFilters;
+    eucJpOk = eucJpOk && eucJp.size() <= kMostFilters;
+  }
 
   static std::shared_ptr<const RawPlan> Make(TextView text, MatchOptions options,
                                              const codepage::DecodeTable& table) {
     if (text.empty() || !table.KeepsAscii()) return nullptr;
+    const FoldTable* fold = FoldFor(options);
+    const Text folded = FoldedNeedle(text, options);
+    if (IsAscii(folded)) return MakeAscii(folded, options, fold, table);
+    if (options.foldWidthKana) return MakeFolded(folded, *fold, table);
+    return MakeExact(text, options, table);
+  }
+
+  // A text that is ASCII once folded: its bytes, in any encoding, with the letters in
+  // either case when case is ignored; and the forms of every non-ASCII unit that folds
+  // onto one of its units (U+0131 and U+017F onto I and S, full-width forms onto ASCII).
+  static std::shared_ptr<const RawPlan> MakeAscii(const Text& folded, MatchOptions options,
+                                                  const FoldTable* fold,
+                                                  const codepage::DecodeTable& table) {
+    const bool caseless = options.IgnoresCase();
+    if (fold && !(caseless ? fold->asciiUpper() : fold->asciiSame())) return nullptr;
+    auto plan = std::make_shared<RawPlan>();
+    plan->codePageIsUtf8 = table.IsUtf8();
+    std::string form;
+    PlainUtf8(folded, form);
+    // One filter, its bytes shared by every encoding's list.
+    const RawFilter same(std::move(form), caseless);
+    for (auto* list : {&plan->ascii, &plan->utf8, &plan->codePage, &plan->eucJp})
+      list->push_back(same);
+    if (fold) {
+      bool fullWidth = false;  // some unit of U+FF01-FF5E stands for one of the text
+      for (unsigned u = 0x80; u < 0x10000; ++u) {
+        const char16_t to = (*fold)[static_cast<char16_t>(u)];
+        if (to >= 0x80 || folded.find(to) == Text::npos) continue;
+        const auto unit = static_cast<char16_t>(u);
+        if (u >= 0xFF01 && u <= 0xFF5E) {
+          fullWidth = true;
+          if (!AddForms(&table, unit, plan->codePage)) plan->codePageOk = false;
+          if (!AddForms(codepage::DecodeTable::EucJp(), unit, plan->eucJp)) plan->eucJpOk = false;
+        } else {
+          plan->AddSource(unit, table);
+        }
+      }
+      // In UTF-8 they all begin EF BC or EF BD: one filter finds them all.
+      if (fullWidth) plan->utf8.emplace_back(std::string("\xEF\xBD"), std::string("\x00\x01"));
+      plan->CapFilters();
+    }
+    plan->sameBytes = plan->utf8Ok && plan->codePageOk && plan->eucJpOk &&
+                      plan->utf8.size() == 1 && plan->codePage.size() == 1 &&
+                      plan->eucJp.size() == 1;
+    return plan;
+  }
+
+  // A text with a non-ASCII unit, width and kana folded: every unit that folds onto the
+  // text's unit of fewest such forms, and every letter-and-mark pair that does. No plain
+  // ASCII byte holds it.
+  static std::shared_ptr<const RawPlan> MakeFolded(const Text& folded, const FoldTable& fold,
+                                                   const codepage::DecodeTable& table) {
+    struct Sources {
+      std::vector<char16_t> units;
+      std::vector<std::pair<char16_t, char16_t>> pairs;
+      bool usable = true;  // no ASCII unit, surrogate or U+FFFD among them
+    };
+    auto sourcesOf = [&](char16_t c) {
+      Sources s;
+      for (unsigned u = 0; u < 0x10000; ++u) {
+        if (fold[static_cast<char16_t>(u)] != c) continue;
+        if (u < 0x80 || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFD) s.usable = false;
+        s.units.push_back(static_cast<char16_t>(u));
+      }
+      if (fold.joins())
+        for (char16_t letter = 0xFF61; letter <= 0xFF9D; ++letter)
+          for (char16_t mark : {u'\uFF9E', u'\uFF9F'})
+            if (char16_t j = JoinHalfWidthVoiced(letter, mark); j && fold[j] == c)
+              s.pairs.emplace_back(letter, mark);
+      return s;
+    };
+    std::optional<Sources> best;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+      if (folded.find(folded[i]) < i) continue;  // looked at
+      Sources s = sourcesOf(folded[i]);
+      if (s.usable && (!best || s.units.size() + s.pairs.size() <
+                                    best->units.size() + best->pairs.size()))
+        best = std::move(s);
+    }
+    if (!best) return nullptr;
     auto plan = std::make_shared<RawPlan>();
     plan->codePageIsUtf8 = table.IsUtf8();
     const codepage::DecodeTable* euc = codepage::DecodeTable::EucJp();
-    std::string form;
-    if (IsAscii(text)) {
-      bool fold = options.IgnoresCase();
-      if (fold && !SystemUpperTable().asciiPlain) return nullptr;
-      PlainUtf8(text, form);
-      // One filter, its bytes shared by every encoding's list.
-      const RawFilter same(std::move(form), fold);
-      for (auto* list : {&plan->ascii, &plan->utf8, &plan->codePage, &plan->eucJp})
-        list->push_back(same);
-      if (fold) {
-        const UpperTable& up = SystemUpperTable();
-        Text folded = FoldedNeedle(text, options);
-        for (char16_t u : UnitsFoldingToAscii()) {
-          if (folded.find(up.upper[u]) == Text::npos) continue;
-          if (PlainUtf8(TextView(&u, 1), form)) plan->utf8.emplace_back(form, false);
-          else plan->utf8Ok = false;
-          if (!AddForms(&table, u, plan->codePage)) plan->codePageOk = false;
-          if (!AddForms(euc, u, plan->eucJp)) plan->eucJpOk = false;
-        }
-      }
-      plan->sameBytes = plan->utf8Ok && plan->codePageOk && plan->eucJpOk &&
-                        plan->utf8.size() == 1 && plan->codePage.size() == 1 &&
-                        plan->eucJp.size() == 1;
-      return plan;
+    for (char16_t u : best->units) plan->AddSource(u, table);
+    for (auto [letter, mark] : best->pairs) {
+      const char16_t pair[] = {letter, mark};
+      std::string form;
+      PlainUtf8(TextView(pair, 2), form);
+      plan->utf8.emplace_back(form, false);
+      if (!AddPairForms(&table, letter, mark, plan->codePage)) plan->codePageOk = false;
+      if (!AddPairForms(euc, letter, mark, plan->eucJp)) plan->eucJpOk = false;
     }
-    // A text with a non-ASCII unit: plain ASCII bytes never hold it.
+    plan->CapFilters();
+    return plan;
+  }
+
+  // A text with a non-ASCII unit, compared exactly: its UTF-8 form, and in a code page
+  // the forms of its first non-ASCII unit.
+  static std::shared_ptr<const RawPlan> MakeExact(TextView text, MatchOptions options,
+                                                  const codepage::DecodeTable& table) {
     if (!options.Exact()) return nullptr;
+    auto plan = std::make_shared<RawPlan>();
+    plan->codePageIsUtf8 = table.IsUtf8();
+    std::string form;
     if (PlainUtf8(text, form)) plan->utf8.emplace_back(form, false);
     else plan->utf8Ok = false;
     char16_t probe = *std::find_if(text.begin(), text.end(), [](char16_t u) { return u >= 0x80; });
     if (!AddForms(&table, probe, plan->codePage)) plan->codePageOk = false;
-    if (!AddForms(euc, probe, plan->eucJp)) plan->eucJpOk = false;
+    if (!AddForms(codepage::DecodeTable::EucJp(), probe, plan->eucJp)) plan->eucJpOk = false;
     return plan;
   }
 };
@@ -144,11 +263,10 @@ LineMatcher::LineMatcher(Owned, Text searchText, MatchOptions options, const Mat
                          const codepage::DecodeTable& codePage)
     : codePage_(codePage),
       matchesNothing_(options.FindsNothing() || HasLineEnd(searchText)),
-      foldCase_(options.IgnoresCase()),
       skipBinary_(options.skipBinary),
-      upper_(options.IgnoresCase() ? &SystemUpperTable() : nullptr),
+      fold_(FoldFor(options)),
       plans_(std::make_shared<Plans>()),
-      needleUnits_(searchText.size()),
+      needleUnits_(FoldedUnits(searchText, options)),
       testLeadLineEnds_(limits.rawCheckLeadLineEnds),
       blockBytes_(std::max<std::size_t>(limits.blockBytes, 4)),
       sampleBytes_(std::max<std::size_t>(limits.sampleBytes, 1)),
@@ -212,15 +330,31 @@ void LineMatcher::Reserve(std::size_t units) {
   if (scratch_.units.size() >= units) return;
   std::size_t size = std::min(unitCap_, std::max(units, 2 * scratch_.units.size()));
   scratch_.units.resize(size);
-  if (foldCase_) scratch_.folded.resize(size);
+  if (fold_) scratch_.folded.resize(size);
 }
 
 template <typename Place>
-bool LineMatcher::ReportHits(std::size_t units, HitSink& sink, Place&& place) {
-  const char16_t* hay = foldCase_ ? scratch_.folded.data() : scratch_.units.data();
-  return finder_->FindAll(hay, units, [&](std::size_t p) {
-    const HitPlace at = place(p);
-    return sink.Add(at.line, at.column + 1, at.text, finder_->size());
+bool LineMatcher::ReportHits(std::size_t units, HitSink& sink, Place&& place,
+                             std::size_t startsBelow) {
+  const char16_t* hay = scratch_.units.data();
+  std::size_t n = units;
+  if (fold_) {
+    n = FoldUnits(*fold_, hay, units, scratch_.folded.data(), &scratch_.joins);
+    hay = scratch_.folded.data();
+  }
+  const std::size_t m = finder_->size();
+  auto report = [&](std::size_t from, std::size_t length) {
+    if (from >= startsBelow) return true;
+    const HitPlace at = place(from, length);
+    return sink.Add(at.line, at.column + 1, at.text, length);
+  };
+  if (!fold_ || scratch_.joins.empty())
+    return finder_->FindAll(hay, n, [&](std::size_t p) { return report(p, m); });
+  // Joined pairs make the folded text shorter: each hit's start and end are taken back.
+  FoldedPlaces starts(scratch_.joins), ends(scratch_.joins);
+  return finder_->FindAll(hay, n, [&](std::size_t p) {
+    const std::size_t from = starts.Source(p);
+    return report(from, ends.Source(p + m) - from);
   });
 }
 
@@ -271,9 +405,6 @@ void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDec
     Reserve(st.len + 2 * n + 16);
     auto pr = decoder.Decode(scratch_.bytes.get(), n, last, scratch_.units.data() + st.len);
     if (skipBinary_ && decoder.binary()) return;  // known before any text is given
-    if (foldCase_)
-      FoldUpper(*upper_, scratch_.units.data() + st.len, pr.written,
-                scratch_.folded.data() + st.len);
     std::memmove(scratch_.bytes.get(), scratch_.bytes.get() + pr.read, have - pr.read);
     have -= pr.read;
     st.len += pr.written;
@@ -558,10 +689,10 @@ bool LineMatcher::SearchCandidates(RawScan& s, const RawTurn& t) {
     Reserve(2 * (lineEnd - ls) + 16);
     std::size_t units = DecodeLine(b + ls, lineEnd - ls, s.enc, scratch_.units.data());
     if (le < cut) --units;  // the line end
-    if (foldCase_) FoldUpper(*upper_, scratch_.units.data(), units, scratch_.folded.data());
     const TextView text(scratch_.units.data(), std::min(units, lineTextUnits_));
     const std::uint64_t line = s.lineNo;
-    if (!ReportHits(units, s.sink, [&](std::size_t p) { return HitPlace{line, p, text}; })) {
+    if (!ReportHits(units, s.sink,
+                    [&](std::size_t p, std::size_t) { return HitPlace{line, p, text}; })) {
       FinishRaw(s, FilePiece::End::Refused);
       return false;
     }
@@ -614,11 +745,8 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
 
 void LineMatcher::Carry(FileState& st, std::size_t from) {
   std::size_t keep = st.len - from;
-  if (from && keep) {
+  if (from && keep)
     std::memmove(scratch_.units.data(), scratch_.units.data() + from, keep * sizeof(char16_t));
-    if (foldCase_)
-      std::memmove(scratch_.folded.data(), scratch_.folded.data() + from, keep * sizeof(char16_t));
-  }
   st.len = keep;
   // A CR at the very end may still turn out to be the first half of CR LF.
   st.scanFrom = keep && scratch_.units[keep - 1] == u'\r' ? keep - 1 : keep;
@@ -655,8 +783,7 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
   std::uint64_t colBase = st.lineColBase;
   bool textReady = false;
   TextView text;
-  const std::size_t m = finder_->size();
-  bool ok = ReportHits(s, *st.sink, [&](std::size_t p) {
+  bool ok = ReportHits(s, *st.sink, [&](std::size_t p, std::size_t length) {
     std::uint64_t ends = CountLineEnds(u + countedTo, u + p);
     countedTo = p;
     if (ends) {
@@ -672,7 +799,7 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
         text = st.head;
       } else {
         std::size_t limit = std::min(s, cur + lineTextUnits_);
-        std::size_t from = std::min(p + m, limit);
+        std::size_t from = std::min(p + length, limit);
         text = TextView(u + cur,
                         static_cast<std::size_t>(FindLineEnd(u + from, u + limit) - (u + cur)));
       }
@@ -690,23 +817,29 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
   return true;
 }
 
-// The window holds the middle of a line longer than the window: search all but the
-// last units (which may begin a hit that ends in the next block) and move on.
+// The window holds the middle of a line longer than the window: the hits that begin
+// before its last units (which may begin a hit that ends in the next block) are reported,
+// and the rest is carried on.
 bool LineMatcher::ProcessLongLine(FileState& st) {
   const char16_t* u = scratch_.units.data();
   const std::size_t len = st.len;
   const std::size_t m = finder_->size();
-  std::size_t keep = m ? m - 1 : 0;
+  // A hit is at most m units long, or 2m when half-width letters join their marks; one
+  // more keeps a letter whose mark is still to come out of every hit reported here.
+  std::size_t keep = fold_ && fold_->joins() ? 2 * m + 1 : m ? m - 1 : 0;
   const bool endsInCr = u[len - 1] == u'\r';  // the line's end, or the first half of it
   if (endsInCr) keep = std::max<std::size_t>(keep, 1);
+  std::size_t cut = len - std::min(keep, len - 1);
+  // A letter and the mark it joins are carried on together.
+  if (fold_ && fold_->joins() && JoinHalfWidthVoiced(u[cut - 1], u[cut])) --cut;
   if (st.lineColBase == 0) st.head.assign(u, std::min(len - (endsInCr ? 1 : 0), lineTextUnits_));
-  std::size_t searchLen = len - keep + std::max<std::size_t>(m, 1) - 1;
-  bool ok = ReportHits(searchLen, *st.sink, [&](std::size_t p) {
-    return HitPlace{st.lineNo, st.lineColBase + p, st.head};
-  });
+  bool ok = ReportHits(
+      len, *st.sink,
+      [&](std::size_t p, std::size_t) { return HitPlace{st.lineNo, st.lineColBase + p, st.head}; },
+      cut);
   if (!ok) return false;
-  st.lineColBase += len - keep;
-  Carry(st, len - keep);
+  st.lineColBase += cut;
+  Carry(st, cut);
   return true;
 }
 

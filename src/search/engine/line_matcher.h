@@ -6,7 +6,9 @@
 // Lines end at CR LF, at CR and at a lone LF. Line numbers and columns count from 1;
 // a column counts UTF-16 units of the decoded line (a double-byte code-page character is
 // one unit). CaseMode 0 compares through the system's upper-case mapping, 1 exactly; any
-// other mode, and a search text holding CR or LF, give no hit.
+// other mode, and a search text holding CR or LF, give no hit. With foldWidthKana, line
+// and text are compared folded (see width_kana_fold.h): a hit is then reported where it
+// begins in the line, with its own length, which may differ from the text's.
 //
 // The file is decoded block by block into a bounded window and the whole window is
 // searched at once; line bounds and numbers are worked out only around hits. The line
@@ -18,9 +20,10 @@
 // another). A UTF-8 or code-page file is searched in its raw bytes instead, when the code
 // page keeps ASCII bytes where they are (see DecodeTable::KeepsAscii) and the text has a
 // byte form that every hit must hold: an ASCII text as it is (letters in either case in
-// mode 0, with the bytes of the few non-ASCII characters that upper-case to ASCII); any
-// other text in mode 1 by its UTF-8 form, or in the code page by the forms of one of its
-// characters. Only the lines that hold a candidate are decoded, from their start, and
+// mode 0, with the bytes of the few non-ASCII characters that upper-case to ASCII, and of
+// the full-width forms when width is folded); any other text in mode 1 by its UTF-8 form,
+// or in the code page by the forms of one of its characters; with width folded, by every
+// form of the character whose forms are fewest. Only the lines that hold a candidate are decoded, from their start, and
 // searched as above, so the hits are the same; line ends are counted in the bytes. Lines
 // too long for the raw buffers, and UTF-16 files, go on through the decoding.
 #include <cstddef>
@@ -36,6 +39,7 @@
 #include "search/engine/file_decoder.h"
 #include "search/engine/match_options.h"
 #include "search/engine/text_scan.h"
+#include "search/engine/width_kana_fold.h"
 
 namespace pd::search::engine {
 
@@ -167,11 +171,13 @@ class LineMatcher {
     std::uint64_t column;
     TextView text;
   };
-  // Finds every hit in the first `units` of the window (its folded copy when case is
-  // ignored) and reports each to the sink where place(position) puts it: the one way a
-  // hit is confirmed and reported. False when the sink refuses one.
+  // Finds every hit in the first `units` of the window (folded, when the comparing folds)
+  // that begins before `startsBelow`, and reports each to the sink where place(position,
+  // length) puts it, position and length in the window's units: the one way a hit is
+  // confirmed and reported. False when the sink refuses one.
   template <typename Place>
-  bool ReportHits(std::size_t units, HitSink& sink, Place&& place);
+  bool ReportHits(std::size_t units, HitSink& sink, Place&& place,
+                  std::size_t startsBelow = ~std::size_t{0});
   void EnsureBytes(std::size_t n);
   bool ProcessWindow(FileState& st, bool last);
   bool ProcessLongLine(FileState& st);
@@ -181,11 +187,10 @@ class LineMatcher {
 
   const codepage::DecodeTable& codePage_;
   bool matchesNothing_ = false;
-  bool foldCase_ = false;
   bool skipBinary_ = false;
-  const UpperTable* upper_ = nullptr;
+  const FoldTable* fold_ = nullptr;  // null when the units are compared as they are
   std::shared_ptr<Plans> plans_;
-  std::size_t needleUnits_ = 0;             // the search text's units (its needle's too)
+  std::size_t needleUnits_ = 0;             // the folded search text's units (its needle's)
   const NeedleFinder* finder_ = nullptr;    // the plans', once this copy is Ready
   const RawPlan* raw_ = nullptr;            // null when the raw bytes are never searched
   bool ready_ = false;
@@ -209,6 +214,7 @@ class LineMatcher {
     std::vector<std::size_t> candidates;
     std::vector<char16_t> units;
     std::vector<char16_t> folded;
+    std::vector<std::size_t> joins;  // where the folding joined two units into one
   };
   Scratch scratch_;
 };

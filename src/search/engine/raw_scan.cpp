@@ -264,6 +264,20 @@ RawFilter::RawFilter(std::string bytes, bool fold) {
   });
 }
 
+RawFilter::RawFilter(std::string bytes, std::string mask) {
+  auto made = std::make_shared<Bytes>();
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] | mask[i]);
+  made->want = std::move(bytes);
+  made->mask = std::move(mask);
+  made->mask.resize(made->want.size(), '\0');
+  const std::string& want = made->want;
+  bytes_ = made;
+  if (want.empty()) return;
+  std::tie(i1_, i2_) = ProbePlaces(want.size(), [&](std::size_t i) {
+    return ByteCommonness(static_cast<unsigned char>(want[i]));
+  });
+}
+
 bool RawFilter::Matches(const unsigned char* at) const {
   const std::string& want = bytes_->want;
   const std::string& mask = bytes_->mask;
@@ -407,17 +421,6 @@ bool CodePageForms(const codepage::DecodeTable& table, char16_t unit, std::size_
     if (forms.size() > most) return false;
   }
   return true;
-}
-
-const std::vector<char16_t>& UnitsFoldingToAscii() {
-  static const std::vector<char16_t> units = [] {
-    std::vector<char16_t> v;
-    const UpperTable& t = SystemUpperTable();
-    for (unsigned u = 0x80; u < 0x10000; ++u)
-      if (t.upper[u] < 0x80) v.push_back(static_cast<char16_t>(u));
-    return v;
-  }();
-  return units;
 }
 
 bool PlainUtf8(TextView text, std::string& out) {

@@ -29,13 +29,16 @@ const unsigned char* FindNonAsciiOrEscape(const unsigned char* p, const unsigned
 const unsigned char* FindNonAsciiNulOrEscape(const unsigned char* p, const unsigned char* e);
 
 // Finds every place where a byte string occurs; with `fold`, ASCII letters of the string
-// match either case. Candidates are found by two of its bytes (the two rarest by a rough
+// match either case (or, with a mask, the bits it gives may be anything). Candidates are found by two of its bytes (the two rarest by a rough
 // rank) and then compared in full.
 // Copies share their bytes: the same filter serves every encoding whose form of the text
 // is the same bytes.
 class RawFilter {
  public:
   RawFilter(std::string bytes, bool fold);
+  // Matches where every byte b of the string has (b | mask) equal to its byte | mask: the
+  // bits of the mask may be anything (a mask as long as the bytes).
+  RawFilter(std::string bytes, std::string mask);
   // Appends every start position p with p + size() <= n, ascending. With nulOrEscape,
   // also tells whether hay[0, n) holds a NUL or an ESC, on the way.
   void Collect(const unsigned char* hay, std::size_t n, std::size_t base,
@@ -45,8 +48,9 @@ class RawFilter {
 
  private:
   struct Bytes {
-    std::string want;  // letters lower-cased when folding
-    std::string mask;  // 0x20 on letters when folding, else 0; empty when not folding
+    std::string want;  // with the mask's bits set (letters lower-cased when folding)
+    std::string mask;  // the bits that may be anything (0x20 on letters when folding);
+                       // empty when none may
   };
   std::shared_ptr<const Bytes> bytes_;
   std::size_t i1_ = 0, i2_ = 0;
@@ -63,10 +67,6 @@ std::size_t FindDoubtfulLineEnd(const codepage::DecodeTable& table, const unsign
 // unit with many trails is given as the lead alone. False when there are more than `most`.
 bool CodePageForms(const codepage::DecodeTable& table, char16_t unit, std::size_t most,
                    std::vector<std::string>& forms);
-
-// The non-ASCII units that the upper-case table maps onto ASCII units (on most systems
-// U+0131 and U+017F): with case folding they can stand for an ASCII unit of the text.
-const std::vector<char16_t>& UnitsFoldingToAscii();
 
 // UTF-8 of a text without surrogates and U+FFFD (false otherwise: such a text can match
 // malformed bytes, so no byte string stands for it).

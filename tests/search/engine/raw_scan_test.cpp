@@ -160,16 +160,6 @@ TEST(RawScan, CodePageFormsCoverEveryCharacterOfTheUnit) {
   }
 }
 
-TEST(RawScan, UnitsFoldingToAsciiAreThoseOfTheTable) {
-  const auto& units = UnitsFoldingToAscii();
-  for (char16_t u : units) {
-    EXPECT_GE(u, 0x80);
-    EXPECT_LT(SystemUpperTable().upper[u], 0x80);
-  }
-  if (SystemUpperTable().upper[0x17F] != u'S') GTEST_SKIP() << "U+017F does not fold to S here";
-  EXPECT_NE(std::find(units.begin(), units.end(), u'\u017F'), units.end());
-}
-
 }  // namespace
 }  // namespace pd::search::engine::test
 
