@@ -91,6 +91,17 @@ row "tree, case-insensitive pm_resume ÷ rg -i" 0.85 \
   "ours --tree --ignore-case --text pm_resume $(q "$tree")" "rg_ -i -e pm_resume $(q "$tree")" vimgrep
 row "Shift-JIS CRLF tree, Japanese needle ÷ rg -E shift_jis" 0.6 \
   "ours --tree --text 検索文字列 $(q "$sjis")" "rg_ -E shift_jis -e 検索文字列 $(q "$sjis")" vimgrep
+# Width and kana found as one: every form of the text's characters is looked for in the
+# bytes, and only the lines holding one are decoded. No file of these trees holds a
+# full-width or half-width form of these texts, so the hits are those of the exact search.
+row "tree, rare literal, width and kana as one, case-insensitive ÷ rg -i" 1.3 \
+  "ours --tree --fold --ignore-case --text EXPORT_SYMBOL_NS_GPL $(q "$tree")" "rg_ -i -e EXPORT_SYMBOL_NS_GPL $(q "$tree")" vimgrep
+row "Shift-JIS CRLF tree, Japanese needle, width and kana as one ÷ rg -E shift_jis" 1.0 \
+  "ours --tree --fold --text 検索文字列 $(q "$sjis")" "rg_ -E shift_jis -e 検索文字列 $(q "$sjis")" vimgrep
+# A katakana text: its letters have a hiragana and a half-width form each, and the
+# half-width bytes are also trail bytes of double-byte characters.
+row "Shift-JIS CRLF tree, katakana needle, width and kana as one ÷ rg -E shift_jis" 1.0 \
+  "ours --tree --fold --text ファイル $(q "$sjis")" "rg_ -E shift_jis -e ファイル $(q "$sjis")" vimgrep
 # The same files and lines in EUC-JP with LF, and in UTF-16 LE with CRLF and no byte-order
 # mark: the encoding is known from the bytes alone.
 row "EUC-JP tree, Japanese needle ÷ rg -E euc-jp" 0.7 \
