@@ -1,5 +1,6 @@
 #pragma once
 // Puts hits into a results window as a search run hands them over.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -13,13 +14,14 @@ struct HitRow {
   std::uint64_t line;
   std::uint64_t column;
   Text lineText;
+  std::size_t length = 0;  // the hit's own length in the line (0: the search text's)
 };
 
 // Each row's hit, each file's hits as one batch, in the order given.
 inline void AddHits(search::results::uzr& window, std::initializer_list<HitRow> rows) {
   for (const HitRow& row : rows) {
     search::engine::HitBatch batch;
-    batch.Add(row.line, row.column, row.lineText);
+    batch.Add(row.line, row.column, row.lineText, row.length);
     window.AddHits(row.path, batch);
   }
 }

@@ -1,6 +1,7 @@
 #include "search/engine/line_matcher.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -142,10 +143,12 @@ struct LineMatcher::RawPlan {
     for (auto* list : {&plan->ascii, &plan->utf8, &plan->codePage, &plan->eucJp})
       list->push_back(same);
     if (fold) {
+      std::bitset<0x80> inText;  // a text may be as large as the clipboard's
+      for (char16_t u : folded) inText.set(u);
       bool fullWidth = false;  // some unit of U+FF01-FF5E stands for one of the text
       for (unsigned u = 0x80; u < 0x10000; ++u) {
         const char16_t to = (*fold)[static_cast<char16_t>(u)];
-        if (to >= 0x80 || folded.find(to) == Text::npos) continue;
+        if (to >= 0x80 || !inText[to]) continue;
         const auto unit = static_cast<char16_t>(u);
         if (u >= 0xFF01 && u <= 0xFF5E) {
           fullWidth = true;
@@ -190,8 +193,14 @@ struct LineMatcher::RawPlan {
       return s;
     };
     std::optional<Sources> best;
-    for (std::size_t i = 0; i < folded.size(); ++i) {
-      if (folded.find(folded[i]) < i) continue;  // looked at
+    // The first few different units are enough to find one with few forms (a text may be
+    // as large as the clipboard's).
+    constexpr std::size_t kMostLookedAt = 16;
+    std::bitset<0x10000> seen;
+    for (std::size_t i = 0, looked = 0; i < folded.size() && looked < kMostLookedAt; ++i) {
+      if (seen[folded[i]]) continue;
+      seen.set(folded[i]);
+      ++looked;
       Sources s = sourcesOf(folded[i]);
       if (s.usable && (!best || s.units.size() + s.pairs.size() <
                                     best->units.size() + best->pairs.size()))

@@ -113,6 +113,27 @@ TEST(ResultListMarks, EachHitKeepsTheLengthOfItsRunAcrossClear) {
   EXPECT_EQ(marked(0), u"efgh");
 }
 
+// Hits found with width and kana as one come with their own lengths, which may change from
+// hit to hit of one line; a hit without one takes the run's.
+TEST(ResultListMarks, AHitWithItsOwnLengthIsMarkedByIt) {
+  ResultList list;
+  list.SetHitLength(2);  // ガイ
+  HitBatch b;
+  const Text line = u"ｶﾞｲ ガイ ｶﾞｲ";
+  b.Add(1, 1, line, 3);
+  b.Add(1, 5, line, 2);
+  b.Add(1, 8, line, 3);
+  b.Add(1, 8, line);  // no length of its own
+  list.Add(u"p", b);
+  const Text want[] = {u"ｶﾞｲ", u"ガイ", u"ｶﾞｲ", u"ｶﾞ"};
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    TextRange m;
+    Text e = list.At(i, m);
+    EXPECT_EQ(e.substr(m.begin, m.end - m.begin), want[i]);
+  }
+}
+
 bool SameIgnoringAsciiCase(TextView a, TextView b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -97,6 +97,11 @@ const MarkRow kMarkRows[] = {
      {u"C:\\hello\\h.txt", 1, 7, u"hello HeLLo"}, 5, u"HeLLo"},
     {"full-width letters regardless of case", {u"C:\\w.txt", 2, 8, u"ｎｅｅｄｌｅ ＮＥＥＤＬＥ!"}, 6,
      u"ＮＥＥＤＬＥ"},
+    // Width and kana found as one: the hit's own length, not the search text's.
+    {"a half-width letter and its mark, found for one letter",
+     {u"C:\\k.txt", 4, 3, u"株式ｶﾞｲｼｬ名簿", 5}, 4, u"ｶﾞｲｼｬ"},
+    {"full-width letters found for a half-width letter and its mark",
+     {u"C:\\k.txt", 5, 3, u"株式ガイシャ名簿", 4}, 5, u"ガイシャ"},
 };
 
 class ResultsMarkTest : public ResultsTest {
