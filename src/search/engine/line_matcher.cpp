@@ -76,36 +76,54 @@ struct LineMatcher::RawPlan {
     return nullptr;  // UTF-16 and ISO-2022-JP are decoded
   }
 
-  // The forms of `unit` in a code page's table (none when there is no table).
-  static bool AddForms(const codepage::DecodeTable* table, char16_t unit,
-                       std::vector<RawFilter>& list) {
-    std::vector<std::string> forms;
-    if (!table || !CodePageForms(*table, unit, kMostForms, forms)) return false;
-    for (auto& f : forms) list.emplace_back(f, false);
-    return true;
-  }
-  // The forms of a half-width letter followed by its mark: each form of the one, then each
-  // of the other.
-  static bool AddPairForms(const codepage::DecodeTable* table, char16_t letter, char16_t mark,
-                           std::vector<RawFilter>& list) {
-    std::vector<std::string> first, second;
-    if (!table || !CodePageForms(*table, letter, kMostForms, first) ||
-        !CodePageForms(*table, mark, kMostForms, second) ||
-        first.size() * second.size() > kMostForms)
-      return false;
-    for (auto& f : first)
-      for (auto& g : second) list.emplace_back(f + g, false);
+  using Pairs = std::vector<std::pair<char16_t, char16_t>>;  // half-width letter and mark
+
+  // Adds the forms of each unit in a code page's table, and of each pair the forms of its
+  // letter followed by each form of its mark. False when there is no table, or a unit or
+  // a pair has too many forms.
+  static bool AddCodePageForms(const codepage::DecodeTable* table,
+                               const std::vector<char16_t>& units, const Pairs& pairs,
+                               std::vector<RawFilter>& list) {
+    if (!table) return false;
+    std::vector<char16_t> wanted(units);
+    for (auto [letter, mark] : pairs) wanted.insert(wanted.end(), {letter, mark});
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    const std::vector<UnitForms> forms = CodePageFormsOfEach(*table, wanted, kMostForms);
+    auto of = [&](char16_t u) -> const UnitForms& {
+      return forms[std::lower_bound(wanted.begin(), wanted.end(), u) - wanted.begin()];
+    };
+    for (char16_t u : units) {
+      const UnitForms& f = of(u);
+      if (!f.ok) return false;
+      for (const std::string& form : f.forms) list.emplace_back(form, false);
+    }
+    for (auto [letter, mark] : pairs) {
+      const UnitForms &first = of(letter), &second = of(mark);
+      if (!first.ok || !second.ok || first.forms.size() * second.forms.size() > kMostForms)
+        return false;
+      for (const std::string& f : first.forms)
+        for (const std::string& g : second.forms) list.emplace_back(f + g, false);
+    }
     return true;
   }
 
-  // Adds the UTF-8, code-page and EUC-JP forms of one unit that can stand for a unit of
-  // the text.
-  void AddSource(char16_t u, const codepage::DecodeTable& table) {
+  // Adds the UTF-8, code-page and EUC-JP forms of units and pairs that can stand for a
+  // unit of the text.
+  void AddSources(const std::vector<char16_t>& units, const Pairs& pairs,
+                  const codepage::DecodeTable& table) {
     std::string form;
-    if (PlainUtf8(TextView(&u, 1), form)) utf8.emplace_back(form, false);
-    else utf8Ok = false;
-    if (!AddForms(&table, u, codePage)) codePageOk = false;
-    if (!AddForms(codepage::DecodeTable::EucJp(), u, eucJp)) eucJpOk = false;
+    for (char16_t u : units) {
+      if (PlainUtf8(TextView(&u, 1), form)) utf8.emplace_back(form, false);
+      else utf8Ok = false;
+    }
+    for (auto [letter, mark] : pairs) {
+      const char16_t pair[] = {letter, mark};
+      PlainUtf8(TextView(pair, 2), form);
+      utf8.emplace_back(form, false);
+    }
+    if (!AddCodePageForms(&table, units, pairs, codePage)) codePageOk = false;
+    if (!AddCodePageForms(codepage::DecodeTable::EucJp(), units, pairs, eucJp)) eucJpOk = false;
   }
 
   // The more forms, the more passes over the bytes: past this many, decoding is as fast.
@@ -145,21 +163,20 @@ struct LineMatcher::RawPlan {
     if (fold) {
       std::bitset<0x80> inText;  // a text may be as large as the clipboard's
       for (char16_t u : folded) inText.set(u);
-      bool fullWidth = false;  // some unit of U+FF01-FF5E stands for one of the text
+      // In UTF-8 the full-width forms all begin EF BC or EF BD: one filter finds them all.
+      std::vector<char16_t> fullWidth, others;
       for (unsigned u = 0x80; u < 0x10000; ++u) {
         const char16_t to = (*fold)[static_cast<char16_t>(u)];
         if (to >= 0x80 || !inText[to]) continue;
-        const auto unit = static_cast<char16_t>(u);
-        if (u >= 0xFF01 && u <= 0xFF5E) {
-          fullWidth = true;
-          if (!AddForms(&table, unit, plan->codePage)) plan->codePageOk = false;
-          if (!AddForms(codepage::DecodeTable::EucJp(), unit, plan->eucJp)) plan->eucJpOk = false;
-        } else {
-          plan->AddSource(unit, table);
-        }
+        (u >= 0xFF01 && u <= 0xFF5E ? fullWidth : others).push_back(static_cast<char16_t>(u));
       }
-      // In UTF-8 they all begin EF BC or EF BD: one filter finds them all.
-      if (fullWidth) plan->utf8.emplace_back(std::string("\xEF\xBD"), std::string("\x00\x01"));
+      plan->AddSources(others, {}, table);
+      if (!fullWidth.empty()) {
+        plan->utf8.emplace_back(std::string("\xEF\xBD"), std::string("\x00\x01", 2));
+        if (!AddCodePageForms(&table, fullWidth, {}, plan->codePage)) plan->codePageOk = false;
+        if (!AddCodePageForms(codepage::DecodeTable::EucJp(), fullWidth, {}, plan->eucJp))
+          plan->eucJpOk = false;
+      }
       plan->CapFilters();
     }
     plan->sameBytes = plan->utf8Ok && plan->codePageOk && plan->eucJpOk &&
@@ -175,7 +192,7 @@ struct LineMatcher::RawPlan {
                                                    const codepage::DecodeTable& table) {
     struct Sources {
       std::vector<char16_t> units;
-      std::vector<std::pair<char16_t, char16_t>> pairs;
+      Pairs pairs;
       bool usable = true;  // no ASCII unit, surrogate or U+FFFD among them
     };
     auto sourcesOf = [&](char16_t c) {
@@ -209,16 +226,7 @@ struct LineMatcher::RawPlan {
     if (!best) return nullptr;
     auto plan = std::make_shared<RawPlan>();
     plan->codePageIsUtf8 = table.IsUtf8();
-    const codepage::DecodeTable* euc = codepage::DecodeTable::EucJp();
-    for (char16_t u : best->units) plan->AddSource(u, table);
-    for (auto [letter, mark] : best->pairs) {
-      const char16_t pair[] = {letter, mark};
-      std::string form;
-      PlainUtf8(TextView(pair, 2), form);
-      plan->utf8.emplace_back(form, false);
-      if (!AddPairForms(&table, letter, mark, plan->codePage)) plan->codePageOk = false;
-      if (!AddPairForms(euc, letter, mark, plan->eucJp)) plan->eucJpOk = false;
-    }
+    plan->AddSources(best->units, best->pairs, table);
     plan->CapFilters();
     return plan;
   }
@@ -234,8 +242,9 @@ struct LineMatcher::RawPlan {
     if (PlainUtf8(text, form)) plan->utf8.emplace_back(form, false);
     else plan->utf8Ok = false;
     char16_t probe = *std::find_if(text.begin(), text.end(), [](char16_t u) { return u >= 0x80; });
-    if (!AddForms(&table, probe, plan->codePage)) plan->codePageOk = false;
-    if (!AddForms(codepage::DecodeTable::EucJp(), probe, plan->eucJp)) plan->eucJpOk = false;
+    if (!AddCodePageForms(&table, {probe}, {}, plan->codePage)) plan->codePageOk = false;
+    if (!AddCodePageForms(codepage::DecodeTable::EucJp(), {probe}, {}, plan->eucJp))
+      plan->eucJpOk = false;
     return plan;
   }
 };

@@ -379,48 +379,76 @@ std::size_t FindDoubtfulLineEnd(const codepage::DecodeTable& table, const unsign
   return to;
 }
 
-bool CodePageForms(const codepage::DecodeTable& table, char16_t unit, std::size_t most,
-                   std::vector<std::string>& forms) {
-  forms.clear();
-  auto has = [&](const Text& t) { return t.find(unit) != Text::npos; };
+std::vector<UnitForms> CodePageFormsOfEach(const codepage::DecodeTable& table,
+                                           const std::vector<char16_t>& units, std::size_t most) {
+  std::vector<UnitForms> all(units.size());
+  if (units.empty()) return all;
+  // Each byte string is decoded once for all the units: which of them its text holds.
+  std::vector<int> index(0x10000, -1);
+  for (std::size_t k = 0; k < units.size(); ++k) index[units[k]] = static_cast<int>(k);
+  std::vector<std::size_t> held;
+  auto holding = [&](const Text& t) -> const std::vector<std::size_t>& {
+    held.clear();
+    for (char16_t u : t)
+      if (int k = index[u]; k >= 0 && std::find(held.begin(), held.end(), k) == held.end())
+        held.push_back(static_cast<std::size_t>(k));
+    return held;
+  };
+  std::vector<std::vector<std::string>> pairs(units.size());  // and three-byte forms
+  std::vector<char> byItself(units.size()), alone(units.size());
   for (int b = 0x80; b < 256; ++b) {
     auto lead = static_cast<unsigned char>(b);
     // A single byte, or a lead byte that gives the unit even at the end of the file.
-    const bool byItself = has(DecodeCp(table, {lead}, true));
-    if (!table.IsLead(lead) || byItself) {
-      if (byItself) forms.push_back(std::string(1, static_cast<char>(lead)));
-      if (forms.size() > most) return false;
-      continue;
+    std::fill(byItself.begin(), byItself.end(), 0);
+    for (std::size_t k : holding(DecodeCp(table, {lead}, true))) {
+      byItself[k] = 1;
+      all[k].forms.push_back(std::string(1, static_cast<char>(lead)));
     }
-    std::vector<std::string> pairs;  // and the three-byte forms of characters that long
-    bool alone = false;
-    for (int t = 0; t < 256 && !alone; ++t) {
-      auto trail = static_cast<unsigned char>(t);
-      std::size_t used = 0;
-      Text two = DecodeCp(table, {lead, trail}, false, &used);
-      if (used == 0) {
-        // The pair begins a longer character.
-        for (int u = 0; u < 256 && !alone; ++u) {
-          auto third = static_cast<unsigned char>(u);
-          if (!has(DecodeCp(table, {lead, trail, third}, false, &used))) continue;
-          if (used < 3) alone = true;
-          else pairs.push_back(std::string{static_cast<char>(lead), static_cast<char>(trail),
-                                           static_cast<char>(third)});
+    if (table.IsLead(lead)) {
+      for (auto& p : pairs) p.clear();
+      std::fill(alone.begin(), alone.end(), 0);
+      auto take = [&](std::size_t used, std::size_t length, const Text& text, std::string form) {
+        for (std::size_t k : holding(text)) {
+          if (byItself[k]) continue;
+          if (used < length) alone[k] = 1;
+          else if (!alone[k]) pairs[k].push_back(form);
         }
-        continue;
+      };
+      for (int t = 0; t < 256; ++t) {
+        auto trail = static_cast<unsigned char>(t);
+        std::size_t used = 0;
+        Text two = DecodeCp(table, {lead, trail}, false, &used);
+        if (used == 0) {
+          // The pair begins a longer character.
+          for (int u = 0; u < 256; ++u) {
+            auto third = static_cast<unsigned char>(u);
+            Text three = DecodeCp(table, {lead, trail, third}, false, &used);
+            take(used, 3, three,
+                 std::string{static_cast<char>(lead), static_cast<char>(trail), static_cast<char>(third)});
+          }
+          continue;
+        }
+        take(used, 2, two, std::string{static_cast<char>(lead), static_cast<char>(trail)});
       }
-      if (!has(two)) continue;
-      if (used < 2) alone = true;
-      else pairs.push_back(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+      for (std::size_t k = 0; k < units.size(); ++k) {
+        if (byItself[k]) continue;
+        if (alone[k] || pairs[k].size() > 4)
+          all[k].forms.push_back(std::string(1, static_cast<char>(lead)));
+        else
+          all[k].forms.insert(all[k].forms.end(), pairs[k].begin(), pairs[k].end());
+      }
     }
-    if (alone || pairs.size() > 4) {
-      forms.push_back(std::string(1, static_cast<char>(lead)));
-    } else {
-      forms.insert(forms.end(), pairs.begin(), pairs.end());
-    }
-    if (forms.size() > most) return false;
+    for (UnitForms& f : all)
+      if (f.forms.size() > most) f.ok = false;
   }
-  return true;
+  return all;
+}
+
+bool CodePageForms(const codepage::DecodeTable& table, char16_t unit, std::size_t most,
+                   std::vector<std::string>& forms) {
+  UnitForms one = std::move(CodePageFormsOfEach(table, {unit}, most).front());
+  forms = std::move(one.forms);
+  return one.ok;
 }
 
 bool PlainUtf8(TextView text, std::string& out) {

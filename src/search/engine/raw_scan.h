@@ -67,6 +67,13 @@ std::size_t FindDoubtfulLineEnd(const codepage::DecodeTable& table, const unsign
 // unit with many trails is given as the lead alone. False when there are more than `most`.
 bool CodePageForms(const codepage::DecodeTable& table, char16_t unit, std::size_t most,
                    std::vector<std::string>& forms);
+// The same for several units at once, by one pass over the code page's byte strings.
+struct UnitForms {
+  std::vector<std::string> forms;
+  bool ok = true;  // no more than `most`
+};
+std::vector<UnitForms> CodePageFormsOfEach(const codepage::DecodeTable& table,
+                                           const std::vector<char16_t>& units, std::size_t most);
 
 // UTF-8 of a text without surrogates and U+FFFD (false otherwise: such a text can match
 // malformed bytes, so no byte string stands for it).
