@@ -83,9 +83,16 @@ const FoldTable* FoldTable::For(bool ignoreCase, bool widthKana) {
     t->asciiUpper_ = upperOnly;
     return t;
   };
-  static const std::unique_ptr<FoldTable> tables[3] = {make(true, false), make(false, true),
-                                                       make(true, true)};
-  return tables[ignoreCase && widthKana ? 2 : widthKana ? 1 : 0].get();
+  if (ignoreCase && widthKana) {
+    static const std::unique_ptr<FoldTable> both = make(true, true);
+    return both.get();
+  }
+  if (widthKana) {
+    static const std::unique_ptr<FoldTable> width = make(false, true);
+    return width.get();
+  }
+  static const std::unique_ptr<FoldTable> upper = make(true, false);
+  return upper.get();
 }
 
 std::size_t FoldUnits(const FoldTable& table, const char16_t* src, std::size_t n, char16_t* dst,

@@ -8,6 +8,7 @@
 #include "common/codepage_table.h"
 #include "search/engine/reference_ssf.h"
 #include "search/engine/case_table.h"
+#include "search/engine/width_kana_fold.h"
 #include "search/engine/file_decoder.h"
 
 namespace pd::search::engine::test {
@@ -350,9 +351,7 @@ TEST(UpperTable, MapsOneUnitToOne) {
     EXPECT_EQ(t.upper[c.from], c.to);
   }
   Text mixed = u"abcdefghijklmnopqrstuvwxyz\u00E9ABC012";
-  Text folded(mixed.size(), u'\0');
-  FoldUpper(t, mixed.data(), mixed.size(), folded.data());
-  EXPECT_EQ(folded, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00C9ABC012");
+  EXPECT_EQ(FoldText(*FoldTable::For(true, false), mixed), u"ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00C9ABC012");
 }
 
 }  // namespace
