@@ -44,6 +44,7 @@ AppSettings AppSettingsFromStored(const StoredAppSettings& stored) {
   settings.hotKey = HotKeyFromStored(stored.hotKey);
   settings.noHitNotice = NoHitNoticeFromStored(stored.noHitNotice);
   settings.skipBinary = search::chooser::SkipBinaryFromStored(stored.skipBinary);
+  settings.foldWidthKana = FoldWidthKanaFromStored(stored.foldWidthKana);
   return settings;
 }
 
@@ -55,6 +56,7 @@ StoredAppSettings StoredFromAppSettings(const AppSettings& settings) {
   stored.hotKey = HotKeyFromStored(settings.hotKey);
   stored.noHitNotice = settings.noHitNotice ? 1 : 0;
   stored.skipBinary = settings.skipBinary ? 1 : 0;
+  stored.foldWidthKana = settings.foldWidthKana ? 1 : 0;
   return stored;
 }
 

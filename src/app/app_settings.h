@@ -1,6 +1,6 @@
 #pragma once
-// The program's own settings (the editor that opens hits, the hot key, the notices and the
-// binary-file choice) and the rules for reading them back from the store's texts: a value
+// The program's own settings (the editor that opens hits, the hot key, the notices, the
+// binary-file choice and whether width and kana are found as one) and the rules for reading them back from the store's texts: a value
 // the settings dialog could never have given reads as the setting's default.
 #include <cstdint>
 
@@ -33,6 +33,7 @@ struct AppSettings {
   std::uint16_t hotKey = 0;  // low byte the virtual key, high byte kHotKey* flags; 0 none
   bool noHitNotice = true;   // a balloon when a search finds nothing
   bool skipBinary = false;   // binary files left out of searches
+  bool foldWidthKana = false;  // searches find full and half width, hiragana and katakana as one
 
   bool operator==(const AppSettings&) const = default;
 };
@@ -46,6 +47,7 @@ struct StoredAppSettings {
   int hotKey = 0;
   int noHitNotice = 1;
   int skipBinary = 0;  // read as the searches read it (chooser::SkipBinaryFromStored)
+  int foldWidthKana = 0;
 
   bool operator==(const StoredAppSettings&) const = default;
 };
@@ -60,6 +62,8 @@ int EditorKindFromStored(int stored);
 std::uint16_t HotKeyFromStored(int stored);
 // The notice is on unless 0 turns it off.
 inline bool NoHitNoticeFromStored(int stored) { return stored != 0; }
+// Width and kana are found as one only when 1 says so.
+inline bool FoldWidthKanaFromStored(int stored) { return stored == 1; }
 
 // The editor's path as typed or pasted: blanks around it and one pair of enclosing
 // quotes dropped (the program quotes the path itself when it starts the editor).

@@ -16,7 +16,13 @@ AppSettings ReadAppSettings(const SettingsStore& store) {
   stored.hotKey = store.GetInt(kSettingsSection, kHotKeyKey, defaults.hotKey);
   stored.noHitNotice = store.GetInt(kSettingsSection, kNoHitNoticeKey, defaults.noHitNotice);
   stored.skipBinary = store.GetInt(kRecSection, kSkipBinaryKey, defaults.skipBinary);
+  stored.foldWidthKana = store.GetInt(kSettingsSection, kFoldWidthKanaKey, defaults.foldWidthKana);
   return AppSettingsFromStored(stored);
+}
+
+bool ReadFoldWidthKana(const SettingsStore& store) {
+  return FoldWidthKanaFromStored(
+      store.GetInt(kSettingsSection, kFoldWidthKanaKey, StoredAppSettings{}.foldWidthKana));
 }
 
 bool WriteAppSettings(const SettingsStore& store, const AppSettings& settings) {
@@ -28,6 +34,7 @@ bool WriteAppSettings(const SettingsStore& store, const AppSettings& settings) {
   ok &= store.SetInt(kSettingsSection, kHotKeyKey, stored.hotKey);
   ok &= store.SetInt(kSettingsSection, kNoHitNoticeKey, stored.noHitNotice);
   ok &= store.SetInt(kRecSection, kSkipBinaryKey, stored.skipBinary);
+  ok &= store.SetInt(kSettingsSection, kFoldWidthKanaKey, stored.foldWidthKana);
   return ok;
 }
 

@@ -12,10 +12,13 @@ inline constexpr TextView kEditorProgramKey = u"EditorProgram";
 inline constexpr TextView kEditorArgumentsKey = u"EditorArguments";
 inline constexpr TextView kHotKeyKey = u"HotKey";
 inline constexpr TextView kNoHitNoticeKey = u"NoHitNotice";
+inline constexpr TextView kFoldWidthKanaKey = u"FoldWidthKana";
 
 // What the store holds, read by the rules of app_settings.h; never fails.
 AppSettings ReadAppSettings(const SettingsStore& store);
 // Writes every value; false when one of them could not be written.
 bool WriteAppSettings(const SettingsStore& store, const AppSettings& settings);
+// The width-and-kana choice alone, as ReadAppSettings reads it: what each search asks for.
+bool ReadFoldWidthKana(const SettingsStore& store);
 
 }  // namespace pd::app

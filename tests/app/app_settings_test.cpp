@@ -19,27 +19,30 @@ TEST(AppSettingsRules, StoredIntegersRead) {
     StoredAppSettings stored;
     int editorKind;
     std::uint16_t hotKey;
-    bool noHitNotice, skipBinary;
+    bool noHitNotice, skipBinary, foldWidthKana;
   } rows[] = {
-      {"nothing stored", {}, 0, 0, true, false},
-      {"first kind", {.editorKind = 1}, 1, 0, true, false},
-      {"last kind", {.editorKind = 6}, 6, 0, true, false},
-      {"kind past the list", {.editorKind = 7}, 0, 0, true, false},
-      {"negative kind", {.editorKind = -1}, 0, 0, true, false},
-      {"Ctrl+Alt+P", {.hotKey = Key(kCtrl | kAlt, 'P')}, 0, Key(kCtrl | kAlt, 'P'), true, false},
-      {"Ctrl+Shift+F12", {.hotKey = Key(kCtrl | kShift, 0x7B)}, 0, Key(kCtrl | kShift, 0x7B), true, false},
-      {"Alt+extended Home", {.hotKey = Key(kAlt | kExt, 0x24)}, 0, Key(kAlt | kExt, 0x24), true, false},
-      {"flags without a key", {.hotKey = Key(kCtrl | kAlt, 0)}, 0, 0, true, false},
-      {"a key without flags", {.hotKey = 'P'}, 0, 0, true, false},
-      {"Shift alone", {.hotKey = Key(kShift, 'P')}, 0, 0, true, false},
-      {"an unknown flag", {.hotKey = Key(kCtrl | 0x10, 'P')}, 0, 0, true, false},
-      {"past 16 bits", {.hotKey = 0x10000 | Key(kCtrl, 'P')}, 0, 0, true, false},
-      {"negative key", {.hotKey = -Key(kCtrl, 'P')}, 0, 0, true, false},
-      {"notice off", {.noHitNotice = 0}, 0, 0, false, false},
-      {"notice 2", {.noHitNotice = 2}, 0, 0, true, false},
-      {"skip binary", {.skipBinary = 1}, 0, 0, true, true},
-      {"skip binary 2", {.skipBinary = 2}, 0, 0, true, false},
-      {"skip binary -1", {.skipBinary = -1}, 0, 0, true, false},
+      {"nothing stored", {}, 0, 0, true, false, false},
+      {"first kind", {.editorKind = 1}, 1, 0, true, false, false},
+      {"last kind", {.editorKind = 6}, 6, 0, true, false, false},
+      {"kind past the list", {.editorKind = 7}, 0, 0, true, false, false},
+      {"negative kind", {.editorKind = -1}, 0, 0, true, false, false},
+      {"Ctrl+Alt+P", {.hotKey = Key(kCtrl | kAlt, 'P')}, 0, Key(kCtrl | kAlt, 'P'), true, false, false},
+      {"Ctrl+Shift+F12", {.hotKey = Key(kCtrl | kShift, 0x7B)}, 0, Key(kCtrl | kShift, 0x7B), true, false, false},
+      {"Alt+extended Home", {.hotKey = Key(kAlt | kExt, 0x24)}, 0, Key(kAlt | kExt, 0x24), true, false, false},
+      {"flags without a key", {.hotKey = Key(kCtrl | kAlt, 0)}, 0, 0, true, false, false},
+      {"a key without flags", {.hotKey = 'P'}, 0, 0, true, false, false},
+      {"Shift alone", {.hotKey = Key(kShift, 'P')}, 0, 0, true, false, false},
+      {"an unknown flag", {.hotKey = Key(kCtrl | 0x10, 'P')}, 0, 0, true, false, false},
+      {"past 16 bits", {.hotKey = 0x10000 | Key(kCtrl, 'P')}, 0, 0, true, false, false},
+      {"negative key", {.hotKey = -Key(kCtrl, 'P')}, 0, 0, true, false, false},
+      {"notice off", {.noHitNotice = 0}, 0, 0, false, false, false},
+      {"notice 2", {.noHitNotice = 2}, 0, 0, true, false, false},
+      {"skip binary", {.skipBinary = 1}, 0, 0, true, true, false},
+      {"skip binary 2", {.skipBinary = 2}, 0, 0, true, false, false},
+      {"skip binary -1", {.skipBinary = -1}, 0, 0, true, false, false},
+      {"width and kana as one", {.foldWidthKana = 1}, 0, 0, true, false, true},
+      {"width and kana 2", {.foldWidthKana = 2}, 0, 0, true, false, false},
+      {"width and kana -1", {.foldWidthKana = -1}, 0, 0, true, false, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -48,6 +51,7 @@ TEST(AppSettingsRules, StoredIntegersRead) {
     EXPECT_EQ(read.hotKey, row.hotKey);
     EXPECT_EQ(read.noHitNotice, row.noHitNotice);
     EXPECT_EQ(read.skipBinary, row.skipBinary);
+    EXPECT_EQ(read.foldWidthKana, row.foldWidthKana);
   }
 }
 
@@ -84,6 +88,7 @@ TEST(AppSettingsRules, WhatIsStoredReadsBackTheSame) {
   other.hotKey = Key(kCtrl | kShift, 'K');
   other.noHitNotice = false;
   other.skipBinary = true;
+  other.foldWidthKana = true;
   AppSettings sakura;
   sakura.editorKind = kEditorSakura;
   sakura.editorProgram = u"C:\\sakura\\sakura.exe";
@@ -98,6 +103,7 @@ TEST(AppSettingsRules, WhatIsStoredReadsBackTheSame) {
     EXPECT_EQ(AppSettingsFromStored(stored), row.settings);
     EXPECT_EQ(stored.noHitNotice, row.settings.noHitNotice ? 1 : 0);
     EXPECT_EQ(stored.skipBinary, row.settings.skipBinary ? 1 : 0);
+    EXPECT_EQ(stored.foldWidthKana, row.settings.foldWidthKana ? 1 : 0);
   }
 }
 

@@ -19,7 +19,7 @@ using test::TestStore;
 
 constexpr std::uint16_t kCtrlAltP = (kHotKeyControl | kHotKeyAlt) << 8 | 'P';
 
-TEST(AppSettingsStore, WhatIsWrittenIsReadBackAndTheSearchesSeeTheBinaryChoice) {
+TEST(AppSettingsStore, WhatIsWrittenIsReadBackAndTheSearchesSeeTheirChoices) {
   const struct {
     const char* label;
     AppSettings settings;
@@ -31,7 +31,8 @@ TEST(AppSettingsStore, WhatIsWrittenIsReadBackAndTheSearchesSeeTheBinaryChoice) 
         .editorArguments = u"/j %line%,%column% \"%path%\"",
         .hotKey = kCtrlAltP,
         .noHitNotice = false,
-        .skipBinary = true}},
+        .skipBinary = true,
+        .foldWidthKana = true}},
       {"VS Code, no hot key", {.editorKind = kEditorVsCode, .editorProgram = u"C:\\VSCode\\Code.exe"}},
   };
   for (const auto& row : rows) {
@@ -41,11 +42,12 @@ TEST(AppSettingsStore, WhatIsWrittenIsReadBackAndTheSearchesSeeTheBinaryChoice) 
     EXPECT_EQ(ReadAppSettings(store.Fresh()), row.settings);
     EXPECT_EQ(store.ValueNames(kSettingsSection),
               (std::set<Text>{Text(kEditorKindKey), Text(kEditorProgramKey), Text(kEditorArgumentsKey),
-                              Text(kHotKeyKey), Text(kNoHitNoticeKey)}));
+                              Text(kHotKeyKey), Text(kNoHitNoticeKey), Text(kFoldWidthKanaKey)}));
     EXPECT_EQ(store.ValueNames(kRecSection), (std::set<Text>{Text(kSkipBinaryKey)}));
     // Read as each search reads it.
     EXPECT_EQ(search::chooser::SkipBinaryFromStored(store.Fresh().GetInt(kRecSection, kSkipBinaryKey, 0)),
               row.settings.skipBinary);
+    EXPECT_EQ(ReadFoldWidthKana(store.Fresh()), row.settings.foldWidthKana);
   }
 }
 
@@ -80,6 +82,11 @@ TEST(AppSettingsStore, MissingAndOddValuesRead) {
       {"binary choice 2", kRecSection, kSkipBinaryKey, u"2", {}},
       {"binary choice no string", kRecSection, kSkipBinaryKey, nullptr, {}},
       {"binary choice in the wrong section", kSettingsSection, kSkipBinaryKey, u"1", {}},
+      {"width and kana as one", kSettingsSection, kFoldWidthKanaKey, u"1", {.foldWidthKana = true}},
+      {"width and kana 2", kSettingsSection, kFoldWidthKanaKey, u"2", {}},
+      {"width and kana no number", kSettingsSection, kFoldWidthKanaKey, u"on", {}},
+      {"width and kana no string", kSettingsSection, kFoldWidthKanaKey, nullptr, {}},
+      {"width and kana in the wrong section", kRecSection, kFoldWidthKanaKey, u"1", {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -89,6 +96,8 @@ TEST(AppSettingsStore, MissingAndOddValuesRead) {
     else
       store.WriteRaw(row.section, row.key, REG_DWORD, &two, sizeof two);
     EXPECT_EQ(ReadAppSettings(store.Fresh()), row.read);
+    // Each search reads its choice alone, by the same rule.
+    EXPECT_EQ(ReadFoldWidthKana(store.Fresh()), row.read.foldWidthKana);
   }
 }
 

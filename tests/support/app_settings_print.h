@@ -9,7 +9,8 @@ namespace pd::app {
 inline void PrintTo(const AppSettings& s, std::ostream* os) {
   *os << "{kind " << s.editorKind << ", program \"" << ToUtf8(s.editorProgram) << "\", arguments \""
       << ToUtf8(s.editorArguments) << "\", hot key 0x" << std::hex << s.hotKey << std::dec
-      << ", notice " << s.noHitNotice << ", skip binary " << s.skipBinary << "}";
+      << ", notice " << s.noHitNotice << ", skip binary " << s.skipBinary
+      << ", width and kana as one " << s.foldWidthKana << "}";
 }
 
 }  // namespace pd::app
