@@ -23,7 +23,7 @@ constexpr TextView kProgramFilter =
     FilterOf(u"プログラム (*.exe)\0*.exe\0すべてのファイル (*.*)\0*.*\0");
 
 // Places in twips of the client area: labels on the left, the fields beside them.
-constexpr int kClientWidth = 7440, kClientHeight = 3780;
+constexpr int kClientWidth = 7440, kClientHeight = 4140;
 constexpr TwipsRect kEditorLabelPlace{120, 225, 1380, 255};
 constexpr TwipsRect kEditorPlace{1560, 180, 3600, 2400};  // with its dropped list
 constexpr TwipsRect kProgramLabelPlace{120, 645, 1380, 255};
@@ -36,14 +36,16 @@ constexpr TwipsRect kHotKeyLabelPlace{120, 1905, 1380, 255};
 constexpr TwipsRect kHotKeyPlace{1560, 1860, 2400, 330};
 constexpr TwipsRect kNoHitNoticePlace{1560, 2370, 5760, 300};
 constexpr TwipsRect kSkipBinaryPlace{1560, 2730, 5760, 300};
-constexpr TwipsRect kOkPlace{4800, 3270, 1200, 375};
-constexpr TwipsRect kCancelPlace{6120, 3270, 1200, 375};
+constexpr TwipsRect kFoldWidthKanaPlace{1560, 3090, 5760, 300};
+constexpr TwipsRect kOkPlace{4800, 3630, 1200, 375};
+constexpr TwipsRect kCancelPlace{6120, 3630, 1200, 375};
 // The controls tell the dialog nothing of their making and ending.
 constexpr DWORD kQuiet = WS_EX_NOPARENTNOTIFY;
 
 void SetText(HWND control, TextView text) { SetWindowTextW(control, ToWide(text).c_str()); }
 
 bool IsChecked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void SetChecked(HWND box, bool on) { SendMessageW(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
 
 class SettingsDialog : public WindowBase {
  public:
@@ -77,6 +79,7 @@ class SettingsDialog : public WindowBase {
   std::optional<app::AppSettings> result_;
   HWND editor_ = nullptr, program_ = nullptr, browse_ = nullptr, arguments_ = nullptr;
   HWND argumentsHint_ = nullptr, hotKey_ = nullptr, noHitNotice_ = nullptr, skipBinary_ = nullptr;
+  HWND foldWidthKana_ = nullptr;
   HWND ok_ = nullptr, cancel_ = nullptr;
   HWND lastFocus_ = nullptr;
   HWND mnemonicLabel_ = nullptr;  // a label whose access key was pressed
@@ -132,10 +135,12 @@ bool SettingsDialog::MakeControls() {
                             kQuiet, kSettingsNoHitNotice, kNoHitNoticePlace);
   skipBinary_ = AddControl(L"BUTTON", L"バイナリ ファイルを検索しない(&S)", WS_TABSTOP | BS_AUTOCHECKBOX,
                            kQuiet, kSettingsSkipBinary, kSkipBinaryPlace);
+  foldWidthKana_ = AddControl(L"BUTTON", L"全角/半角・かなを区別しない(&Z)", WS_TABSTOP | BS_AUTOCHECKBOX,
+                              kQuiet, kSettingsFoldWidthKana, kFoldWidthKanaPlace);
   ok_ = AddControl(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kQuiet, IDOK, kOkPlace);
   cancel_ = AddControl(L"BUTTON", L"キャンセル", WS_TABSTOP | BS_PUSHBUTTON, kQuiet, IDCANCEL, kCancelPlace);
   return editor_ && program_ && browse_ && arguments_ && argumentsHint_ && hotKey_ && noHitNotice_ &&
-         skipBinary_ && ok_ && cancel_;
+         skipBinary_ && foldWidthKana_ && ok_ && cancel_;
 }
 
 void SettingsDialog::Load() {
@@ -153,8 +158,9 @@ void SettingsDialog::Load() {
   // such a key with Ctrl+Alt instead.
   SendMessageW(hotKey_, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_CONTROL | HOTKEYF_ALT, 0));
   SendMessageW(hotKey_, HKM_SETHOTKEY, current_.hotKey, 0);
-  SendMessageW(noHitNotice_, BM_SETCHECK, current_.noHitNotice ? BST_CHECKED : BST_UNCHECKED, 0);
-  SendMessageW(skipBinary_, BM_SETCHECK, current_.skipBinary ? BST_CHECKED : BST_UNCHECKED, 0);
+  SetChecked(noHitNotice_, current_.noHitNotice);
+  SetChecked(skipBinary_, current_.skipBinary);
+  SetChecked(foldWidthKana_, current_.foldWidthKana);
   const bool takesArguments = app::EditorTakesArguments(EditorKindShown());
   EnableWindow(arguments_, takesArguments);
   EnableWindow(argumentsHint_, takesArguments);
@@ -200,6 +206,7 @@ app::AppSettings SettingsDialog::ValuesShown() const {
   values.hotKey = LOWORD(SendMessageW(hotKey_, HKM_GETHOTKEY, 0, 0));
   values.noHitNotice = IsChecked(noHitNotice_);
   values.skipBinary = IsChecked(skipBinary_);
+  values.foldWidthKana = IsChecked(foldWidthKana_);
   return values;
 }
 

@@ -242,6 +242,7 @@ TEST_F(SettingsDialogTest, ShowsTheValuesItIsGiven) {
         .hotKey = kCtrlShiftK,
         .noHitNotice = false,
         .skipBinary = true}},
+      {"width and kana as one, the rest as by default", {.foldWidthKana = true}},
   };
   const std::vector<Text> names = {u"(なし)", u"サクラエディタ", u"秀丸エディタ", u"EmEditor",
                                    u"Visual Studio Code", u"Notepad++", u"その他"};
@@ -266,6 +267,8 @@ TEST_F(SettingsDialogTest, ShowsTheValuesItIsGiven) {
       EXPECT_EQ(HotKeyShown(d), v.hotKey);
       EXPECT_EQ(Checked(d, kSettingsNoHitNotice), v.noHitNotice);
       EXPECT_EQ(Checked(d, kSettingsSkipBinary), v.skipBinary);
+      EXPECT_EQ(Checked(d, kSettingsFoldWidthKana), v.foldWidthKana);
+      EXPECT_EQ(test::ShownText(Item(d, kSettingsFoldWidthKana)), u"全角/半角・かなを区別しない(&Z)");
       EXPECT_EQ(GetWindowLongW(Item(d, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
       EXPECT_EQ(test::ShownText(Item(d, IDCANCEL)), u"キャンセル");
     }), PressEsc()});
@@ -293,6 +296,8 @@ TEST_F(SettingsDialogTest, EveryFieldChangedWithTheKeyboardAndEnterGivesTheNewVa
        [](HWND d) { return !Checked(d, kSettingsNoHitNotice); }},
       {"Alt+S leaves binary files out", [](HWND d) { Keys(d, {VK_MENU, 'S'}); },
        [](HWND d) { return Checked(d, kSettingsSkipBinary); }},
+      {"Alt+Z finds width and kana as one", [](HWND d) { Keys(d, {VK_MENU, 'Z'}); },
+       [](HWND d) { return Checked(d, kSettingsFoldWidthKana); }},
       AccessKey('H', kSettingsHotKey),
       {"Ctrl+Shift+K in the hot key box", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
        [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
@@ -303,7 +308,8 @@ TEST_F(SettingsDialogTest, EveryFieldChangedWithTheKeyboardAndEnterGivesTheNewVa
                              .editorArguments = arguments,
                              .hotKey = kCtrlShiftK,
                              .noHitNotice = false,
-                             .skipBinary = true};
+                             .skipBinary = true,
+                             .foldWidthKana = true};
   EXPECT_EQ(result, expected);
   EXPECT_EQ(recorder.tried, (std::vector<std::uint16_t>{kCtrlShiftK}));
   EXPECT_TRUE(recorder.looked.empty()) << "the program box was not empty";
@@ -488,10 +494,10 @@ TEST_F(SettingsDialogTest, TabGoesThroughTheFieldsInOrder) {
   } rows[] = {
       {"other", app::kEditorOther,
        {kSettingsProgram, kSettingsBrowse, kSettingsArguments, kSettingsHotKey, kSettingsNoHitNotice,
-        kSettingsSkipBinary, IDOK, IDCANCEL, kSettingsEditor}},
+        kSettingsSkipBinary, kSettingsFoldWidthKana, IDOK, IDCANCEL, kSettingsEditor}},
       {"none: the argument box is passed", app::kEditorNone,
        {kSettingsProgram, kSettingsBrowse, kSettingsHotKey, kSettingsNoHitNotice, kSettingsSkipBinary,
-        IDOK, IDCANCEL, kSettingsEditor}},
+        kSettingsFoldWidthKana, IDOK, IDCANCEL, kSettingsEditor}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
