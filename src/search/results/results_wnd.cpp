@@ -36,7 +36,7 @@ constexpr int kTextInsetTwips = 60;    // between a row's left edge and its text
 enum ControlId { kStopId = 100, kOptionFirstId = 110, kLabelFirstId = 120, kListId = 130 };
 enum MenuId {
   kOpenCmd = 200, kNotepadCmd, kFolderCmd, kCopyCmd, kCopyPathsCmd, kSaveCmd, kEditorCmd,
-  kSettingsCmd
+  kSettingsCmd, kFoldWidthKanaCmd
 };
 
 constexpr TextView kResultsFileFilter =
@@ -403,6 +403,9 @@ void uzr::ShowListMenu(LPARAM at) {
   AppendMenuW(menu.get(), MF_STRING | (entries_.size() ? MF_ENABLED : MF_GRAYED), kSaveCmd,
               L"結果をファイルに保存(&S)...");
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+  const bool foldOn = foldWidthKana && foldWidthKana();
+  AppendMenuW(menu.get(), MF_STRING | (foldOn ? MF_CHECKED : MF_UNCHECKED), kFoldWidthKanaCmd,
+              L"全角/半角・かなを区別しない(&Z)");
   AppendMenuW(menu.get(), MF_STRING, kSettingsCmd, L"設定(&T)...");
   SetMenuDefaultItem(menu.get(), kOpenCmd, FALSE);
   UINT command = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
@@ -429,6 +432,9 @@ void uzr::ShowListMenu(LPARAM at) {
       break;
     case kEditorCmd:
       OpenInEditor(chosen);
+      break;
+    case kFoldWidthKanaCmd:
+      if (setFoldWidthKana) setFoldWidthKana(!foldOn);
       break;
     case kSettingsCmd:
       if (showSettings) {

@@ -1,9 +1,10 @@
 #pragma once
 // uzr: the results window. Its list shows one entry per hit, with the hit marked in its
 // row; the "×" button stops the running search; three option buttons choose what a
-// double-click or Enter opens. A context menu opens, copies or saves the entries. The
-// window is made on first use (hidden unless the use is "show") and destroyed with its
-// entries when the user closes it.
+// double-click or Enter opens. A context menu opens, copies or saves the entries, turns
+// the finding of width and kana as one on or off for the next search, and opens the
+// settings. The window is made on first use (hidden unless the use is "show") and
+// destroyed with its entries when the user closes it.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -65,6 +66,11 @@ class uzr : public WindowBase {
   std::size_t OpenInEditor(const std::vector<std::size_t>& entries);
   // The context menu's settings entry: the program's settings dialog, owned by this window.
   std::function<void(HWND owner)> showSettings;
+  // The context menu's check-mark entry 全角/半角・かなを区別しない: whether the searches
+  // find width and kana as one (null: not), and the choice of the entry, told the value it
+  // turns the option to.
+  std::function<bool()> foldWidthKana;
+  std::function<void(bool on)> setFoldWidthKana;
   // The selected entries, one a line, as Ctrl+C copies them.
   Text SelectedText() const;
   // What Enter and the context menu act on: the selected entries, else the focused one.

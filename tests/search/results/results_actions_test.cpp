@@ -241,9 +241,11 @@ struct MenuAnswer {
         wchar_t text[128] = {};
         GetMenuStringW(items, i, text, 128, MF_BYPOSITION);
         UINT state = GetMenuState(items, i, MF_BYPOSITION);
-        // A separator shows as "", an entry that can't be chosen with a "-" before it.
+        // A separator shows as "", an entry that can't be chosen with a "-" before it, one
+        // with its check mark with a "✓".
         captions.push_back(state & MF_SEPARATOR ? L""
-                                                : (state & MF_GRAYED ? L"-" : L"") + std::wstring(text));
+                                                : std::wstring(state & MF_GRAYED ? L"-" : L"") +
+                                                      (state & MF_CHECKED ? L"✓" : L"") + text);
       }
       const bool right = expected();
       (right ? answered : refused) = true;
@@ -398,7 +400,7 @@ TEST_F(ResultsInputTest, TheContextMenuDoesEachOfItsEntries) {
             (std::vector<std::wstring>{L"開く(&O)\tEnter", L"メモ帳で開く(&N)", L"フォルダを開く(&F)",
                                        L"エディタで開く(&E)", L"", L"コピー(&C)\tCtrl+C",
                                        L"パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
-                                       L"設定(&T)..."}));
+                                       L"全角/半角・かなを区別しない(&Z)", L"設定(&T)..."}));
 }
 
 // A close that comes while a save is under way waits for it, and stops it: the file stays
@@ -440,7 +442,7 @@ TEST_F(ResultsInputTest, WithNothingChosenTheMenuOffersOnlySaving) {
             (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
                                        L"-エディタで開く(&E)", L"", L"-コピー(&C)\tCtrl+C",
                                        L"-パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
-                                       L"設定(&T)..."}));
+                                       L"全角/半角・かなを区別しない(&Z)", L"設定(&T)..."}));
   EXPECT_TRUE(w.Exists());
 }
 
@@ -456,7 +458,7 @@ TEST_F(ResultsInputTest, ARightClickOnNoRowOffersOnlySaving) {
             (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
                                        L"-エディタで開く(&E)", L"", L"-コピー(&C)\tCtrl+C",
                                        L"-パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
-                                       L"設定(&T)..."}));
+                                       L"全角/半角・かなを区別しない(&Z)", L"設定(&T)..."}));
 }
 
 TEST_F(ResultsInputTest, TheListKeysWorkAsInAnyList) {
@@ -662,6 +664,48 @@ TEST_F(ResultsInputTest, TheEditorOpensAtTheHitAndTheSettingsFromTheMenu) {
   EXPECT_TRUE(AnswerContextMenu(list, Trigger::ShiftF10, 0, 'T', [] { return true; }));
   EXPECT_TRUE(WaitFor("the settings", [&] { return !settingsOwners.empty(); }));
   EXPECT_EQ(settingsOwners, std::vector<HWND>{w.hwnd()});
+}
+
+// The menu's check-mark entry shows whether the searches find width and kana as one, and
+// choosing it turns that over, by a key or by a right click, on a row or on none.
+TEST_F(ResultsInputTest, TheWidthAndKanaEntryShowsTheChoiceAndTurnsItOver) {
+  uzr w(Openers(), nullptr);
+  bool on = false;
+  std::vector<bool> told;
+  int settingsShown = 0;
+  w.foldWidthKana = [&] { return on; };
+  w.setFoldWidthKana = [&](bool value) {
+    told.push_back(value);
+    on = value;
+  };
+  w.showSettings = [&](HWND) { ++settingsShown; };
+  Ready(w, {{kA, 1, 1, u"x"}, {kB, 2, 1, u"x"}});
+  HWND list = w.List1();
+  const struct {
+    const char* label;
+    Trigger trigger;
+    const wchar_t* shown;  // the entry as the menu shows it
+    bool turnedTo;
+  } rows[] = {
+      {"off, by Shift+F10", Trigger::ShiftF10, L"全角/半角・かなを区別しない(&Z)", true},
+      {"on, by a right click on a row", Trigger::RightClick, L"✓全角/半角・かなを区別しない(&Z)", false},
+      {"off again, by a right click on no row", Trigger::RightClickOnNoRow, L"全角/半角・かなを区別しない(&Z)",
+       true},
+      {"on, by the menu key", Trigger::MenuKey, L"✓全角/半角・かなを区別しない(&Z)", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    told.clear();
+    Choose(list, {0}, 0);
+    EXPECT_TRUE(AnswerContextMenu(list, row.trigger, 1, 'Z', [] { return true; }));
+    EXPECT_TRUE(WaitFor("the entry's choice", [&] { return !told.empty(); }));
+    const auto& captions = MenuAnswer::captions;
+    ASSERT_GE(captions.size(), 2u);
+    EXPECT_EQ(captions[captions.size() - 2], row.shown) << ToUtf8(AsText(MenuAnswer::Captions()));
+    EXPECT_EQ(told, std::vector<bool>{row.turnedTo});
+  }
+  EXPECT_EQ(settingsShown, 0);
+  EXPECT_EQ(w.EntryCount(), 2u) << "the list stays as it was";
 }
 
 }  // namespace
