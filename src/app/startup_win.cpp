@@ -96,7 +96,16 @@ int RunPindrake() {
   search::chooser::frmChooseDir chooser;
   search::results::uzr results(std::move(openers), [] { Form1::AbandonSearchT(); });
   results.showSettings = [&](HWND owner) { editSettings(owner, SettingsField::First); };
+  // The menu's width-and-kana entry changes the setting as the dialog would, for the next
+  // search and for the dialog alike.
+  results.foldWidthKana = [&] { return settings.foldWidthKana; };
+  results.setFoldWidthKana = [&](bool on) {
+    settings.foldWidthKana = on;
+    app::WriteAppSettings(store, settings);
+  };
   search::SearchCommands searches(results, chooser, AbortSearch);
+  // Each run reads the stored choice, as it reads the binary-file choice.
+  searches.foldWidthKana = [&store] { return app::ReadFoldWidthKana(store); };
   commands.search = [&searches](Form1& f, int entry) {
     searches.Run(entry, {f.hwnd(), f.ClipText(), f.CaseMode, f.ChooserBusy, f.SearchText,
                          f.Captions().targets[static_cast<std::size_t>(entry)]});

@@ -154,6 +154,7 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, in
   // Read at every run, so that a changed setting holds from the next search on.
   request.options.skipBinary = chooser::SkipBinaryFromStored(
       store_.GetInt(chooser::kRecSection, chooser::kSkipBinaryKey, 0));
+  request.options.foldWidthKana = foldWidthKana && foldWidthKana();
   SetTimer(hwnd(), kTitleTimer, kTitleIntervalMs, nullptr);
   WPARAM runId = ++runCount_;
   // The worker uses only what the channel holds: it outlives this object's interest in it.

@@ -8,7 +8,7 @@
 // While a command chooses its place (chooser or open dialog), or a box or dialog of the
 // results window is up, every search entry is refused. Each run reads the stored choice
 // "REC" "SkipBinary" (1: binary files give no hits; else, and by default, they are
-// searched like any file).
+// searched like any file), and asks whether width and kana are found as one.
 #include <windows.h>
 
 #include <atomic>
@@ -53,6 +53,9 @@ class SearchCommands : public WindowBase {
   std::function<void(std::optional<std::size_t> entriesSoFar)> progress;
   // A search that ended after every file with no entry: its text.
   std::function<void(const Text& searchText)> nothingFound;
+  // Asked as each run starts, so that a changed choice holds from the next search on:
+  // whether it finds full and half width, hiragana and katakana as one. Null: it does not.
+  std::function<bool()> foldWidthKana;
 
   // Hooks for tests: where entry 2 takes its file and entry 3 its folder.
   std::function<Text(HWND owner)> chooseFile;

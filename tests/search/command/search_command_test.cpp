@@ -272,6 +272,38 @@ TEST_F(SearchCommandTest, EachRunLeavesBinaryFilesOutOnlyWhenTheStoreSaysSo) {
   }
 }
 
+// Each run asks whether width and kana are found as one (the rows follow one another on
+// one SearchCommands): the full-width search text finds the ASCII line only when it is so.
+TEST_F(SearchCommandTest, EachRunFindsWidthAndKanaAsOneOnlyWhenItsHookSaysSo) {
+  dir.WriteFile(L"fold\\a.txt", "x\r\nid: ABC-123\r\n");
+  const Text folder = ToText(dir.path()) + u"fold\\";
+  const Text entry = folder + u"a.txt //(2):{5}id: ABC-123";
+  const struct Row {
+    const char* label;
+    std::optional<bool> fold;  // nothing: no hook
+    bool found;
+  } rows[] = {
+      {"no hook", std::nullopt, false},
+      {"on", true, true},
+      {"off", false, false},
+      {"on again", true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    int asked = 0;
+    searches.foldWidthKana = nullptr;
+    if (row.fold) searches.foldWidthKana = [&, on = *row.fold] {
+      ++asked;
+      return on;
+    };
+    ChooserAnswer answer(chooser, ToWide(folder));
+    RunEntry(1, u"ＡＢＣ－１２３");
+    ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(Entries(), row.found ? std::vector<Text>{entry} : std::vector<Text>{});
+    EXPECT_EQ(asked, row.fold ? 1 : 0);
+  }
+}
+
 // A search entry chosen from the tray while a box of the results window is up.
 TEST_F(SearchCommandTest, NoSearchStartsUnderABoxOfTheResultsWindow) {
   MakeExampleTree();
