@@ -546,6 +546,89 @@ TEST_F(PindrakeTest, SavingAndCopyingManyLongHitsHoldNoSecondCopy) {
   EXPECT_LE(copyMb, textMb * 1.5);
 }
 
+// The width-and-kana choice as the program stores it; empty while none is stored.
+std::wstring StoredFoldWidthKana() {
+  wchar_t value[16] = {};
+  DWORD bytes = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\VORLEN\\Pindrake\\Settings", L"FoldWidthKana",
+                   RRF_RT_REG_SZ, nullptr, value, &bytes) != ERROR_SUCCESS)
+    return L"";
+  return value;
+}
+
+// Chooses the results list's context-menu entry 全角/半角・かなを区別しない as a user does:
+// a real right click on the list (which may have no rows) opens the menu, its access key z
+// chooses the entry. Given again while the menu stays open or the store does not hold
+// `stored` yet.
+bool ChooseFoldFromTheListMenu(Pindrake& app, HWND results, HWND list, const std::wstring& stored) {
+  return ActUntil(
+      "the results menu's 全角/半角・かなを区別しない chosen by its access key z",
+      [&] {
+        if (!PopupMenuOf(app.pid())) {
+          SetForegroundWindow(results);
+          ClickAt(CentreOf(list), MouseButton::Right);
+          WaitUntil([&] { return PopupMenuOf(app.pid()) != nullptr; }, 3000);
+        }
+        if (PopupMenuOf(app.pid())) {
+          SendKeysOnce({'Z'});
+          WaitUntil([&] { return PopupMenuOf(app.pid()) == nullptr; }, 3000);
+        }
+      },
+      [&] { return PopupMenuOf(app.pid()) == nullptr && StoredFoldWidthKana() == stored; },
+      {.settleMs = 3000, .deadlineMs = 30000, .otherPid = app.pid()});
+}
+
+// A full-width, a hiragana and a half-width search text find nothing in lines of ASCII and
+// full-width katakana, until the results menu's entry turns on finding width and kana as
+// one; from the next search on they find them, each entry's column where its hit begins.
+TEST_F(PindrakeTest, TheResultsMenuTurnsOnFindingWidthAndKanaAsOneForTheNextSearch) {
+  FreshSettings settings;
+  temp.WriteFile(L"W\\ascii.txt", "x\r\nABC-123 is the id\r\n");
+  temp.WriteFile(L"W\\sjis.txt", "\x8E\xD0 \x83J\x83u\x83V\x83L\x83K\x83" "C\x83V\x83\x83\r\n");
+  temp.WriteFile(L"W\\utf8.txt", ToUtf8(Text(u"検索: ケンサク\r\n")));
+  const std::wstring folder = temp.path() + L"W";
+  const Text w = ToText(folder) + u"\\";
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  const struct {
+    const char16_t* text;
+    bool fold;
+    Text entries;  // as copied, one a line
+  } searches[] = {
+      {u"ＡＢＣ－１２３", false, u""},
+      {u"けんさく", false, u""},
+      {u"ＡＢＣ－１２３", true, w + u"ascii.txt //(2):{1}ABC-123 is the id\r\n"},
+      {u"けんさく", true, w + u"utf8.txt //(1):{5}検索: ケンサク\r\n"},
+      {u"ｶﾌﾞｼｷ", true, w + u"sjis.txt //(1):{3}社 カブシキガイシャ\r\n"},
+  };
+  HWND results = nullptr, list = nullptr;
+  for (const auto& search : searches) {
+    SCOPED_TRACE(ToUtf8(search.text));
+    if (search.fold != (StoredFoldWidthKana() == L"1")) {
+      ASSERT_TRUE(results) << "the menu is the results window's";
+      ASSERT_TRUE(ChooseFoldFromTheListMenu(app, results, list, search.fold ? L"1" : L"0"));
+    }
+    ASSERT_TRUE(SetClipboardUnicode(search.text));
+    ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 1));
+    HWND chooser = app.WaitForWindow(L"Pindrake.frmChooseDir");
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(app.ConfirmChooser(chooser, folder));
+    results = app.WaitForWindow(L"Pindrake.uzr");
+    ASSERT_TRUE(results);
+    ASSERT_TRUE(app.Settle());  // the run has begun: the last one's entries are gone
+    list = ChildrenOf(results, L"SysListView32").at(0);
+    const LRESULT count = search.entries.empty() ? 0 : 1;
+    ASSERT_TRUE(WaitFor("the run's end: the results titled plainly, its entries listed",
+                        [&] { return WindowText(results) == L"けっか" && ItemCount(list) == count; },
+                        20000, app.pid()))
+        << ItemCount(list) << " entries";
+    if (search.entries.empty()) continue;
+    std::optional<Text> copied = CopyEveryEntry(app, results, list);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(ToUtf8(*copied), ToUtf8(search.entries));
+  }
+}
+
 TEST_F(PindrakeTest, ExitRemovesTheIconAndEndsTheProcess) {
   Pindrake app(temp.path());
   HWND form1 = app.Form1();
