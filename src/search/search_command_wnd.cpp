@@ -137,7 +137,9 @@ void SearchCommands::Run(int entry, SearchState state) {
 
 void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, int caseMode) {
   StopRunning();  // a thread is never assigned over a running one
-  // Case folding maps unit to unit: every hit is as long as the search text.
+  // The length of a hit that comes without its own: case folding maps unit to unit, so
+  // such a hit is as long as the search text (one found with width and kana as one has its
+  // own length in the line).
   results_.SetHitLength(text.size());
   listFull_ = false;
   runText_ = text;
