@@ -13,12 +13,6 @@ using results::ResultEntry;
 
 namespace {
 
-Text Upper(TextView t) {
-  Text out;
-  for (char16_t c : t) out.push_back(SystemUpperTable().upper[c]);
-  return out;
-}
-
 // One code point from p: its value and length, or length 0 when no valid sequence
 // starts at p (length -1: the bytes end inside a sequence).
 struct CodePoint {
@@ -97,10 +91,54 @@ bool SampleIsUtf8(std::string_view sample) {
 
 }  // namespace
 
-std::vector<Text> ReferenceSsf(TextView path, TextView fileText, TextView searchText,
-                               int caseMode, std::size_t lineTextUnits) {
-  std::vector<Text> entries;
-  if (caseMode != 0 && caseMode != 1) return entries;
+namespace {
+
+// The full-width forms of the half-width signs and katakana U+FF61-FF9F, in their order
+// (the voicing marks on their own last).
+constexpr std::u16string_view kHalfWidthForms =
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノ"
+    u"ハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+// The half-width letters that take a mark, each above the letter it makes.
+constexpr std::u16string_view kVoiceable = u"ｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎｳﾜｦ";
+constexpr std::u16string_view kVoiced = u"ガギグゲゴザジズゼゾダヂヅデドバビブベボヴヷヺ";
+constexpr std::u16string_view kSemiVoiceable = u"ﾊﾋﾌﾍﾎ";
+constexpr std::u16string_view kSemiVoiced = u"パピプペポ";
+
+char16_t FoldWidthKana(char16_t u) {
+  if (u >= 0xFF01 && u <= 0xFF5E) return static_cast<char16_t>(u - 0xFF01 + u'!');
+  if (u == 0x3000) return u' ';
+  if (u >= 0xFF61 && u <= 0xFF9F) return kHalfWidthForms[u - 0xFF61];
+  if (u >= 0x3041 && u <= 0x3096) return static_cast<char16_t>(u - 0x3041 + 0x30A1);
+  if (u == 0x309D || u == 0x309E) return static_cast<char16_t>(u - 0x309D + 0x30FD);
+  return u;
+}
+
+// The voiced letter a half-width letter and the mark after it make, or 0.
+char16_t VoicedLetter(char16_t letter, char16_t mark) {
+  const bool voiced = mark == 0xFF9E, semi = mark == 0xFF9F;
+  if (!voiced && !semi) return 0;
+  std::u16string_view from = voiced ? kVoiceable : kSemiVoiceable;
+  std::size_t at = from.find(letter);
+  if (at == std::u16string_view::npos) return 0;
+  return (voiced ? kVoiced : kSemiVoiced)[at];
+}
+
+// One folded character of `line` from `at`: its unit, and the line units it took.
+struct FoldedCharacter {
+  char16_t unit;
+  std::size_t units;
+};
+FoldedCharacter FoldAt(TextView line, std::size_t at, int caseMode, bool foldWidthKana) {
+  FoldedCharacter c{line[at], 1};
+  if (foldWidthKana) {
+    char16_t joined = at + 1 < line.size() ? VoicedLetter(line[at], line[at + 1]) : 0;
+    c = joined ? FoldedCharacter{joined, 2} : FoldedCharacter{FoldWidthKana(line[at]), 1};
+  }
+  if (caseMode == 0) c.unit = SystemUpperTable().upper[c.unit];
+  return c;
+}
+
+std::vector<Text> SplitLines(TextView fileText) {
   std::vector<Text> lines;
   Text line;
   bool open = false;
@@ -117,17 +155,44 @@ std::vector<Text> ReferenceSsf(TextView path, TextView fileText, TextView search
     }
   }
   if (open) lines.push_back(line);
-  Text wanted = caseMode == 0 ? Upper(searchText) : Text(searchText);
+  return lines;
+}
+
+}  // namespace
+
+HitList ReferenceSsfHits(TextView path, TextView fileText, TextView searchText, int caseMode,
+                         bool foldWidthKana, std::size_t lineTextUnits) {
+  HitList hits;
+  if (caseMode != 0 && caseMode != 1) return hits;
+  Text wanted;
+  for (std::size_t i = 0; i < searchText.size();) {
+    FoldedCharacter c = FoldAt(searchText, i, caseMode, foldWidthKana);
+    wanted.push_back(c.unit);
+    i += c.units;
+  }
+  const std::vector<Text> lines = SplitLines(fileText);
   for (std::size_t n = 0; n < lines.size(); ++n) {
-    const Text& l = lines[n];
-    for (std::size_t j = 1; j <= l.size(); ++j) {
-      Text part = l.substr(j - 1, searchText.size());
-      if (caseMode == 0) part = Upper(part);
-      if (part == wanted)
-        entries.push_back(ResultEntry(path, n + 1, j, TextView(l).substr(0, lineTextUnits)));
+    const TextView l = lines[n];
+    for (std::size_t j = 0; j < l.size(); ++j) {
+      if (foldWidthKana && j > 0 && VoicedLetter(l[j - 1], l[j])) continue;
+      Text part;
+      std::size_t end = j;
+      while (part.size() < wanted.size() && end < l.size()) {
+        FoldedCharacter c = FoldAt(l, end, caseMode, foldWidthKana);
+        part.push_back(c.unit);
+        end += c.units;
+      }
+      if (part != wanted) continue;
+      hits.entries.push_back(ResultEntry(path, n + 1, j + 1, l.substr(0, lineTextUnits)));
+      hits.lengths.push_back(end - j);
     }
   }
-  return entries;
+  return hits;
+}
+
+std::vector<Text> ReferenceSsf(TextView path, TextView fileText, TextView searchText,
+                               int caseMode, std::size_t lineTextUnits) {
+  return ReferenceSsfHits(path, fileText, searchText, caseMode, false, lineTextUnits).entries;
 }
 
 namespace {

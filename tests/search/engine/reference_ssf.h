@@ -15,6 +15,22 @@ namespace pd::search::engine::test {
 std::vector<Text> ReferenceSsf(TextView path, TextView fileText, TextView searchText,
                                int caseMode, std::size_t lineTextUnits);
 
+// The entries of a search and each hit's length in its line's units, side by side.
+struct HitList {
+  std::vector<Text> entries;
+  std::vector<std::size_t> lengths;
+  bool operator==(const HitList&) const = default;
+};
+
+// The same with width and kana found as one when foldWidthKana is set: the text and each
+// line are folded one character at a time (a half-width letter with the voicing mark
+// after it as one, where a voiced letter exists), then upper-cased in mode 0. A hit
+// begins at any place but a mark joined to the letter before it; the line is folded from
+// there until the folded text's length is reached, and the hit's length is the number of
+// line units that took.
+HitList ReferenceSsfHits(TextView path, TextView fileText, TextView searchText, int caseMode,
+                         bool foldWidthKana, std::size_t lineTextUnits);
+
 // The whole file decoded by the plain rules, all at once: BOMs; NULs in the first
 // sampleBytes: UTF-16 when they read so, else a binary file; a JIS escape before any byte
 // above 0x7F (not in a binary file): ISO-2022-JP; otherwise the first non-ASCII byte's

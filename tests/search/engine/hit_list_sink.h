@@ -1,0 +1,46 @@
+#pragma once
+// Runs the line matcher over bytes in memory with any match options and collects its
+// entries with each hit's length, to compare with ReferenceSsfHits.
+#include <string>
+#include <vector>
+
+#include "search/engine/line_matcher.h"
+#include "search/engine/memory_byte_source.h"
+#include "search/engine/reference_ssf.h"
+#include "search/results/result_entry.h"
+
+namespace pd::search::engine::test {
+
+// Each hit's entry, for the file "f", and its length.
+class HitListSink : public HitSink {
+ public:
+  bool Add(std::uint64_t line, std::uint64_t column, TextView lineText,
+           std::size_t length) override {
+    hits.entries.push_back(results::ResultEntry(u"f", line, column, lineText));
+    hits.lengths.push_back(length);
+    return true;
+  }
+  HitList hits;
+};
+
+inline HitList MatchHits(std::string_view bytes, TextView text, MatchOptions options,
+                         const MatcherLimits& limits = {},
+                         std::size_t readStep = ~std::size_t{0}) {
+  LineMatcher m(text, options, limits);
+  MemoryByteSource src(bytes, readStep);
+  HitListSink sink;
+  m.Scan(src, nullptr, sink);
+  return sink.hits;
+}
+
+// Each hit as "[length] entry", in UTF-8: what a failed comparison shows.
+inline std::vector<std::string> Described(const HitList& hits) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < hits.entries.size(); ++i) {
+    std::string length = i < hits.lengths.size() ? std::to_string(hits.lengths[i]) : "?";
+    out.push_back("[" + length + "] " + ToUtf8(hits.entries[i]));
+  }
+  return out;
+}
+
+}  // namespace pd::search::engine::test
