@@ -1,14 +1,17 @@
 #include "search/engine/fuzz_check.h"
 
-#include "search/engine/matcher_helpers.h"
+#include "search/engine/hit_list_sink.h"
 #include "search/engine/reference_ssf.h"
 
 namespace pd::search::engine::test {
 
+// Byte 1 gives the text's length in its low three bits; its bit 4 finds width and kana as
+// one (a bit the first seeds left clear, so that they keep what they check).
 std::string CheckFuzzInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return {};
   std::uint8_t control = data[0];
   std::size_t n = std::min<std::size_t>(data[1] % 8, size - 2);
+  const bool fold = data[1] & 0x10;
   Text text = FromUtf8(std::string_view(reinterpret_cast<const char*>(data + 2), n));
   std::string_view bytes(reinterpret_cast<const char*>(data + 2 + n), size - 2 - n);
   int mode = control & 1;
@@ -21,17 +24,9 @@ std::string CheckFuzzInput(const std::uint8_t* data, std::size_t size) {
   lim.rawBytes = size % 4 ? 8 + size % 37 : std::size_t{1} << 20;
   std::size_t step = 1 + (control % 5);
   Text decoded = ReferenceDecode(bytes, lim.sampleBytes);
-  auto want = ReferenceSsf(u"f", decoded, text, mode, lim.lineTextUnits);
-  auto got = MatchBytes(bytes, text, mode, lim, step);
-  if (got == want) return {};
-  std::string why = "entries differ: got " + std::to_string(got.size()) + ", want " +
-                    std::to_string(want.size());
-  for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
-    std::string g = i < got.size() ? ToUtf8(got[i]) : "(none)";
-    std::string w = i < want.size() ? ToUtf8(want[i]) : "(none)";
-    if (g != w) return why + "; first difference: got [" + g + "] want [" + w + "]";
-  }
-  return why;
+  HitList want = ReferenceSsfHits(u"f", decoded, text, mode, fold, lim.lineTextUnits);
+  HitList got = MatchHits(bytes, text, {.caseMode = mode, .foldWidthKana = fold}, lim, step);
+  return FirstDifference(got, want);
 }
 
 }  // namespace pd::search::engine::test

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the line matcher over bytes in memory with any match options and collects its
 // entries with each hit's length, to compare with ReferenceSsfHits.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,18 @@ inline std::vector<std::string> Described(const HitList& hits) {
     out.push_back("[" + length + "] " + ToUtf8(hits.entries[i]));
   }
   return out;
+}
+
+// Empty when the lists agree; else their sizes and the first hit that differs.
+inline std::string FirstDifference(const HitList& got, const HitList& want) {
+  if (got == want) return {};
+  const std::vector<std::string> g = Described(got), w = Described(want);
+  std::string why = "hits differ: got " + std::to_string(g.size()) + ", want " + std::to_string(w.size());
+  for (std::size_t i = 0; i < std::max(g.size(), w.size()); ++i) {
+    std::string gi = i < g.size() ? g[i] : "(none)", wi = i < w.size() ? w[i] : "(none)";
+    if (gi != wi) return why + "; first difference: got [" + gi + "] want [" + wi + "]";
+  }
+  return why;
 }
 
 }  // namespace pd::search::engine::test
