@@ -49,12 +49,12 @@ std::string RandomFoldBytes(std::mt19937& rng, Encoded e, std::size_t pieces) {
   return e == Encoded::Utf16Le || e == Encoded::Utf16Be ? EncodedBytes(text, e) : bytes;
 }
 
+// Each round makes one matcher (random buffers, case mode and text) and scans a few
+// random files with it, in random encodings.
 TEST(FoldDifferential, AgreesWithTheReferenceOnRandomInput) {
   std::mt19937 rng(20270114);
   const char16_t* fixed[] = {u"ガ", u"ｶﾞ", u"が", u"ｶ", u"ﾞ", u"゛", u"aA", u"ＡＡ", u"ア", u"ｰ", u"・", u"s"};
-  for (int round = 0; round < 3000; ++round) {
-    const Encoded e = AllEncodings()[rng() % AllEncodings().size()];
-    const std::string bytes = RandomFoldBytes(rng, e, rng() % 40);
+  for (int round = 0; round < 1000; ++round) {
     MatcherLimits lim;
     lim.blockBytes = 1 + rng() % 20;
     lim.sampleBytes = round % 4 ? 1 + rng() % 16 : 64 * 1024;
@@ -62,15 +62,23 @@ TEST(FoldDifferential, AgreesWithTheReferenceOnRandomInput) {
     lim.lineTextUnits = 1 + rng() % lim.windowUnits;
     lim.rawBytes = round % 3 ? 1 + rng() % 80 : std::size_t{1} << 20;
     lim.rawCheckLeadLineEnds = round % 2;
-    const Text decoded = ReferenceDecode(bytes, lim.sampleBytes);
+    std::vector<std::pair<Encoded, std::string>> files;
+    for (int k = 0; k < 4; ++k) {
+      const Encoded e = AllEncodings()[rng() % AllEncodings().size()];
+      files.emplace_back(e, RandomFoldBytes(rng, e, rng() % 40));
+    }
+    // The text is often a part of the first file.
     Text text = fixed[rng() % std::size(fixed)];
-    if (!decoded.empty() && rng() % 4) text = decoded.substr(rng() % decoded.size(), 1 + rng() % 4);
+    const Text first = ReferenceDecode(files[0].second, lim.sampleBytes);
+    if (!first.empty() && rng() % 4) text = first.substr(rng() % first.size(), 1 + rng() % 4);
     const MatchOptions options{.caseMode = static_cast<int>(rng() % 2), .foldWidthKana = round % 8 != 0};
-    const std::size_t step = 1 + rng() % 9;
-    const HitList want =
-        ReferenceSsfHits(u"f", decoded, text, options.caseMode, options.foldWidthKana, lim.lineTextUnits);
-    const HitList got = MatchHits(bytes, text, options, lim, step);
-    if (got != want) {
+    LineMatcher matcher(text, options, lim);
+    for (const auto& [e, bytes] : files) {
+      const std::size_t step = 1 + rng() % 9;
+      const HitList want = ReferenceSsfHits(u"f", ReferenceDecode(bytes, lim.sampleBytes), text,
+                                            options.caseMode, options.foldWidthKana, lim.lineTextUnits);
+      const HitList got = ScanHits(matcher, bytes, step);
+      if (got == want) continue;
       std::string units;
       for (char16_t u : text) units += " " + Hex(std::string{static_cast<char>(u >> 8), static_cast<char>(u)});
       ADD_FAILURE() << "round " << round << " " << EncodedName(e) << " mode " << options.caseMode
@@ -79,7 +87,7 @@ TEST(FoldDifferential, AgreesWithTheReferenceOnRandomInput) {
                     << lim.windowUnits << " line text " << lim.lineTextUnits << " raw " << lim.rawBytes
                     << " lead line ends " << lim.rawCheckLeadLineEnds << " step " << step;
       EXPECT_EQ(Described(got), Described(want));
-      break;
+      return;
     }
   }
 }

@@ -234,29 +234,41 @@ TEST(FoldMatcher, EveryEncodingFindsTheSame) {
 // ｶ and ﾞ in different reads, raw buffers and windows: wherever the buffers end, the
 // pair is one letter, in every encoding.
 TEST(FoldMatcher, APairSplitByTheBuffersStaysAPair) {
+  struct Fixture {
+    std::string name, bytes;
+    Hits voiced;
+  };
+  std::vector<Fixture> fixtures;
   for (Encoded e : AllEncodings()) {
     for (std::size_t before : {0, 1, 2, 3, 13, 14, 15, 16}) {
       const Text line = Text(before, u'x') + u"ｶﾞ";
-      const std::string bytes = EncodedBytes(line + u"\r\n" + line, e);
+      const std::string shown = "}" + ToUtf8(line.substr(0, 8));
       const std::string column = std::to_string(before + 1);
-      const Text shown = line.substr(0, 8);
-      const Hits voiced = {"[2] f //(1):{" + column + "}" + ToUtf8(shown),
-                           "[2] f //(2):{" + column + "}" + ToUtf8(shown)};
-      SCOPED_TRACE(std::string(EncodedName(e)) + ", " + std::to_string(before) + " x before");
-      for (std::size_t block = 1; block <= 6; ++block) {
-        for (std::size_t raw : {std::size_t{4}, std::size_t{7}, std::size_t{9}, std::size_t{1} << 20}) {
-          MatcherLimits lim = SmallLimits(block, raw);
-          lim.lineTextUnits = 8;
-          SCOPED_TRACE("block " + std::to_string(block) + ", raw " + std::to_string(raw));
-          for (std::size_t step : {1, 2, 5}) {
-            EXPECT_EQ(Described(MatchHits(bytes, u"ガ", {.caseMode = 1, .foldWidthKana = true}, lim, step)), voiced);
-            EXPECT_EQ(Described(MatchHits(bytes, u"カ", {.caseMode = 0, .foldWidthKana = true}, lim, step)), Hits{});
-          }
+      fixtures.push_back({std::string(EncodedName(e)) + ", " + std::to_string(before) + " x before",
+                          EncodedBytes(line + u"\r\n" + line, e),
+                          {"[2] f //(1):{" + column + shown, "[2] f //(2):{" + column + shown}});
+    }
+  }
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    const Text decoded = ReferenceDecode(f.bytes, 64 * 1024);
+    EXPECT_EQ(Described(ReferenceSsfHits(u"f", decoded, u"ガ", 1, true, 8)), f.voiced);
+    EXPECT_EQ(Described(ReferenceSsfHits(u"f", decoded, u"カ", 0, true, 8)), Hits{});
+  }
+  for (std::size_t block = 1; block <= 6; ++block) {
+    for (std::size_t raw : {std::size_t{4}, std::size_t{7}, std::size_t{9}, std::size_t{1} << 20}) {
+      MatcherLimits lim = SmallLimits(block, raw);
+      lim.lineTextUnits = 8;
+      LineMatcher voiced(u"ガ", {.caseMode = 1, .foldWidthKana = true}, lim);
+      LineMatcher plain(u"カ", {.caseMode = 0, .foldWidthKana = true}, lim);
+      for (const Fixture& f : fixtures) {
+        for (std::size_t step : {1, 2, 5}) {
+          SCOPED_TRACE(f.name + ", block " + std::to_string(block) + ", raw " + std::to_string(raw) +
+                       ", read step " + std::to_string(step));
+          EXPECT_EQ(Described(ScanHits(voiced, f.bytes, step)), f.voiced);
+          EXPECT_EQ(Described(ScanHits(plain, f.bytes, step)), Hits{});
         }
       }
-      const Text decoded = ReferenceDecode(bytes, 64 * 1024);
-      EXPECT_EQ(Described(ReferenceSsfHits(u"f", decoded, u"ガ", 1, true, 8)), voiced);
-      EXPECT_EQ(Described(ReferenceSsfHits(u"f", decoded, u"カ", 0, true, 8)), Hits{});
     }
   }
 }

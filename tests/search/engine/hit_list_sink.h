@@ -24,14 +24,20 @@ class HitListSink : public HitSink {
   HitList hits;
 };
 
-inline HitList MatchHits(std::string_view bytes, TextView text, MatchOptions options,
-                         const MatcherLimits& limits = {},
-                         std::size_t readStep = ~std::size_t{0}) {
-  LineMatcher m(text, options, limits);
+// One matcher may scan many files (making one costs more than a small scan).
+inline HitList ScanHits(LineMatcher& m, std::string_view bytes,
+                        std::size_t readStep = ~std::size_t{0}) {
   MemoryByteSource src(bytes, readStep);
   HitListSink sink;
   m.Scan(src, nullptr, sink);
   return sink.hits;
+}
+
+inline HitList MatchHits(std::string_view bytes, TextView text, MatchOptions options,
+                         const MatcherLimits& limits = {},
+                         std::size_t readStep = ~std::size_t{0}) {
+  LineMatcher m(text, options, limits);
+  return ScanHits(m, bytes, readStep);
 }
 
 // Each hit as "[length] entry", in UTF-8: what a failed comparison shows.
