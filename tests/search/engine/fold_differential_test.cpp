@@ -67,7 +67,7 @@ TEST(FoldDifferential, AgreesWithTheReferenceOnRandomInput) {
       const Encoded e = AllEncodings()[rng() % AllEncodings().size()];
       files.emplace_back(e, RandomFoldBytes(rng, e, rng() % 40));
     }
-    // The text is often a part of the first file.
+    // The text is often taken from the first file.
     Text text = fixed[rng() % std::size(fixed)];
     const Text first = ReferenceDecode(files[0].second, lim.sampleBytes);
     if (!first.empty() && rng() % 4) text = first.substr(rng() % first.size(), 1 + rng() % 4);

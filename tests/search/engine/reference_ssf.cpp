@@ -175,14 +175,14 @@ HitList ReferenceSsfHits(TextView path, TextView fileText, TextView searchText, 
     const TextView l = lines[n];
     for (std::size_t j = 0; j < l.size(); ++j) {
       if (foldWidthKana && j > 0 && VoicedLetter(l[j - 1], l[j])) continue;
-      Text part;
+      Text folded;
       std::size_t end = j;
-      while (part.size() < wanted.size() && end < l.size()) {
+      while (folded.size() < wanted.size() && end < l.size()) {
         FoldedCharacter c = FoldAt(l, end, caseMode, foldWidthKana);
-        part.push_back(c.unit);
+        folded.push_back(c.unit);
         end += c.units;
       }
-      if (part != wanted) continue;
+      if (folded != wanted) continue;
       hits.entries.push_back(ResultEntry(path, n + 1, j + 1, l.substr(0, lineTextUnits)));
       hits.lengths.push_back(end - j);
     }
