@@ -28,8 +28,9 @@ inline Expected OneAtATime(FileSystem& fs, const Text& top, TextView text, Match
     char buf[4096];
     for (long long r; (r = src->Read(buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<std::size_t>(r));
     if (options.skipBinary && ReferenceIsBinary(bytes, 65536)) return true;
-    for (auto& e :
-         ReferenceSsf(p, ReferenceDecode(bytes, 65536), text, options.caseMode, kMaxLineText))
+    for (auto& e : ReferenceSsfHits(p, ReferenceDecode(bytes, 65536), text, options.caseMode,
+                                    options.foldWidthKana, kMaxLineText)
+                       .entries)
       want.entries.push_back(ToUtf8(e));
     return true;
   };
