@@ -1,7 +1,8 @@
 #pragma once
 // The program's own settings (the editor that opens hits, the hot key, the notices, the
-// binary-file choice and whether width and kana are found as one) and the rules for reading them back from the store's texts: a value
-// the settings dialog could never have given reads as the setting's default.
+// binary-file choice and whether width and kana are found as one) and the rules for
+// reading them back from the store's texts: a value the settings dialog could never have
+// given reads as the setting's default.
 #include <cstdint>
 
 #include "common/text.h"

@@ -45,7 +45,9 @@ constexpr DWORD kQuiet = WS_EX_NOPARENTNOTIFY;
 void SetText(HWND control, TextView text) { SetWindowTextW(control, ToWide(text).c_str()); }
 
 bool IsChecked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-void SetChecked(HWND box, bool on) { SendMessageW(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+void SetChecked(HWND box, bool on) {
+  SendMessageW(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
 
 class SettingsDialog : public WindowBase {
  public:

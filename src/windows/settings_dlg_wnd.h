@@ -1,8 +1,9 @@
 #pragma once
 // 「Pindrake 設定」: the program's settings in one modal dialog — the editor that opens
 // hits, its program and argument template, the hot key, the no-hit notice, the
-// binary-file choice and whether width and kana are found as one. It shows the values it is given and hands back what the user
-// confirmed; storing and applying them is the caller's.
+// binary-file choice and whether width and kana are found as one. It shows the values it
+// is given and hands back what the user confirmed; storing and applying them is the
+// caller's.
 #include <windows.h>
 
 #include <cstdint>

@@ -23,9 +23,10 @@
 // mode 0, with the bytes of the few non-ASCII characters that upper-case to ASCII, and of
 // the full-width forms when width is folded); any other text in mode 1 by its UTF-8 form,
 // or in the code page by the forms of one of its characters; with width folded, by every
-// form of the character whose forms are fewest. Only the lines that hold a candidate are decoded, from their start, and
-// searched as above, so the hits are the same; line ends are counted in the bytes. Lines
-// too long for the raw buffers, and UTF-16 files, go on through the decoding.
+// form of the character whose forms are fewest. Only the lines that hold a candidate are
+// decoded, from their start, and searched as above, so the hits are the same; line ends
+// are counted in the bytes. Lines too long for the raw buffers, and UTF-16 files, go on
+// through the decoding.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

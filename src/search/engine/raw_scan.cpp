@@ -424,7 +424,8 @@ std::vector<UnitForms> CodePageFormsOfEach(const codepage::DecodeTable& table,
             auto third = static_cast<unsigned char>(u);
             Text three = DecodeCp(table, {lead, trail, third}, false, &used);
             take(used, 3, three,
-                 std::string{static_cast<char>(lead), static_cast<char>(trail), static_cast<char>(third)});
+                 std::string{static_cast<char>(lead), static_cast<char>(trail),
+                             static_cast<char>(third)});
           }
           continue;
         }

@@ -29,8 +29,8 @@ const unsigned char* FindNonAsciiOrEscape(const unsigned char* p, const unsigned
 const unsigned char* FindNonAsciiNulOrEscape(const unsigned char* p, const unsigned char* e);
 
 // Finds every place where a byte string occurs; with `fold`, ASCII letters of the string
-// match either case (or, with a mask, the bits it gives may be anything). Candidates are found by two of its bytes (the two rarest by a rough
-// rank) and then compared in full.
+// match either case (or, with a mask, the bits it gives may be anything). Candidates are
+// found by two of its bytes (the two rarest by a rough rank) and then compared in full.
 // Copies share their bytes: the same filter serves every encoding whose form of the text
 // is the same bytes.
 class RawFilter {

@@ -114,8 +114,8 @@ std::size_t FoldUnits(const FoldTable& table, const char16_t* src, std::size_t n
     if (vectors) {
       while (i + 8 <= n) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xFFFF)
-          break;
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128());
+        if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
         __m128i lower = _mm_and_si128(_mm_cmpgt_epi16(v, beforeA), _mm_cmplt_epi16(v, afterZ));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
                          _mm_sub_epi16(v, _mm_and_si128(lower, delta)));
