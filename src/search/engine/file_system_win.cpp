@@ -206,8 +206,11 @@ void AddEntries(const unsigned char* at, std::span<const FileNumber> driveRoots,
 // fails the listing, as FindFirstFile would; a later one ends it, as FindNextFile would.
 bool ListOpen(HANDLE h, PackedListing& out) {
   constexpr DWORD kBytes = 64 * 1024;
-  thread_local std::unique_ptr<std::uint64_t[]> buffer;  // aligned as the records are
-  if (!buffer) buffer = std::make_unique<std::uint64_t[]>(kBytes / sizeof(std::uint64_t));
+  // Made for each listing, not kept per thread: with mingw-w64's emulated thread-local
+  // storage, a thread_local with a destructor is destroyed after its storage is freed at
+  // the thread's end, which frees whatever the heap has put there since. A listing costs
+  // far more than the allocation. Words, so that it is aligned as the records are.
+  const auto buffer = std::make_unique<std::uint64_t[]>(kBytes / sizeof(std::uint64_t));
   auto* bytes = reinterpret_cast<unsigned char*>(buffer.get());
   std::shared_ptr<const std::vector<FileNumber>> roots;
   if (UnderWine()) {
