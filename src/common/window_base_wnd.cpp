@@ -11,11 +11,18 @@ namespace pd {
 
 namespace {
 // Top-level windows of this thread that take the dialog keys; a loop serves its own thread.
-thread_local std::vector<HWND> t_dialogKeyWindows;
+// A pointer, made with the first window and let go with the last, rather than a vector:
+// mingw-w64 runs a thread_local's destructor after freeing its storage at the thread's end.
+thread_local std::vector<HWND>* t_dialogKeyWindows = nullptr;
 
 void StopDialogKeys(HWND hwnd) {
-  auto& list = t_dialogKeyWindows;
-  list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+  auto*& list = t_dialogKeyWindows;
+  if (!list) return;
+  list->erase(std::remove(list->begin(), list->end(), hwnd), list->end());
+  if (list->empty()) {
+    delete list;
+    list = nullptr;
+  }
 }
 }  // namespace
 
@@ -143,17 +150,17 @@ void WindowBase::RunModal(HWND owner) {
 }
 
 void WindowBase::UseDialogKeys() {
-  if (hwnd_ && std::find(t_dialogKeyWindows.begin(), t_dialogKeyWindows.end(), hwnd_) ==
-                   t_dialogKeyWindows.end())
-    t_dialogKeyWindows.push_back(hwnd_);
+  if (!hwnd_) return;
+  auto*& list = t_dialogKeyWindows;
+  if (!list) list = new std::vector<HWND>;
+  if (std::find(list->begin(), list->end(), hwnd_) == list->end()) list->push_back(hwnd_);
 }
 
 bool WindowBase::TranslateDialogKeys(MSG& msg) {
-  if (!msg.hwnd || t_dialogKeyWindows.empty()) return false;
+  const std::vector<HWND>* list = t_dialogKeyWindows;
+  if (!msg.hwnd || !list) return false;
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
-  if (std::find(t_dialogKeyWindows.begin(), t_dialogKeyWindows.end(), root) ==
-      t_dialogKeyWindows.end())
-    return false;
+  if (std::find(list->begin(), list->end(), root) == list->end()) return false;
   return IsDialogMessageW(root, &msg) != FALSE;
 }
 
