@@ -21,19 +21,6 @@ const FoldTable* FoldFor(MatchOptions options) {
   return FoldTable::For(options.IgnoresCase(), options.foldWidthKana);
 }
 
-Text FoldedNeedle(TextView text, MatchOptions options) {
-  const FoldTable* fold = FoldFor(options);
-  return fold ? FoldText(*fold, text) : Text(text);
-}
-
-// The units of the folded text, without making it (a clipboard's text may be large).
-std::size_t FoldedUnits(TextView text, MatchOptions options) {
-  if (!options.foldWidthKana) return text.size();
-  std::size_t joined = 0;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i)
-    if (JoinHalfWidthVoiced(text[i], text[i + 1])) ++joined, ++i;
-  return text.size() - joined;
-}
 bool IsAscii(TextView t) {
   return std::all_of(t.begin(), t.end(), [](char16_t u) { return u < 0x80; });
 }
@@ -134,20 +121,20 @@ struct LineMatcher::RawPlan {
     eucJpOk = eucJpOk && eucJp.size() <= kMostFilters;
   }
 
-  static std::shared_ptr<const RawPlan> Make(TextView text, MatchOptions options,
+  // The plan for the folded text (the text itself when nothing is folded).
+  static std::shared_ptr<const RawPlan> Make(TextView folded, MatchOptions options,
                                              const codepage::DecodeTable& table) {
-    if (text.empty() || !table.KeepsAscii()) return nullptr;
+    if (folded.empty() || !table.KeepsAscii()) return nullptr;
     const FoldTable* fold = FoldFor(options);
-    const Text folded = FoldedNeedle(text, options);
     if (IsAscii(folded)) return MakeAscii(folded, options, fold, table);
     if (options.foldWidthKana) return MakeFolded(folded, *fold, table);
-    return MakeExact(text, options, table);
+    return MakeExact(folded, options, table);
   }
 
   // A text that is ASCII once folded: its bytes, in any encoding, with the letters in
   // either case when case is ignored; and the forms of every non-ASCII unit that folds
   // onto one of its units (U+0131 and U+017F onto I and S, full-width forms onto ASCII).
-  static std::shared_ptr<const RawPlan> MakeAscii(const Text& folded, MatchOptions options,
+  static std::shared_ptr<const RawPlan> MakeAscii(TextView folded, MatchOptions options,
                                                   const FoldTable* fold,
                                                   const codepage::DecodeTable& table) {
     const bool caseless = options.IgnoresCase();
@@ -188,7 +175,7 @@ struct LineMatcher::RawPlan {
   // A text with a non-ASCII unit, width and kana folded: every unit that folds onto the
   // text's unit of fewest such forms, and every letter-and-mark pair that does. No plain
   // ASCII byte holds it.
-  static std::shared_ptr<const RawPlan> MakeFolded(const Text& folded, const FoldTable& fold,
+  static std::shared_ptr<const RawPlan> MakeFolded(TextView folded, const FoldTable& fold,
                                                    const codepage::DecodeTable& table) {
     struct Sources {
       std::vector<char16_t> units;
@@ -284,7 +271,7 @@ LineMatcher::LineMatcher(Owned, Text searchText, MatchOptions options, const Mat
       skipBinary_(options.skipBinary),
       fold_(FoldFor(options)),
       plans_(std::make_shared<Plans>()),
-      needleUnits_(FoldedUnits(searchText, options)),
+      needleUnits_(options.foldWidthKana ? JoinedLength(searchText) : searchText.size()),
       testLeadLineEnds_(limits.rawCheckLeadLineEnds),
       blockBytes_(std::max<std::size_t>(limits.blockBytes, 4)),
       sampleBytes_(std::max<std::size_t>(limits.sampleBytes, 1)),
@@ -303,9 +290,12 @@ void LineMatcher::Ready() {
   if (ready_) return;
   Plans& plans = *plans_;
   std::call_once(plans.made, [&] {
-    plans.finder = std::make_shared<const NeedleFinder>(FoldedNeedle(plans.text, plans.options));
-    plans.raw = RawPlan::Make(plans.text, plans.options, codePage_);
-    Text().swap(plans.text);  // the needle has the text now
+    // The text becomes the needle, folded where it lies: a clipboard's may be hundreds of MB.
+    Text needle = std::move(plans.text);
+    if (const FoldTable* fold = FoldFor(plans.options))
+      needle.resize(FoldUnits(*fold, needle.data(), needle.size(), needle.data(), nullptr));
+    plans.raw = RawPlan::Make(needle, plans.options, codePage_);
+    plans.finder = std::make_shared<const NeedleFinder>(std::move(needle));
   });
   finder_ = plans.finder.get();
   raw_ = plans.raw.get();

@@ -142,10 +142,11 @@ std::size_t FoldUnits(const FoldTable& table, const char16_t* src, std::size_t n
   return k;
 }
 
-Text FoldText(const FoldTable& table, TextView text) {
-  Text out(text);
-  out.resize(FoldUnits(table, out.data(), out.size(), out.data(), nullptr));
-  return out;
+std::size_t JoinedLength(TextView text) {
+  std::size_t joined = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (IsHalfWidthKana(text[i]) && JoinHalfWidthVoiced(text[i], text[i + 1])) ++joined, ++i;
+  return text.size() - joined;
 }
 
 }  // namespace pd::search::engine

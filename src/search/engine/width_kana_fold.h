@@ -56,7 +56,8 @@ class FoldTable {
 // order (it is cleared first).
 std::size_t FoldUnits(const FoldTable& table, const char16_t* src, std::size_t n, char16_t* dst,
                       std::vector<std::size_t>* joins);
-Text FoldText(const FoldTable& table, TextView text);
+// The length FoldUnits gives a text with a table that joins, without folding it.
+std::size_t JoinedLength(TextView text);
 
 // Takes folded positions back to source positions; asked in ascending order of position.
 class FoldedPlaces {

@@ -351,7 +351,9 @@ TEST(UpperTable, MapsOneUnitToOne) {
     EXPECT_EQ(t.upper[c.from], c.to);
   }
   Text mixed = u"abcdefghijklmnopqrstuvwxyz\u00E9ABC012";
-  EXPECT_EQ(FoldText(*FoldTable::For(true, false), mixed), u"ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00C9ABC012");
+  const FoldTable& upper = *FoldTable::For(true, false);
+  mixed.resize(FoldUnits(upper, mixed.data(), mixed.size(), mixed.data(), nullptr));
+  EXPECT_EQ(mixed, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00C9ABC012");
 }
 
 }  // namespace
