@@ -14,6 +14,10 @@
 
 namespace pd {
 
+// The extended style of a dialog's controls that tell it nothing of their making and
+// ending (for AddControl's exStyle).
+inline constexpr DWORD kQuietControl = WS_EX_NOPARENTNOTIFY;
+
 class WindowBase {
  public:
   WindowBase() = default;

@@ -39,8 +39,6 @@ constexpr TwipsRect kSkipBinaryPlace{1560, 2730, 5760, 300};
 constexpr TwipsRect kFoldWidthKanaPlace{1560, 3090, 5760, 300};
 constexpr TwipsRect kOkPlace{4800, 3630, 1200, 375};
 constexpr TwipsRect kCancelPlace{6120, 3630, 1200, 375};
-// The controls tell the dialog nothing of their making and ending.
-constexpr DWORD kQuiet = WS_EX_NOPARENTNOTIFY;
 
 void SetText(HWND control, TextView text) { SetWindowTextW(control, ToWide(text).c_str()); }
 
@@ -115,32 +113,32 @@ bool SettingsDialog::Create(SettingsField focus) {
 bool SettingsDialog::MakeControls() {
   // Made in the order of the keyboard's Tab; each label just before its field, so that
   // its access key leads there.
-  AddControl(L"STATIC", L"エディタ(&E):", SS_LEFT, kQuiet, kSettingsEditorLabel, kEditorLabelPlace);
-  editor_ = AddControl(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kQuiet,
+  AddControl(L"STATIC", L"エディタ(&E):", SS_LEFT, kQuietControl, kSettingsEditorLabel, kEditorLabelPlace);
+  editor_ = AddControl(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kQuietControl,
                        kSettingsEditor, kEditorPlace);
-  AddControl(L"STATIC", L"プログラム(&P):", SS_LEFT, kQuiet, kSettingsProgramLabel, kProgramLabelPlace);
-  program_ = AddControl(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE | kQuiet,
+  AddControl(L"STATIC", L"プログラム(&P):", SS_LEFT, kQuietControl, kSettingsProgramLabel, kProgramLabelPlace);
+  program_ = AddControl(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE | kQuietControl,
                         kSettingsProgram, kProgramPlace);
-  browse_ = AddControl(L"BUTTON", L"参照(&B)...", WS_TABSTOP | BS_PUSHBUTTON, kQuiet, kSettingsBrowse,
+  browse_ = AddControl(L"BUTTON", L"参照(&B)...", WS_TABSTOP | BS_PUSHBUTTON, kQuietControl, kSettingsBrowse,
                        kBrowsePlace);
-  AddControl(L"STATIC", L"引数(&A):", SS_LEFT, kQuiet, kSettingsArgumentsLabel, kArgumentsLabelPlace);
-  arguments_ = AddControl(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE | kQuiet,
+  AddControl(L"STATIC", L"引数(&A):", SS_LEFT, kQuietControl, kSettingsArgumentsLabel, kArgumentsLabelPlace);
+  arguments_ = AddControl(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE | kQuietControl,
                           kSettingsArguments, kArgumentsPlace);
   argumentsHint_ = AddControl(L"STATIC", L"置き換え: %path% %line% %column% %column16% %bytecolumn%",
-                              SS_LEFT | SS_NOPREFIX, kQuiet, kSettingsArgumentsHint, kArgumentsHintPlace);
-  AddControl(L"STATIC", L"ホットキー(&H):", SS_LEFT, kQuiet, kSettingsHotKeyLabel, kHotKeyLabelPlace);
+                              SS_LEFT | SS_NOPREFIX, kQuietControl, kSettingsArgumentsHint, kArgumentsHintPlace);
+  AddControl(L"STATIC", L"ホットキー(&H):", SS_LEFT, kQuietControl, kSettingsHotKeyLabel, kHotKeyLabelPlace);
   // The hotkey class is among the Windows 95 classes that the window base has the common
   // controls register (EnsureCommonControls) before the window is made.
-  hotKey_ = AddControl(HOTKEY_CLASSW, L"", WS_TABSTOP, WS_EX_CLIENTEDGE | kQuiet, kSettingsHotKey,
+  hotKey_ = AddControl(HOTKEY_CLASSW, L"", WS_TABSTOP, WS_EX_CLIENTEDGE | kQuietControl, kSettingsHotKey,
                        kHotKeyPlace);
   noHitNotice_ = AddControl(L"BUTTON", L"見つからなかったときに通知する(&N)", WS_TABSTOP | BS_AUTOCHECKBOX,
-                            kQuiet, kSettingsNoHitNotice, kNoHitNoticePlace);
+                            kQuietControl, kSettingsNoHitNotice, kNoHitNoticePlace);
   skipBinary_ = AddControl(L"BUTTON", L"バイナリ ファイルを検索しない(&S)", WS_TABSTOP | BS_AUTOCHECKBOX,
-                           kQuiet, kSettingsSkipBinary, kSkipBinaryPlace);
+                           kQuietControl, kSettingsSkipBinary, kSkipBinaryPlace);
   foldWidthKana_ = AddControl(L"BUTTON", L"全角/半角・かなを区別しない(&Z)", WS_TABSTOP | BS_AUTOCHECKBOX,
-                              kQuiet, kSettingsFoldWidthKana, kFoldWidthKanaPlace);
-  ok_ = AddControl(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kQuiet, IDOK, kOkPlace);
-  cancel_ = AddControl(L"BUTTON", L"キャンセル", WS_TABSTOP | BS_PUSHBUTTON, kQuiet, IDCANCEL, kCancelPlace);
+                              kQuietControl, kSettingsFoldWidthKana, kFoldWidthKanaPlace);
+  ok_ = AddControl(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kQuietControl, IDOK, kOkPlace);
+  cancel_ = AddControl(L"BUTTON", L"キャンセル", WS_TABSTOP | BS_PUSHBUTTON, kQuietControl, IDCANCEL, kCancelPlace);
   return editor_ && program_ && browse_ && arguments_ && argumentsHint_ && hotKey_ && noHitNotice_ &&
          skipBinary_ && foldWidthKana_ && ok_ && cancel_;
 }

@@ -22,8 +22,6 @@ constexpr TwipsRect kCheck1Place{2640, 600, 2055, 255};
 constexpr TwipsRect kList1Place{2520, 960, 2415, 1710};
 constexpr TwipsRect kCommand1Place{2520, 2760, 1215, 375};
 constexpr TwipsRect kCommand2Place{3760, 2760, 1215, 375};
-// The controls tell the dialog nothing of their making and ending.
-constexpr DWORD kQuiet = WS_EX_NOPARENTNOTIFY;
 
 }  // namespace
 
@@ -76,21 +74,21 @@ bool frmChooseDir::CreateWindowAndControls() {
   }
 
   // Created in the order of the keyboard's Tab.
-  text1_ = AddControl(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE | kQuiet, kText1,
+  text1_ = AddControl(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE | kQuietControl, kText1,
                       kText1Place);
   dir1_ = std::make_unique<DirList>();
   if (dir1_->Create(hwnd(), kDir1, Pixels(kDir1Place))) KeepInPlace(dir1_->hwnd(), kDir1Place);
   drive1_ = std::make_unique<DriveList>();
   if (drive1_->Create(hwnd(), kDrive1, Pixels(kDrive1Place)))
     KeepInPlace(drive1_->hwnd(), kDrive1Place);
-  check1_ = AddControl(L"BUTTON", L"大文字／小文字区別", WS_TABSTOP | BS_AUTOCHECKBOX, kQuiet,
+  check1_ = AddControl(L"BUTTON", L"大文字／小文字区別", WS_TABSTOP | BS_AUTOCHECKBOX, kQuietControl,
                        kCheck1, kCheck1Place);
   list1_ = AddControl(L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                      WS_EX_CLIENTEDGE | kQuiet, kList1, kList1Place);
+                      WS_EX_CLIENTEDGE | kQuietControl, kList1, kList1Place);
   // Plain push buttons: neither is the default, so Enter and Escape press neither.
-  command1_ = AddControl(L"BUTTON", L"OK", WS_TABSTOP | BS_PUSHBUTTON, kQuiet, kCommand1,
+  command1_ = AddControl(L"BUTTON", L"OK", WS_TABSTOP | BS_PUSHBUTTON, kQuietControl, kCommand1,
                          kCommand1Place);
-  command2_ = AddControl(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, kQuiet, kCommand2,
+  command2_ = AddControl(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, kQuietControl, kCommand2,
                          kCommand2Place);
   if (!text1_ || !dir1_->hwnd() || !drive1_->hwnd() || !check1_ || !list1_ || !command1_ ||
       !command2_) {
