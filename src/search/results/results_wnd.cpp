@@ -271,10 +271,7 @@ std::size_t uzr::OpenEntries(const std::vector<std::size_t>& entries, OpenMode m
   paths.reserve(entries.size());
   for (std::size_t i : entries) paths.push_back(entries_.PathAt(i));
   std::vector<Text> targets = OpenTargets(paths, mode == OpenMode::Folder);
-  if (Text question = OpenQuestion(targets.size(), mode == OpenMode::Folder); !question.empty()) {
-    if (Ask(question) != IDYES) return 0;
-    if (targets.size() > kOpenAtMost) targets.resize(kOpenAtMost);
-  }
+  targets.resize(CountToOpen(targets.size(), mode == OpenMode::Folder));
   std::size_t opened = 0;
   for (const Text& target : targets) {
     // Opening a program or a script with its associated program would run it.
@@ -287,12 +284,8 @@ std::size_t uzr::OpenEntries(const std::vector<std::size_t>& entries, OpenMode m
 }
 
 std::size_t uzr::OpenInEditor(const std::vector<std::size_t>& entries) {
-  if (!openers_.editor || entries.empty()) return 0;
-  std::size_t count = entries.size();
-  if (Text question = OpenQuestion(count, false); !question.empty()) {
-    if (Ask(question) != IDYES) return 0;
-    count = std::min(count, kOpenAtMost);
-  }
+  if (!openers_.editor) return 0;
+  const std::size_t count = CountToOpen(entries.size(), false);
   std::size_t opened = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const ResultList::Place place = entries_.PlaceAt(entries[i]);
@@ -302,6 +295,13 @@ std::size_t uzr::OpenInEditor(const std::vector<std::size_t>& entries) {
     ++opened;
   }
   return opened;
+}
+
+std::size_t uzr::CountToOpen(std::size_t count, bool folders) {
+  const Text question = OpenQuestion(count, folders);
+  if (question.empty()) return count;
+  if (Ask(question) != IDYES) return 0;
+  return std::min(count, kOpenAtMost);
 }
 
 int uzr::Ask(TextView question) {

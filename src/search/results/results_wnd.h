@@ -97,6 +97,9 @@ class uzr : public WindowBase {
   // are many, and after one for each that would run in the association mode; gives how
   // many opened.
   std::size_t OpenEntries(const std::vector<std::size_t>& entries, OpenMode mode);
+  // How many of `count` entries (or folders) to open: all, or past the few that open
+  // without a question, none at no and at most kOpenAtMost at yes.
+  std::size_t CountToOpen(std::size_t count, bool folders);
   // A yes-or-no question in the program's box, No the default; gives the button.
   int Ask(TextView question);
   void SelectAll();
