@@ -1,12 +1,15 @@
 #pragma once
 // How a file's encoding is told from its bytes, decided once a file, in this order:
 // 1. a byte-order mark (UTF-8, UTF-16 LE or BE);
-// 2. a NUL in the file's first sample: its UTF-16 reading (see Utf16Reading) when it has
+// 2. a NUL in the file's first sample: its UTF-16 reading (see utf16_judge.h) when it has
 //    one, else the file is binary, and is read by the rules of 4 and 6 alone;
-// 3. while the bytes are ASCII, a JIS escape (see JisEscapeLength): ISO-2022-JP;
-// 4. at the first byte of 0x80 or above, the sample that starts there: valid UTF-8 with a
-//    multi-byte sequence gives UTF-8;
-// 5. valid EUC-JP that is no plausible Shift-JIS (see SampleIsEucJp): EUC-JP;
+// 3. while the bytes are ASCII, a JIS escape (see JisEscapeLength), when the sample that
+//    starts there switches to a set of JIS X 0208, 0212 or the half-width katakana and
+//    stays 7-bit: ISO-2022-JP (see SampleIsIso2022Jp). Else its escapes are characters,
+//    as a terminal's colours are;
+// 4. at the first byte of 0x80 or above, the sample that starts there, its readings
+//    weighed (see multibyte_judge.h): UTF-8;
+// 5. EUC-JP;
 // 6. anything else, the code page.
 // ASCII text reads the same in all of them, so the lines before a deciding byte are read
 // before it is seen.
@@ -28,29 +31,23 @@ struct FileStart {
 // when the file is shorter).
 FileStart JudgeFileStart(const unsigned char* p, std::size_t n, std::size_t sample);
 
-// The UTF-16 reading of a sample from the start of a file that holds NULs: the byte
-// order whose reading is clean (no U+0000, no lone surrogate, no control unit other
-// than TAB, LF, VT, FF, CR, no U+FFFE or U+FFFF, no unit whose high byte is a CR or LF,
-// which is how a one-byte text's line ends read) and puts more NULs in the high halves
-// of its units, two at least. Undecided when neither does.
-Encoding Utf16Reading(const unsigned char* p, std::size_t n);
-
 // The length of the JIS escape at p (ESC and 2 or 3 bytes: ESC ( B, ESC ( J, ESC ( I,
 // ESC $ @, ESC $ B, ESC $ ( @, ESC $ ( B, ESC $ ( D), 0 when p holds another byte
 // sequence, -1 when the bytes end inside one and `last` is not set. p[0] is ESC.
 int JisEscapeLength(const unsigned char* p, std::size_t n, bool last);
 
-// Valid EUC-JP (pairs of A1-FE, 8E and A1-DF, 8F and two of A1-FE) with at least one
-// character, of which the Shift-JIS reading is implausible: some byte lies outside
-// A1-DF (which would read as half-width katakana), or at least half the characters are
-// kana (rows A4 and A5), which half-width katakana text never pairs up into. A character
-// cut at the end is no evidence either way.
-bool SampleIsEucJp(const unsigned char* p, std::size_t n);
+// Whether the sample p[0, n) that starts at a file's first JIS escape is ISO-2022-JP: an
+// escape in it switches to a set other than ASCII and JIS Roman (ESC $ @, ESC $ B,
+// ESC $ ( @, ESC $ ( B, ESC $ ( D, ESC ( I), and no byte of it is 0x80 or above. A
+// return to ASCII alone proves nothing: `tput sgr0` writes ESC ( B into logs of every
+// encoding.
+bool SampleIsIso2022Jp(const unsigned char* p, std::size_t n);
 
 // Where an open encoding is decided in p[from, to) (p holds `have` bytes, all of the file
 // when `last`): at the first byte of 0x80 or above, or, with `escapes`, at a JIS escape
-// before it (other escapes are characters, and passed over). `at` is `to` when neither
-// comes, or the place of an escape that is cut at the end of the bytes held.
+// before it (other escapes are characters, and passed over), whose sample then says
+// whether the file is ISO-2022-JP. `at` is `to` when neither comes, or the place of an
+// escape that is cut at the end of the bytes held.
 struct DecidingByte {
   enum class Kind { None, NonAscii, JisEscape, CutEscape };
   Kind kind;

@@ -14,10 +14,11 @@ FileDecoder::FileDecoder(std::size_t sampleBytes, const codepage::DecodeTable& c
       euc_(codepage::DecodeTable::EucJp()),
       sampleBytes_(sampleBytes ? sampleBytes : 1) {}
 
-void FileDecoder::Resume(Encoding encoding, bool binary) {
+void FileDecoder::Resume(Encoding encoding, bool binary, bool escapesText) {
   startRead_ = true;
   encoding_ = encoding;
   binary_ = binary;
+  escapesText_ = escapesText;
 }
 
 FileDecoder::Progress FileDecoder::Decode(const unsigned char* p, std::size_t n, bool last,
@@ -37,18 +38,22 @@ FileDecoder::Progress FileDecoder::Decode(const unsigned char* p, std::size_t n,
   if (encoding_ == Encoding::Undecided && !codePage_.AsciiSame()) encoding_ = Encoding::CodePage;
   // The text rules look at escapes and EUC-JP; a binary file is read by the code page's.
   const bool textRules = !binary_ && euc_;
-  if (encoding_ == Encoding::Undecided) {
+  while (encoding_ == Encoding::Undecided) {
     using Kind = DecidingByte::Kind;
-    const DecidingByte d = FindDecidingByte(p, 0, n, n, last, textRules);
-    WidenAscii(p, d.at, out);  // all of it is ASCII, escapes that are characters included
-    read = written = d.at;
+    const DecidingByte d = FindDecidingByte(p, read, n, n, last, textRules && !escapesText_);
+    // All of it is ASCII, escapes that are characters included.
+    WidenAscii(p + read, d.at - read, out + written);
+    written += d.at - read;
+    read = d.at;
     if (d.kind == Kind::None || d.kind == Kind::CutEscape) return {skipped + read, written};
-    if (d.kind == Kind::JisEscape) {
+    if (n - read < sampleBytes_ && !last) return {skipped + read, written};
+    const std::size_t sample = n - read < sampleBytes_ ? n - read : sampleBytes_;
+    if (d.kind == Kind::NonAscii) {
+      encoding_ = JudgeSample(p + read, sample, textRules);
+    } else if (SampleIsIso2022Jp(p + read, sample)) {
       encoding_ = Encoding::Iso2022Jp;
     } else {
-      if (n - read < sampleBytes_ && !last) return {skipped + read, written};
-      const std::size_t sample = n - read < sampleBytes_ ? n - read : sampleBytes_;
-      encoding_ = JudgeSample(p + read, sample, textRules);
+      escapesText_ = true;  // looked for again from the same byte, as a character
     }
   }
   auto r = DecodeKnown(p + read, n - read, last, out + written);

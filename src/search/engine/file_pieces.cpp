@@ -206,6 +206,7 @@ class SplitFileScan {
     FilePiece again;
     again.length = pc.length;
     again.encoding = encoding_;
+    again.escapesText = escapesText_;
     again.fileStart = i == 0;
     again.binary = split_.binary;
     again.decodeToEnd = true;
@@ -219,7 +220,9 @@ class SplitFileScan {
 
   void Passed(const FilePiece& scan) {
     before_ += scan.lineEnds;
-    if (encoding_ == Encoding::Undecided) encoding_ = scan.decided;
+    if (encoding_ != Encoding::Undecided) return;
+    encoding_ = scan.decided;
+    escapesText_ = escapesText_ || scan.escapesTextAtEnd;
   }
 
   Pipeline& p_;
@@ -230,6 +233,7 @@ class SplitFileScan {
   FileHits& hits_;
   std::uint64_t before_ = 0;  // line ends in the pieces passed on
   Encoding encoding_ = Encoding::Undecided;
+  bool escapesText_ = false;  // a JIS escape before was found to be no ISO-2022-JP
 };
 
 }  // namespace

@@ -439,6 +439,7 @@ struct LineMatcher::RawScan {
   bool started;  // the file's start (its mark and NULs) is behind
   bool binary = false;
   bool startLater = false;  // the file's start is judged by CollectWholeFile
+  bool escapesText = false;  // a JIS escape was found to be no ISO-2022-JP
   Encoding enc;
   const std::vector<RawFilter>* filters;  // the plan's for `enc`: null when it has none
   std::uint64_t lineNo = 1;  // the line of b[pos]
@@ -459,6 +460,7 @@ void LineMatcher::FinishRaw(RawScan& s, FilePiece::End e) {
   if (!s.piece) return;
   s.piece->end = e;
   s.piece->decided = s.enc;
+  s.piece->escapesTextAtEnd = s.escapesText;
   s.piece->lineEnds = s.lineNo - 1;
 }
 
@@ -467,7 +469,7 @@ void LineMatcher::HandOver(RawScan& s, std::size_t from, bool fresh) {
   if (s.piece && !s.piece->decodeToEnd) return FinishRaw(s, FilePiece::End::GaveUp);
   std::memmove(s.b, s.b + from, s.have - from);
   FileDecoder decoder(sampleBytes_, codePage_);
-  if (!fresh) decoder.Resume(s.enc, s.binary);
+  if (!fresh) decoder.Resume(s.enc, s.binary, s.escapesText);
   FileState st;
   st.sink = &s.sink;
   st.lineNo = s.lineNo;
@@ -595,43 +597,43 @@ bool LineMatcher::CollectWholeFile(RawScan& s, RawTurn& t) {
   return true;
 }
 
-// While the bytes are ASCII the encoding stays open; a JIS escape, or the sample at the
-// first non-ASCII byte, decides it, as the decoder decides it.
+// While the bytes are ASCII the encoding stays open; the sample at a JIS escape or at the
+// first non-ASCII byte decides it, as the decoder decides it.
 bool LineMatcher::DecideRawEncoding(RawScan& s, RawTurn& t) {
-  if (s.enc != Encoding::Undecided) return true;
   const std::size_t stop = t.limit;
   const bool textRules = !s.binary && codepage::DecodeTable::EucJp();
   using Kind = DecidingByte::Kind;
-  const DecidingByte d =
-      FindDecidingByte(s.b, std::max(s.asciiTo, s.pos), stop, s.have, s.eof, textRules);
-  const std::size_t f = d.at;
-  if (d.kind == Kind::JisEscape) {
-    // The lines before it are ASCII, which reads the same.
-    s.enc = Encoding::Iso2022Jp;
-    HandOver(s, s.pos, false);
-    return false;
-  }
-  if (d.kind == Kind::CutEscape) {
-    // The escape is not all here: the lines before it first.
-    t.limit = f;
-    t.atEnd = false;
-  }
-  if (d.kind == Kind::NonAscii) {
+  while (s.enc == Encoding::Undecided) {
+    const DecidingByte d = FindDecidingByte(s.b, std::max(s.asciiTo, s.pos), stop, s.have, s.eof,
+                                            textRules && !s.escapesText);
+    const std::size_t f = d.at;
+    s.asciiTo = f;
+    if (d.kind == Kind::None) return true;
     // Reading stops a whole sample past the piece's end, so a cut sample is the file's end.
-    if (s.have - f >= sampleBytes_ || s.eof) {
-      s.enc = JudgeSample(s.b + f, std::min(s.have - f, sampleBytes_), textRules);
-      s.filters = s.plan.For(s.enc);
-      if (!s.filters) {
-        HandOver(s, s.pos, false);
-        return false;
-      }
-    } else {
-      // The sample is not all here: the lines before it first.
+    if (d.kind == Kind::CutEscape || (s.have - f < sampleBytes_ && !s.eof)) {
+      // The escape or the sample is not all here: the lines before it first.
       t.limit = f;
       t.atEnd = false;
+      return true;
+    }
+    const std::size_t sample = std::min(s.have - f, sampleBytes_);
+    if (d.kind == Kind::JisEscape) {
+      if (!SampleIsIso2022Jp(s.b + f, sample)) {
+        s.escapesText = true;  // looked for again from the same byte, as a character
+        continue;
+      }
+      // The lines before it are ASCII, which reads the same.
+      s.enc = Encoding::Iso2022Jp;
+      HandOver(s, s.pos, false);
+      return false;
+    }
+    s.enc = JudgeSample(s.b + f, sample, textRules);
+    s.filters = s.plan.For(s.enc);
+    if (!s.filters) {
+      HandOver(s, s.pos, false);
+      return false;
     }
   }
-  s.asciiTo = f;
   return true;
 }
 
@@ -731,6 +733,7 @@ void LineMatcher::ScanRaw(ByteSource& source, const AbortFlag* abort, HitSink& s
   s.started = piece && !piece->fileStart;
   s.binary = s.started && piece->binary;
   s.enc = enc;
+  s.escapesText = piece && piece->escapesText;
   s.filters = s.plan.For(enc);
   if (!s.filters) return HandOver(s, 0, false);
   for (;;) {

@@ -53,6 +53,9 @@ struct FilePiece {
   std::uint64_t length = 0;
   // The file's encoding, when it was decided before the piece; else Undecided.
   Encoding encoding = Encoding::Undecided;
+  // A JIS escape before the piece was found to be no ISO-2022-JP: its escapes are
+  // characters.
+  bool escapesText = false;
   bool fileStart = false;  // the piece begins the file (a byte-order mark is looked for)
   // The file's start showed a binary file (a piece after the first reads it so).
   bool binary = false;
@@ -71,6 +74,7 @@ struct FilePiece {
   End end = End::Scanned;
   // The encoding at the end of the piece (Undecided: all ASCII).
   Encoding decided = Encoding::Undecided;
+  bool escapesTextAtEnd = false;  // as escapesText, at the end of the piece
   std::uint64_t lineEnds = 0;  // line ends in the piece, when it was Scanned
 };
 

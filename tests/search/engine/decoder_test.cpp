@@ -9,6 +9,7 @@
 #include "search/engine/reference_ssf.h"
 #include "search/engine/case_table.h"
 #include "search/engine/width_kana_fold.h"
+#include "search/engine/decode_file.h"
 #include "search/engine/file_decoder.h"
 
 namespace pd::search::engine::test {
@@ -137,29 +138,6 @@ TEST(DecodeTable, ShiftJisFixtures) {
     SCOPED_TRACE(c.name);
     for (std::size_t step : {1, 2, 3, 64}) EXPECT_EQ(TableDecode(c.bytes, step), c.text);
   }
-}
-
-Text DecodeFile(std::string_view bytes, std::size_t step, std::size_t sample, Encoding* enc,
-                bool* binary = nullptr) {
-  FileDecoder d(sample);
-  Text out;
-  std::string pending;
-  std::size_t at = 0;
-  for (;;) {
-    std::size_t k = std::min(step, bytes.size() - at);
-    pending.append(bytes.substr(at, k));
-    at += k;
-    bool last = at == bytes.size();
-    std::vector<char16_t> buf(2 * pending.size() + 2);
-    auto r = d.Decode(reinterpret_cast<const unsigned char*>(pending.data()), pending.size(), last,
-                      buf.data());
-    out.append(buf.data(), r.written);
-    pending.erase(0, r.read);
-    if (last) break;
-  }
-  if (enc) *enc = d.encoding();
-  if (binary) *binary = d.binary();
-  return out;
 }
 
 TEST(FileDecoder, ChoosesTheEncoding) {

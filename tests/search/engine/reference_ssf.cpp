@@ -5,6 +5,7 @@
 #include "common/codepage.h"
 #include "common/jisx0212.h"
 #include "search/engine/case_table.h"
+#include "search/engine/encoding_judge.h"
 #include "search/results/result_entry.h"
 
 namespace pd::search::engine::test {
@@ -39,20 +40,6 @@ CodePoint ReadCodePoint(std::string_view s, std::size_t i) {
   return {v, n};
 }
 
-// Whether an incomplete sequence at the end could still become valid.
-bool CouldComplete(std::string_view s, std::size_t i) {
-  for (int extra = 0x80; extra <= 0xBF; ++extra) {
-    std::string t(s.substr(i));
-    while (true) {
-      t.push_back(static_cast<char>(extra));
-      CodePoint cp = ReadCodePoint(t, 0);
-      if (cp.length > 0) return true;
-      if (cp.length == 0) break;
-    }
-  }
-  return false;
-}
-
 Text DecodeUtf8Plain(std::string_view s) {
   Text out;
   for (std::size_t i = 0; i < s.size();) {
@@ -72,26 +59,6 @@ Text DecodeUtf8Plain(std::string_view s) {
   }
   return out;
 }
-
-bool SampleIsUtf8(std::string_view sample) {
-  bool complete = false;
-  for (std::size_t i = 0; i < sample.size();) {
-    CodePoint cp = ReadCodePoint(sample, i);
-    if (cp.length == 0) return false;
-    if (cp.length < 0) {
-      // Cut by the end of the sample (or of the file): no evidence either way.
-      if (!CouldComplete(sample, i)) return false;
-      break;
-    }
-    if (cp.length > 1) complete = true;
-    i += static_cast<std::size_t>(cp.length);
-  }
-  return complete;
-}
-
-}  // namespace
-
-namespace {
 
 // The full-width forms of the half-width signs and katakana U+FF61-FF9F, in their order
 // (the voicing marks on their own last).
@@ -212,28 +179,34 @@ Text Utf16Units(std::string_view s, bool le) {
 
 // The UTF-16 reading of the first sample, by the rules: more NULs, two at least, in the
 // high halves of one order's units, and those units all text.
-int Utf16Order(std::string_view head) {  // 1 LE, 2 BE, 0 none
+// The UTF-16 byte order of a file's first sample: 1 LE, 2 BE, 0 none. The order whose
+// high halves hold two NULs at least and twice those of the low halves, whose units
+// have a line end or are half of them below 256, and of which one unit in 64 at most
+// is a stray.
+int Utf16Order(std::string_view head) {
   std::string_view whole = head.substr(0, head.size() / 2 * 2);
   std::size_t nulAt[2] = {0, 0};
   for (std::size_t i = 0; i < whole.size(); ++i)
     if (At(whole, i) == 0) ++nulAt[i % 2];
-  auto clean = [&](bool le) {
-    Text u = Utf16Units(whole, le);
-    for (std::size_t k = 0; k < u.size(); ++k) {
-      char16_t c = u[k];
-      bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
-      if (high && k + 1 < u.size() && !(u[k + 1] >= 0xDC00 && u[k + 1] <= 0xDFFF)) return false;
-      if (low && !(k > 0 && u[k - 1] >= 0xD800 && u[k - 1] <= 0xDBFF)) return false;
-      if (c == 0 || (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\v' && c != u'\f' &&
-                     c != u'\r'))
-        return false;
-      if (c == 0xFFFE || c == 0xFFFF || (c >> 8) == 0x0A || (c >> 8) == 0x0D) return false;
-    }
-    return true;
-  };
-  if (nulAt[1] >= 2 && nulAt[1] > nulAt[0] && clean(true)) return 1;
-  if (nulAt[0] >= 2 && nulAt[0] > nulAt[1] && clean(false)) return 2;
-  return 0;
+  const bool le = nulAt[1] > nulAt[0];
+  const std::size_t high = nulAt[le ? 1 : 0], low = nulAt[le ? 0 : 1];
+  if (high < 2 || high < 2 * low) return 0;
+  Text u = Utf16Units(whole, le);
+  std::size_t strays = 0;
+  bool lineEnd = false;
+  auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+  auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+  for (std::size_t k = 0; k < u.size(); ++k) {
+    char16_t c = u[k];
+    if (isHigh(c) && k + 1 < u.size() && !isLow(u[k + 1])) ++strays;
+    if (isLow(c) && !(k > 0 && isHigh(u[k - 1]))) ++strays;
+    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\v' && c != u'\f' && c != u'\r') ++strays;
+    if (c == 0xFFFE || c == 0xFFFF || (c >> 8) == 0x0A || (c >> 8) == 0x0D) ++strays;
+    if (c == u'\n' || c == u'\r') lineEnd = true;
+  }
+  if (strays > u.size() / 64) return 0;
+  if (!lineEnd && 2 * high < u.size()) return 0;
+  return le ? 1 : 2;
 }
 
 // The length of a JIS escape at i, 0 when there is none (the whole file is there).
@@ -310,32 +283,6 @@ Text DecodeIso2022JpPlain(std::string_view s) {
   return out;
 }
 
-// Valid EUC-JP whose Shift-JIS reading is implausible: a byte outside A1-DF, or kana
-// (leads A4, A5) for half the characters at least. A cut last character counts for nothing.
-bool SampleIsEucJpPlain(std::string_view s) {
-  std::size_t chars = 0, kana = 0;
-  bool outside = false;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char b = At(s, i);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = b == 0x8F ? 3 : 2;
-    if (!(b == 0x8E || b == 0x8F || EucByte(b))) return false;
-    if (i + len > s.size()) break;
-    for (std::size_t k = i; k < i + len; ++k) {
-      if (k > i && !EucByte(At(s, k))) return false;
-      if (k > i && b == 0x8E && At(s, k) > 0xDF) return false;
-      if (At(s, k) < 0xA1 || At(s, k) > 0xDF) outside = true;
-    }
-    ++chars;
-    if (b == 0xA4 || b == 0xA5) ++kana;
-    i += len;
-  }
-  return chars && (outside || kana * 2 >= chars);
-}
-
 }  // namespace
 
 bool ReferenceIsBinary(std::string_view bytes, std::size_t sampleBytes) {
@@ -356,13 +303,25 @@ Text ReferenceDecode(std::string_view bytes, std::size_t sampleBytes) {
     binary = true;
   }
   const bool textRules = !binary && codepage::HasCodePage(932);
+  // The weighing of a sample is the judge's own, tested on its own; here, where it is
+  // asked and what follows from it.
+  auto sampleAt = [&](std::size_t q) {
+    std::string_view sample = bytes.substr(q, sampleBytes);
+    return std::pair{reinterpret_cast<const unsigned char*>(sample.data()), sample.size()};
+  };
+  bool escapesText = false;
   std::size_t q = 0;
-  for (; q < bytes.size() && At(bytes, q) < 0x80; ++q)
-    if (textRules && JisEscapeAt(bytes, q)) return DecodeIso2022JpPlain(bytes);
+  for (; q < bytes.size() && At(bytes, q) < 0x80; ++q) {
+    if (!textRules || escapesText || !JisEscapeAt(bytes, q)) continue;
+    auto [p, n] = sampleAt(q);
+    if (SampleIsIso2022Jp(p, n)) return DecodeIso2022JpPlain(bytes);
+    escapesText = true;
+  }
   if (q == bytes.size()) return DecodeUtf8Plain(bytes);  // ASCII reads the same either way
-  std::string_view sample = bytes.substr(q, sampleBytes);
-  if (SampleIsUtf8(sample)) return DecodeUtf8Plain(bytes);
-  if (textRules && SampleIsEucJpPlain(sample)) return DecodeEucJpPlain(bytes);
+  auto [p, n] = sampleAt(q);
+  const Encoding e = JudgeSample(p, n, textRules);
+  if (e == Encoding::Utf8) return DecodeUtf8Plain(bytes);
+  if (e == Encoding::EucJp) return DecodeEucJpPlain(bytes);
   return codepage::Decode(bytes);
 }
 

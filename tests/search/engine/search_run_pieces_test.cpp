@@ -163,6 +163,27 @@ TEST(SearchRunPieces, CutsBetweenLinesOfEveryKind) {
   }
 }
 
+// A colour log whose first escape is no ISO-2022-JP, with JIS escapes far past its
+// sample: a later piece on its own would read them as ISO-2022-JP, the file reads them
+// as characters.
+TEST(SearchRunPieces, EscapesFoundToBeCharactersStaySoInLaterPieces) {
+  std::string bytes;
+  for (int k = 0; k < 5000; ++k) bytes += "\x1B[32mok\x1B(B\x1B[m 8!\n";
+  for (int k = 0; k < 8000; ++k) bytes += "\x1B$B8!\x1B(B\n";
+  MemoryFileSystem fs;
+  fs.AddFile(u"T\\f", bytes);
+  const std::vector<std::string> want = OneAtATime(fs, u"T", u"8!", 1).entries;
+  ASSERT_EQ(want.size(), 13000u);  // its sample is all colour
+  for (std::uint64_t piece : {4096u, 20000u}) {
+    SearchRequest req{PlaceKind::File, u"T\\f", u"8!", {1}, 4};
+    req.pieceBytes = piece;
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    Outcome got = SearchBoth(fs, req);
+    EXPECT_EQ(got.end, RunEnd::Finished);
+    EXPECT_EQ(got.entries, want);
+  }
+}
+
 // Pieces with more hits than a piece may hold until its turn: they are searched again
 // then, their hits passed on as they are found, in order.
 TEST(SearchRunPieces, PiecesWithTooManyHitsToHoldAreSearchedAgainInOrder) {
