@@ -14,6 +14,11 @@ bool IsHalfWidthByte(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 
 // Whether at most one unit in 32 is broken (none when there are fewer than 32).
 bool FewBroken(std::size_t broken, std::size_t good) { return broken * 32 <= good; }
+// Whether that can't hold any more with `left` bytes to read, each pair of which may be
+// one more good unit: a file of another encoding is given up on soon.
+bool TooManyBroken(std::size_t broken, std::size_t good, std::size_t left) {
+  return !FewBroken(broken, good + left / 2);
+}
 
 // The script of a two-byte UTF-8 character, as a bit; 0 for Latin and the signs.
 unsigned ScriptBit(char32_t cp) {
@@ -47,7 +52,7 @@ bool SampleReadsAsUtf8(const unsigned char* p, std::size_t n) {
     const int len = Utf8SequenceLength(p + i, n - i);
     if (len < 0) break;  // cut at the end of the sample
     if (len == 0) {
-      ++broken;
+      if (TooManyBroken(++broken, sequences, n - i)) return false;
       halfWidthBytes = halfWidthBytes && IsHalfWidthByte(p[i]);
       ++i;
       continue;
@@ -80,8 +85,8 @@ bool SampleIsEucJp(const unsigned char* p, std::size_t n) {
     for (std::size_t k = 1; valid && k < len; ++k)
       valid = IsEucByte(p[i + k]) && !(b == 0x8E && p[i + k] > 0xDF);
     if (!valid) {
-      ++broken;  // read again from the byte after
-      ++i;
+      if (TooManyBroken(++broken, chars, n - i)) return false;
+      ++i;  // read again from the byte after
       continue;
     }
     for (std::size_t k = 0; k < len; ++k) beyondHalfWidth = beyondHalfWidth || !IsHalfWidthByte(p[i + k]);
