@@ -18,11 +18,9 @@ jobs=$(nproc)
 say "native build (sanitizers on)"
 cmake -S . -B build/native-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPD_SANITIZE=ON >/dev/null
 cmake --build build/native-asan -j "$jobs"
-# The libFuzzer target is built, not run, so that it can't rot unseen (clang only).
-say "fuzz target (clang, built only)"
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPD_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build/fuzz --target search_fuzz -j "$jobs"
+# The libFuzzer target with the engine instrumented (clang): built here, run below.
+say "fuzz target (clang, coverage, ASan and UBSan)"
+bash scripts/fuzz.sh 0
 # The portable kernels alone, as a processor other than x86 gets them: built and tested.
 say "native build, portable kernels only"
 cmake -S . -B build/native-nosimd -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPD_NO_SIMD=ON >/dev/null
@@ -39,6 +37,8 @@ cmake --build build/win -j "$jobs"
 status=0
 say "native tests"
 (cd build/native-asan && ctest --output-on-failure -j "$jobs") || status=1
+say "fuzz run (60 s over a copy of the seeds)"
+bash scripts/fuzz.sh 60 || status=1
 say "native tests, portable kernels only"
 (cd build/native-nosimd && ctest --output-on-failure -j "$jobs") || status=1
 say "native tests, ThreadSanitizer"

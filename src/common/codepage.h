@@ -13,7 +13,8 @@ namespace pd::codepage {
 
 // Text to code-page bytes; a character the code page lacks becomes its default character.
 std::string Encode(TextView text);
-// Code-page bytes to text.
+// Code-page bytes to text. In Shift-JIS (932) a lead and a trail byte whose place holds
+// no character read as one U+FFFD on every platform (see codepage_shift_jis.h).
 Text Decode(std::string_view bytes);
 // True when Encode loses nothing: the text comes back from its code-page bytes unchanged.
 bool CanRepresent(TextView text);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/codepage.h"
+#include "common/codepage_shift_jis.h"
 
 namespace pd::codepage {
 
@@ -72,13 +73,28 @@ std::string IconvName(unsigned codePage) {
   return "CP" + std::to_string(codePage);
 }
 
-// Decodes through `cv`; an undecodable byte becomes `bad` (one unit).
-Text DecodeThrough(Converter& cv, std::string_view bytes, const char (&bad)[3]) {
+// Windows turns an undecodable byte into U+30FB ("・") for code page 932; other code
+// pages get U+FFFD here.
+constexpr char kBad932[3] = "\xFB\x30";
+constexpr char kReplacement[3] = "\xFD\xFF";
+
+// Decodes through `cv`; an undecodable byte becomes one unit of its own. In Shift-JIS a lead
+// and a trail byte that iconv refuses are a place without a character: one U+FFFD for
+// both, as the Windows build reads them (iconv refuses such a pair from its lead byte).
+Text DecodeThrough(Converter& cv, std::string_view bytes, bool shiftJis) {
   std::string utf16 = cv.Run(bytes.data(), bytes.size(),
-                             [&bad](const char*& in, std::size_t& left, std::string& out) {
+                             [shiftJis](const char*& in, std::size_t& left, std::string& out) {
+                               const auto lead = static_cast<unsigned char>(in[0]);
+                               if (shiftJis && left >= 2 && IsShiftJisLead(lead) &&
+                                   IsShiftJisTrail(static_cast<unsigned char>(in[1]))) {
+                                 in += 2;
+                                 left -= 2;
+                                 out.append(kReplacement, 2);
+                                 return;
+                               }
                                ++in;
                                --left;
-                               out.append(bad, 2);
+                               out.append(shiftJis ? kBad932 : kReplacement, 2);
                              });
   Text out(utf16.size() / 2, u'\0');
   for (std::size_t i = 0; i < out.size(); ++i)
@@ -87,16 +103,11 @@ Text DecodeThrough(Converter& cv, std::string_view bytes, const char (&bad)[3]) 
   return out;
 }
 
-// Windows turns an undecodable byte into U+30FB ("・") for code page 932; other code
-// pages get U+FFFD here.
-constexpr char kBad932[3] = "\xFB\x30";
-constexpr char kBadOther[3] = "\xFD\xFF";
-
 }  // namespace
 
 Text Decode(std::string_view bytes) {
   thread_local Converter cv("UTF-16LE", kCodePage);
-  return DecodeThrough(cv, bytes, kBad932);
+  return DecodeThrough(cv, bytes, true);
 }
 
 unsigned SystemCodePage() { return 932; }
@@ -114,7 +125,7 @@ Text DecodeIn(unsigned codePage, std::string_view bytes) {
   thread_local std::map<unsigned, std::unique_ptr<Converter>> converters;
   auto& cv = converters[codePage];
   if (!cv) cv = std::make_unique<Converter>("UTF-16LE", IconvName(codePage).c_str());
-  return DecodeThrough(*cv, bytes, codePage == 932 ? kBad932 : kBadOther);
+  return DecodeThrough(*cv, bytes, codePage == kShiftJis);
 }
 
 namespace detail {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/codepage.h"
+#include "common/codepage_shift_jis.h"
 
 namespace pd::codepage {
 
@@ -29,18 +30,59 @@ unsigned SystemCodePage() { return GetACP(); }
 
 bool HasCodePage(unsigned codePage) { return IsValidCodePage(codePage) != 0; }
 
-Text DecodeIn(unsigned codePage, std::string_view bytes) {
+namespace {
+
+Text Convert(unsigned codePage, DWORD flags, std::string_view bytes) {
   if (bytes.empty()) return {};
   int srcLen = CheckedLength(bytes.size());
-  int need = MultiByteToWideChar(codePage, 0, bytes.data(), srcLen, nullptr, 0);
+  int need = MultiByteToWideChar(codePage, flags, bytes.data(), srcLen, nullptr, 0);
   Text out(static_cast<std::size_t>(need), u'\0');
   if (need > 0)
-    MultiByteToWideChar(codePage, 0, bytes.data(), srcLen, reinterpret_cast<wchar_t*>(out.data()),
-                        need);
+    MultiByteToWideChar(codePage, flags, bytes.data(), srcLen,
+                        reinterpret_cast<wchar_t*>(out.data()), need);
   return out;
 }
 
-Text Decode(std::string_view bytes) { return DecodeIn(CP_ACP, bytes); }
+// The converter reads a Shift-JIS place without a character as the default character
+// U+30FB, which is also the real "・" (81 45); only the strict conversion tells them apart.
+// Such a place becomes one U+FFFD, the rest is the converter's own reading.
+Text DecodeShiftJis(std::string_view bytes) {
+  Text strict = Convert(kShiftJis, MB_ERR_INVALID_CHARS, bytes);
+  if (!strict.empty() || bytes.empty()) return strict;
+  auto placeIsEmpty = [](char lead, char trail) {
+    const char pair[2] = {lead, trail};
+    wchar_t unit[2];
+    return MultiByteToWideChar(kShiftJis, MB_ERR_INVALID_CHARS, pair, 2, unit, 2) == 0;
+  };
+  Text out;
+  std::size_t run = 0;  // start of the bytes the converter reads as they are
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (!IsShiftJisLead(static_cast<unsigned char>(bytes[i])) || i + 1 == bytes.size()) {
+      ++i;
+      continue;
+    }
+    if (IsShiftJisTrail(static_cast<unsigned char>(bytes[i + 1])) &&
+        placeIsEmpty(bytes[i], bytes[i + 1])) {
+      out += Convert(kShiftJis, 0, bytes.substr(run, i - run));
+      out.push_back(u'\xFFFD');
+      run = i + 2;
+    }
+    // A lead byte takes the byte after it in any case (a byte that is no trail is no
+    // lead either, so the next character begins after it all the same).
+    i += 2;
+  }
+  out += Convert(kShiftJis, 0, bytes.substr(run));
+  return out;
+}
+
+}  // namespace
+
+Text DecodeIn(unsigned codePage, std::string_view bytes) {
+  if (codePage == kShiftJis) return DecodeShiftJis(bytes);
+  return Convert(codePage, 0, bytes);
+}
+
+Text Decode(std::string_view bytes) { return DecodeIn(GetACP(), bytes); }
 
 namespace detail {
 

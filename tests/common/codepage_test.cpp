@@ -33,6 +33,51 @@ TEST(CodePage, UnrepresentableCharactersBecomeTheDefaultCharacter) {
   EXPECT_EQ(codepage::Encode(u"\u0905"), "?");
 }
 
+// A lead and a trail byte whose place the code page leaves empty read as one U+FFFD for
+// both bytes, so that what follows stays where it is; the real "・", the user-defined
+// rows and the NEC-selected IBM kanji keep their characters.
+TEST(CodePage, EmptyShiftJisPlacesReadAsOneReplacementCharacter) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Text text;
+  };
+  const Case cases[] = {
+      {"row 2 past its symbols", "\x81\xAD" "a", u"\uFFFDa"},
+      {"lead 85 (rows 9 and 10)", "\x85\x40" "a", u"\uFFFDa"},
+      {"lead 86, a trail past 7F", "\x86\x9E" "a", u"\uFFFDa"},
+      {"lead 88 before its first kanji", "\x88\x40\x88\x9F", u"\uFFFD亜"},
+      {"lead EB (rows 85 and 86)", "\xEB\x40" "@", u"\uFFFD@"},
+      {"lead EF, the last trail", "\xEF\xFC" "z", u"\uFFFDz"},
+      {"lead FC past its last kanji", "\xFC\x4B\xFC\x4C" "z", u"黑\uFFFDz"},
+      {"a trail that is a lead too", "\x85\x81\x45", u"\uFFFDE"},
+      {"between characters", "\x82\xA0\x82\x40\x82\xA2", u"あ\uFFFDい"},
+      {"the real middle dot", "\x81\x45\x85\x45", u"・\uFFFD"},
+      {"user-defined rows F0-F9", "\xF0\x40\xF5\xA1\xF9\xFC", u"\uE000\uE40C\uE757"},
+      {"NEC-selected IBM kanji", "\xED\x40", u"纊"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToUtf8(codepage::Decode(c.bytes)), ToUtf8(c.text));
+    EXPECT_EQ(ToUtf8(codepage::DecodeIn(932, c.bytes)), ToUtf8(c.text));
+  }
+}
+
+// Over every lead and trail byte: one unit for the pair, the default character U+30FB
+// only where it is the real one.
+TEST(CodePage, EveryShiftJisPairIsOneUnit) {
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead >= 0xA0 && lead < 0xE0) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      Text got = codepage::Decode(pair + "a");
+      ASSERT_EQ(got.size(), 2u) << std::hex << lead << " " << trail;
+      ASSERT_EQ(got[0] == u'\u30FB', lead == 0x81 && trail == 0x45) << std::hex << lead << " " << trail;
+    }
+  }
+}
+
 TEST(CodePage, CharacterWidths) {
   struct Case {
     const char* name;

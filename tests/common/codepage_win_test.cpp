@@ -28,5 +28,30 @@ TEST(CodePageWin, WidthsFollowTheShiftJisRule) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The system converter gives the default character U+30FB for a Shift-JIS place without
+// a character, as for the real "・"; only the strict conversion refuses the empty ones.
+// Decode makes those one U+FFFD and leaves every other pair as the converter reads it.
+TEST(CodePageWin, EmptyShiftJisPlacesAreTheOnesTheStrictConverterRefuses) {
+  int empty = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead >= 0xA0 && lead < 0xE0) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      wchar_t plain[2] = {}, strict[2] = {};
+      ASSERT_EQ(MultiByteToWideChar(932, 0, pair, 2, plain, 2), 1);
+      const bool refused = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, pair, 2, strict, 2) == 0;
+      if (refused) {
+        ++empty;
+        ASSERT_EQ(plain[0], L'\u30FB') << std::hex << lead << " " << trail;
+      }
+      const std::string bytes{'x', pair[0], pair[1], 'a'};
+      const Text want{u'x', refused ? u'\uFFFD' : static_cast<char16_t>(plain[0]), u'a'};
+      ASSERT_EQ(codepage::Decode(bytes), want) << std::hex << lead << " " << trail;
+    }
+  }
+  EXPECT_GT(empty, 0);
+}
+
 }  // namespace
 }  // namespace pd

@@ -11,6 +11,7 @@
 #include "search/engine/width_kana_fold.h"
 #include "search/engine/decode_file.h"
 #include "search/engine/file_decoder.h"
+#include "search/engine/matcher_helpers.h"
 
 namespace pd::search::engine::test {
 namespace {
@@ -87,7 +88,7 @@ TEST(DecodeTable, FactsOfTheCodePage) {
     Text text;
   };
   const Case cases[] = {
-      {932, {0x81, 0x9F, 0xE0, 0xFC}, {0x41, 0x5C, 0x80, 0xA0, 0xA1, 0xDF}, "\x82\xA0\xB1", u"あｱ"},
+      {932, {0x81, 0x85, 0x86, 0x9F, 0xE0, 0xEB, 0xEF, 0xF0, 0xFC}, {0x41, 0x5C, 0x80, 0xA0, 0xA1, 0xDF}, "\x82\xA0\xB1", u"あｱ"},
       {1252, {}, {0x41, 0x80, 0x81, 0xE9, 0xFF}, "\xE9\xFF", u"éÿ"},
   };
   for (const auto& c : cases) {
@@ -133,10 +134,40 @@ TEST(DecodeTable, ShiftJisFixtures) {
       {"trail byte in the ASCII range", "\x83\x5C\x5C", u"ソ\\"},
       {"half-width kana", "\xB1\xB2", u"ｱｲ"},
       {"ASCII run longer than a vector", std::string(40, 'z') + "\x82\xA0", Text(40, u'z') + u"あ"},
+      {"empty places, one unit each", "\x85\x40\xEB\x40" "a\x82\xA0", u"\uFFFD\uFFFDaあ"},
+      {"an empty place whose trail is a lead", "\x88\x81\x45", u"\uFFFDE"},
+      {"the real middle dot beside an empty place", "\x81\x45\x81\xAD\x81\x45", u"・\uFFFD・"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     for (std::size_t step : {1, 2, 3, 64}) EXPECT_EQ(TableDecode(c.bytes, step), c.text);
+  }
+}
+
+// A hit after a place without a character is found at its column, in Shift-JIS and in
+// EUC-JP, for an ASCII text (the raw byte scan) and a Japanese one; the trail byte of
+// such a place is no ASCII character of its own.
+TEST(DecodeTable, HitsAfterEmptyPlacesKeepTheirColumns) {
+  if (codepage::Encode(u"あ") != "\x82\xA0") GTEST_SKIP() << "the system code page is not 932";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* text;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"Shift-JIS, ASCII text", "\x85\x40\xEB\x40" "abc", "abc", {"f //(1):{3}\uFFFD\uFFFDabc"}},
+      {"Shift-JIS, Japanese text", "\x85\x40\x8C\x9F\x8D\xF5", "索", {"f //(1):{3}\uFFFD検索"}},
+      {"Shift-JIS, the trail byte is no hit", "\x85\x40@\xEF\x40", "@", {"f //(1):{2}\uFFFD@\uFFFD"}},
+      {"EUC-JP, ASCII text", "\xB8\xA1\xF5\xA1\xBA\xF7" "abc", "abc", {"f //(1):{4}検\uFFFD索abc"}},
+      {"EUC-JP, Japanese text", "\xB8\xA1\xF5\xA1\xBA\xF7", "索", {"f //(1):{3}検\uFFFD索"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text text = FromUtf8(c.text);
+    EXPECT_EQ(Utf8All(MatchBytes(c.bytes, text, 1)), c.want);
+    EXPECT_EQ(Utf8All(ReferenceSsf(u"f", ReferenceDecode(c.bytes, 65536), text, 1, kMaxLineText)),
+              c.want);
   }
 }
 
@@ -196,6 +227,8 @@ TEST(FileDecoder, TellsTheJapaneseEncodingsAndBinaryFiles) {
        u"ｶﾀｶﾅ"},
       {"EUC-JP three bytes, one without a character", "\x8F\xB0\xA1 \x8F\xA1\xA1", Encoding::EucJp,
        false, u"丂 \uFFFD"},
+      {"EUC-JP rows 85-88 and 93-94 hold no character: one U+FFFD each",
+       "\xB8\xA1\xF5\xA1\xF8\xFE\xFE\xFE\xBA\xF7", Encoding::EucJp, false, u"検\uFFFD\uFFFD\uFFFD索"},
       {"EUC-JP kana whose bytes read as half-width katakana too", "\xA5\xC6\xA5\xB9\xA5\xC8",
        Encoding::EucJp, false, u"テスト"},
       {"EUC-JP broken after its sample: the byte after a lead is read again",

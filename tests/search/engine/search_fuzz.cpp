@@ -1,5 +1,7 @@
-// libFuzzer target: the decoder and the line matcher against the plain reference.
-//   cmake -DPD_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ ... && search_fuzz tests/search/engine/fuzz_seeds
+// libFuzzer target: the decoder and the line matcher against the plain reference. The
+// engine and the libraries under it are built for libFuzzer's coverage, ASan and UBSan
+// (-DPD_FUZZ=ON, clang); `bash scripts/fuzz.sh [SECONDS]` builds it and runs it over a
+// copy of tests/search/engine/fuzz_seeds (libFuzzer adds what it finds to its folder).
 #include <cstdio>
 #include <cstdlib>
 
