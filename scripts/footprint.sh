@@ -12,14 +12,14 @@ source scripts/wine-env.sh
 source scripts/xvfb.sh
 cmake -S . -B build/winbench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_BENCH=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build build/winbench --target Pindrake Webvisit footprint bare_tray >/dev/null
+cmake --build build/winbench --target Pindrake Webvisit footprint_sizes footprint bare_tray >/dev/null
 start_virtual_display
 trap 'wineserver -k 2>/dev/null || true; stop_virtual_display' EXIT
 wineserver -k 2>/dev/null || true  # one left running would still serve an older display
 wineserver -p </dev/null >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-echo "Pindrake.exe: $(stat -c %s build/winbench/src/app/Pindrake.exe) bytes"
-echo "Webvisit.dll: $(stat -c %s build/winbench/src/app/Webvisit.dll) bytes"
+# The sizes as the build wrote them (build/<dir>/footprint.txt).
+cat build/winbench/footprint.txt
 # Pindrake and a program that only registers a tray icon, in turn under the same Wine.
 wine build/winbench/bench/gui/footprint.exe "$(winepath -w build/winbench/src/app/Pindrake.exe)" \
   "${PD_FOOTPRINT_RUNS:-5}" "$(winepath -w build/winbench/bench/gui/bare_tray.exe)" 2>/dev/null

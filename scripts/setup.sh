@@ -8,7 +8,7 @@ say() { printf '[setup] %s\n' "$*"; }
 
 PACKAGES=(cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev clang
           g++-mingw-w64-x86-64 wine64 xvfb locales fonts-ipafont-gothic
-          xdotool imagemagick x11-utils)
+          xdotool imagemagick x11-utils xclip fonts-wine)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -47,6 +47,17 @@ if [ ! -f "$marker" ]; then
   touch "$marker"
 else
   say "Wine prefix present: $WINEPREFIX"
+fi
+
+# Window captions draw their buttons with the Marlett font. Debian's Wine 8 does not load
+# the fonts that fonts-wine puts in /usr/share/wine/fonts, so without a copy in the prefix's
+# own fonts folder the buttons show as the letters "0 1 r". Checked on every run, so
+# that a prefix made before is mended too.
+fonts_dir="$WINEPREFIX/drive_c/windows/Fonts"
+if [ ! -f "$fonts_dir/marlett.ttf" ]; then
+  say "copying Wine's Marlett font (caption buttons) into $fonts_dir"
+  mkdir -p "$fonts_dir"
+  cp /usr/share/wine/fonts/marlett.ttf "$fonts_dir/"
 fi
 
 # The tests run every Wine program inside one virtual desktop with a taskbar (its tray is
