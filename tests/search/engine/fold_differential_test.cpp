@@ -62,6 +62,7 @@ TEST(FoldDifferential, AgreesWithTheReferenceOnRandomInput) {
     lim.lineTextUnits = 1 + rng() % lim.windowUnits;
     lim.rawBytes = round % 3 ? 1 + rng() % 80 : std::size_t{1} << 20;
     lim.rawCheckLeadLineEnds = round % 2;
+    lim.probeUnits = 1 + round % 5;  // long lines by the text's first units, now and then
     std::vector<std::pair<Encoded, std::string>> files;
     for (int k = 0; k < 4; ++k) {
       const Encoded e = AllEncodings()[rng() % AllEncodings().size()];
