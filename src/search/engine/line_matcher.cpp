@@ -280,7 +280,7 @@ namespace {
 
 // The most places of one line that may be matching the text at once, for a long line to
 // be searched by the text's first units.
-constexpr std::size_t kMostOpen = 4096;
+constexpr std::size_t kMostOpen = std::size_t{1} << 16;
 
 // The finder of the needle's first `units`, when a long line can be searched by them: two
 // places of a line that both match the needle so far lie as far apart as the needle holds
@@ -965,28 +965,65 @@ bool LineMatcher::ProbeLongLine(FileState& st, std::size_t cut) {
   return ok;
 }
 
+// Places a step apart that all match so far stand or fall together after the first: with
+// the first and second matching, the text repeats itself that step apart as far as they
+// have come, so the second's next unit is the third's, and so on. Each run of such places
+// is compared by its first two only; the second leads once the first is done with (its
+// unit differs or it ends in a hit), and the third is compared from there.
 bool LineMatcher::ContinueOpen(FileState& st, const char16_t* hay, std::size_t settled) {
   const std::uint64_t from = st.comparedTo, to = st.foldedBase + settled;
   if (to <= from) return true;
   const TextView needle = finder_->text();
+  const std::uint64_t m = needle.size();
+  // Where place h stops matching from `at` on: at a unit that differs, at its end, or at `to`.
+  auto stop = [&](const OpenHit& h, std::uint64_t at) -> std::uint64_t {
+    const char16_t* a = hay + (at - st.foldedBase);
+    const char16_t* e = a + (std::min(h.folded + m, to) - at);
+    return at + static_cast<std::uint64_t>(std::mismatch(a, e, needle.data() + (at - h.folded)).first - a);
+  };
   FoldedPlaces ends(scratch_.joins);
+  auto report = [&](const OpenHit& h) {
+    const std::uint64_t end =
+        st.lineColBase + ends.Source(static_cast<std::size_t>(h.folded + m - st.foldedBase));
+    return st.sink->Add(st.lineNo, h.column + 1, st.head, static_cast<std::size_t>(end - h.column));
+  };
+  std::vector<OpenHit>& open = st.open;
   std::size_t kept = 0;
-  for (const OpenHit h : st.open) {
-    const std::uint64_t end = h.folded + needle.size();
-    const std::uint64_t upto = std::min(end, to);
-    if (std::memcmp(hay + (from - st.foldedBase), needle.data() + (from - h.folded),
-                    static_cast<std::size_t>(upto - from) * sizeof(char16_t)) != 0)
-      continue;
-    if (upto < end) {
-      st.open[kept++] = h;
-      continue;
+  for (std::size_t i = 0; i < open.size();) {
+    std::size_t k = i + 1;  // the run is open[i, k)
+    if (k < open.size()) {
+      const std::uint64_t step = open[k].folded - open[i].folded;
+      for (++k; k < open.size() && open[k].folded - open[k - 1].folded == step;) ++k;
     }
-    const std::uint64_t stop =
-        st.lineColBase + ends.Source(static_cast<std::size_t>(end - st.foldedBase));
-    if (!st.sink->Add(st.lineNo, h.column + 1, st.head, static_cast<std::size_t>(stop - h.column)))
-      return false;
+    std::size_t f = i;
+    std::uint64_t at = from, fStop = stop(open[f], at);
+    for (;;) {
+      const bool hit = fStop == open[f].folded + m;
+      const bool lives = !hit && fStop == to;
+      if (hit && !report(open[f])) return false;
+      if (f + 1 == k) {
+        if (lives) open[kept++] = open[f];
+        break;
+      }
+      const std::uint64_t sStop = stop(open[f + 1], at);
+      if (sStop < fStop) {  // a unit differs for the second and all after it
+        if (lives) open[kept++] = open[f];
+        break;
+      }
+      if (lives) {  // and all after it
+        std::copy(open.begin() + static_cast<std::ptrdiff_t>(f),
+                  open.begin() + static_cast<std::ptrdiff_t>(k),
+                  open.begin() + static_cast<std::ptrdiff_t>(kept));
+        kept += k - f;
+        break;
+      }
+      at = fStop;
+      ++f;
+      fStop = sStop;
+    }
+    i = k;
   }
-  st.open.resize(kept);
+  open.resize(kept);
   st.comparedTo = to;
   return true;
 }

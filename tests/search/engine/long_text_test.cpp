@@ -22,22 +22,25 @@ namespace pd::search::engine::test {
 namespace {
 
 // Pieces that fold onto one another or nearly do, so that the line holds many places
-// matching the text's start and few matching all of it; the first two alone make
-// periodic lines and texts, where many places are open at once.
+// matching the text's start and few matching all of it.
 const std::vector<Text>& LinePieces() {
   static const std::vector<Text> pieces = {u"a", u"ab", u"b", u"A", u"ａ", u" ", u"ｶ", u"ﾞ",
                                            u"ｶﾞ", u"ガ", u"が", u"日本", u"ſ", u"S"};
   return pieces;
 }
 
+// Lines of random pieces; or, periodic, of one short pattern over and over, now and then
+// broken by another piece, so that many places a step apart match the text at once and
+// some stop matching where the pattern breaks.
 Text RandomLines(std::mt19937& rng, Encoded e, bool periodic) {
   static const char16_t* const kEnds[] = {u"\n", u"\r\n", u"\r"};
-  const std::size_t kinds = periodic ? 2 : LinePieces().size();
+  static const char16_t* const kPatterns[] = {u"a", u"ab", u"aab", u"ｶﾞ", u"aｶﾞ", u"ガｶﾞ"};
+  const Text pattern = kPatterns[rng() % std::size(kPatterns)];
   Text text;
   for (int line = 0, lines = 1 + static_cast<int>(rng() % 4); line < lines; ++line) {
     if (line) text += kEnds[rng() % 3];
     for (std::size_t i = 0, n = rng() % 90; i < n; ++i) {
-      const Text& p = LinePieces()[rng() % kinds];
+      const Text& p = periodic && rng() % 30 ? pattern : LinePieces()[rng() % LinePieces().size()];
       if (Holds(e, p)) text += p;
     }
   }
@@ -55,7 +58,7 @@ TEST(LongText, AgreesWithTheReferenceOnRandomInput) {
     lim.rawBytes = round % 3 ? 1 + rng() % 80 : std::size_t{1} << 20;
     lim.probeUnits = 1 + rng() % 6;
     const Encoded e = AllEncodings()[rng() % AllEncodings().size()];
-    const bool periodic = round % 5 == 0;
+    const bool periodic = round % 3 == 0;
     const Text lines = RandomLines(rng, e, periodic);
     const std::string bytes = EncodedBytes(lines, e);
     const Text decoded = ReferenceDecode(bytes, lim.sampleBytes);
@@ -90,6 +93,8 @@ TEST(LongText, AgreesWithTheReferenceOnRandomInput) {
 TEST(LongText, OverlappingHitsOnALongLine) {
   MatcherLimits lim;
   lim.blockBytes = 7;
+  lim.sampleBytes = 4;
+  lim.rawBytes = 16;  // the lines go to the decoding
   lim.windowUnits = 16;
   lim.lineTextUnits = 8;
   lim.probeUnits = 3;
