@@ -15,6 +15,7 @@
 #include "search/engine/japanese_encodings.h"
 #include "search/engine/matcher_helpers.h"
 #include "search/engine/memory_file_system.h"
+#include "search/engine/random_limits.h"
 #include "search/engine/reference_ssf.h"
 #include "search/engine/search_run.h"
 
@@ -50,12 +51,7 @@ Text RandomLines(std::mt19937& rng, Encoded e, bool periodic) {
 TEST(LongText, AgreesWithTheReferenceOnRandomInput) {
   std::mt19937 rng(20270301);
   for (int round = 0; round < 1500; ++round) {
-    MatcherLimits lim;
-    lim.blockBytes = 1 + rng() % 20;
-    lim.sampleBytes = round % 4 ? 1 + rng() % 16 : 64 * 1024;
-    lim.windowUnits = 16 + rng() % 24;
-    lim.lineTextUnits = 1 + rng() % lim.windowUnits;
-    lim.rawBytes = round % 3 ? 1 + rng() % 80 : std::size_t{1} << 20;
+    MatcherLimits lim = RandomSmallLimits(rng, round, 24);
     lim.probeUnits = 1 + rng() % 6;
     const Encoded e = AllEncodings()[rng() % AllEncodings().size()];
     const bool periodic = round % 3 == 0;
@@ -81,7 +77,8 @@ TEST(LongText, AgreesWithTheReferenceOnRandomInput) {
                   << " fold " << options.foldWidthKana << " text " << ToUtf8(text) << " file "
                   << ToUtf8(lines) << " block " << lim.blockBytes << " sample "
                   << lim.sampleBytes << " window " << lim.windowUnits << " line text "
-                  << lim.lineTextUnits << " raw " << lim.rawBytes << " probe "
+                  << lim.lineTextUnits << " raw " << lim.rawBytes << " lead line ends "
+                  << lim.rawCheckLeadLineEnds << " probe "
                   << lim.probeUnits << " step " << step;
     EXPECT_EQ(Described(got), Described(want));
     return;
