@@ -8,10 +8,10 @@
 // --skip-binary leaves binary files out (a NUL in their first bytes, and no UTF-16 reading):
 // they give no entries. Without it they are searched like any other file.
 // --report-memory prints the process's peak memory on stderr at the end.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +30,7 @@
 
 #include "common/file_name_bytes.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "search/results/result_entry.h"
 #include "search/engine/search_run.h"
 
@@ -47,6 +48,34 @@ unsigned long long PeakMemoryKb() {
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<unsigned long long>(usage.ru_maxrss);
 #endif
+}
+
+// The UTF-8 text of a file, decoded a block at a time: a text as large as a clipboard's is
+// never held beside its bytes, so that the peak memory is the search's own.
+bool ReadTextFile(const std::string& path, pd::Text& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.clear();
+  if (in.seekg(0, std::ios::end); in.tellg() > 0)
+    out.reserve(static_cast<std::size_t>(in.tellg()));  // a byte gives one unit at most
+  in.seekg(0);
+  std::vector<unsigned char> block(1 << 20);
+  std::size_t have = 0;  // bytes of a sequence cut at the block's end come first
+  for (bool last = false; !last;) {
+    in.read(reinterpret_cast<char*>(block.data() + have),
+            static_cast<std::streamsize>(block.size() - have));
+    if (in.bad()) return false;
+    have += static_cast<std::size_t>(in.gcount());
+    last = !in;
+    const std::size_t at = out.size();
+    out.resize(at + have);
+    const pd::Utf8Progress done = pd::DecodeUtf8(block.data(), have, last, out.data() + at);
+    out.resize(at + done.written);
+    std::copy(block.begin() + static_cast<std::ptrdiff_t>(done.read),
+              block.begin() + static_cast<std::ptrdiff_t>(have), block.begin());
+    have -= done.read;
+  }
+  return true;
 }
 
 int Usage(const char* why) {
@@ -100,10 +129,7 @@ int Main(const std::vector<std::string>& args) {
       haveText = true;
     } else if (a == "--text-file") {
       if (!value(v)) return Usage("--text-file needs a file");
-      std::ifstream in(v, std::ios::binary);
-      if (!in) return Usage("can't read the text file");
-      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      req.searchText = pd::FromUtf8(bytes);
+      if (!ReadTextFile(v, req.searchText)) return Usage("can't read the text file");
       haveText = true;
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
       return Usage("unknown option");

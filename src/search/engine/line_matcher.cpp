@@ -38,6 +38,13 @@ std::size_t LastLineCut(const unsigned char* b, std::size_t from, std::size_t li
 
 constexpr std::size_t kMostForms = 8;
 
+// The raw scan looks for the bytes of the text's first this many units: a hit holds them
+// as it holds the whole text's, and the lines they are found in are searched in full
+// (a text may be as large as the clipboard's).
+constexpr std::size_t kRawFormUnits = 1024;
+
+TextView RawFormPart(TextView text) { return text.substr(0, kRawFormUnits); }
+
 }  // namespace
 
 // The byte strings the raw scan looks for, by what is known of the file's encoding.
@@ -126,7 +133,7 @@ struct LineMatcher::RawPlan {
                                              const codepage::DecodeTable& table) {
     if (folded.empty() || !table.KeepsAscii()) return nullptr;
     const FoldTable* fold = FoldFor(options);
-    if (IsAscii(folded)) return MakeAscii(folded, options, fold, table);
+    if (IsAscii(folded)) return MakeAscii(RawFormPart(folded), options, fold, table);
     if (options.foldWidthKana) return MakeFolded(folded, *fold, table);
     return MakeExact(folded, options, table);
   }
@@ -226,7 +233,7 @@ struct LineMatcher::RawPlan {
     auto plan = std::make_shared<RawPlan>();
     plan->codePageIsUtf8 = table.IsUtf8();
     std::string form;
-    if (PlainUtf8(text, form)) plan->utf8.emplace_back(form, false);
+    if (PlainUtf8(RawFormPart(text), form)) plan->utf8.emplace_back(form, false);
     else plan->utf8Ok = false;
     char16_t probe = *std::find_if(text.begin(), text.end(), [](char16_t u) { return u >= 0x80; });
     if (!AddCodePageForms(&table, {probe}, {}, plan->codePage)) plan->codePageOk = false;
@@ -234,6 +241,13 @@ struct LineMatcher::RawPlan {
       plan->eucJpOk = false;
     return plan;
   }
+};
+
+// A place of a long line where a hit may begin: the line's folded units from there on
+// match the text's as far as they have been compared.
+struct LineMatcher::OpenHit {
+  std::uint64_t folded;  // where it begins among the line's folded units
+  std::uint64_t column;  // and among its units, from 0
 };
 
 // What one scan knows about the window: scratch_.units[0, len) is the decoded text not yet done
@@ -245,15 +259,46 @@ struct LineMatcher::FileState {
   std::uint64_t lineNo = 1;
   std::uint64_t lineColBase = 0;
   Text head;  // the line's first units, when the line began before the window
+  // A line longer than the window searched by the text's first units: the line's folded
+  // units before the window, how far the open places are compared, and those places.
+  std::uint64_t foldedBase = 0;
+  std::uint64_t comparedTo = 0;
+  std::vector<OpenHit> open;  // ascending
 };
 
 struct LineMatcher::Plans {
   Text text;  // given up once the plans are made
   MatchOptions options;
+  std::size_t probeUnits = 0;  // the probe's length, when long lines may be searched so
   std::once_flag made;
   std::shared_ptr<const NeedleFinder> finder;
+  std::shared_ptr<const NeedleFinder> probe;  // null when the window holds two needles
   std::shared_ptr<const RawPlan> raw;
 };
+
+namespace {
+
+// The most places of one line that may be matching the text at once, for a long line to
+// be searched by the text's first units.
+constexpr std::size_t kMostOpen = std::size_t{1} << 16;
+
+// The finder of the needle's first `units`, when a long line can be searched by them: two
+// places of a line that both match the needle so far lie as far apart as the needle holds
+// its start again, so that the needle holding it at few places bounds the open places.
+std::shared_ptr<const NeedleFinder> ProbeFinder(TextView needle, std::size_t units) {
+  if (units == 0 || units >= needle.size()) return nullptr;
+  auto probe = std::make_shared<const NeedleFinder>(Text(needle.substr(0, units)));
+  std::size_t again = 0;
+  probe->FindAll(needle.data() + 1, needle.size() - 1, [&](std::size_t) { return ++again < kMostOpen; });
+  return again < kMostOpen ? probe : nullptr;
+}
+
+// Whether a half-width letter at the window's end may still join the mark after it.
+bool MayJoinNext(char16_t u) {
+  return JoinHalfWidthVoiced(u, u'\uFF9E') || JoinHalfWidthVoiced(u, u'\uFF9F');
+}
+
+}  // namespace
 
 LineMatcher::LineMatcher(TextView searchText, MatchOptions options, const MatcherLimits& limits,
                          const codepage::DecodeTable& codePage)
@@ -276,14 +321,23 @@ LineMatcher::LineMatcher(Owned, Text searchText, MatchOptions options, const Mat
       blockBytes_(std::max<std::size_t>(limits.blockBytes, 4)),
       sampleBytes_(std::max<std::size_t>(limits.sampleBytes, 1)),
       lineTextUnits_(std::max<std::size_t>(limits.lineTextUnits, 1)),
-      // The window holds at least one full line text and two needles.
-      carryMax_(std::max({limits.windowUnits, lineTextUnits_, 2 * searchText.size() + 16})),
-      unitCap_(carryMax_ + 2 * (blockBytes_ + sampleBytes_ + 8) + 16),
-      rawCap_(std::max<std::size_t>(limits.rawBytes, 16)),
-      rawLineMax_((unitCap_ - 32) / 2) {
+      windowUnits_(limits.windowUnits),
+      rawCap_(std::max<std::size_t>(limits.rawBytes, 16)) {
+  // The window holds two needles, unless long lines are searched by the text's first
+  // units (known once the plans are made).
+  SizeWindow(searchText.size());
+  if (2 * needleUnits_ + 16 > std::max(windowUnits_, lineTextUnits_))
+    plans_->probeUnits = std::max<std::size_t>(limits.probeUnits, 1);
   // A text no line can hold is not even kept.
   if (!matchesNothing_) plans_->text = std::move(searchText);
   plans_->options = options;
+}
+
+void LineMatcher::SizeWindow(std::size_t held) {
+  // The window holds at least one full line text and two of what a hit must show in it.
+  carryMax_ = std::max({windowUnits_, lineTextUnits_, 2 * held + 16});
+  unitCap_ = carryMax_ + 2 * (blockBytes_ + sampleBytes_ + 8) + 16;
+  rawLineMax_ = (unitCap_ - 32) / 2;
 }
 
 void LineMatcher::Ready() {
@@ -295,9 +349,12 @@ void LineMatcher::Ready() {
     if (const FoldTable* fold = FoldFor(plans.options))
       needle.resize(FoldUnits(*fold, needle.data(), needle.size(), needle.data(), nullptr));
     plans.raw = RawPlan::Make(needle, plans.options, codePage_);
+    plans.probe = ProbeFinder(needle, plans.probeUnits);
     plans.finder = std::make_shared<const NeedleFinder>(std::move(needle));
   });
   finder_ = plans.finder.get();
+  probe_ = plans.probe.get();
+  if (probe_) SizeWindow(probe_->size());
   raw_ = plans.raw.get();
   checkLeadLineEnds_ = raw_ && (testLeadLineEnds_ || !codePage_.LeadsKeepLineEnds());
   ready_ = true;
@@ -341,15 +398,33 @@ void LineMatcher::Reserve(std::size_t units) {
   if (fold_) scratch_.folded.resize(size);
 }
 
+const char16_t* LineMatcher::Haystack(std::size_t units, std::size_t& n) {
+  if (!fold_) {
+    n = units;
+    return scratch_.units.data();
+  }
+  n = FoldUnits(*fold_, scratch_.units.data(), units, scratch_.folded.data(), &scratch_.joins);
+  return scratch_.folded.data();
+}
+
+std::size_t LineMatcher::FoldedBefore(std::size_t units) const {
+  if (!fold_) return units;
+  // The joined pair at folded position j takes source units [j + c, j + c + 2), c pairs
+  // coming before it.
+  std::size_t c = 0;
+  for (std::size_t j : scratch_.joins) {
+    if (j + c + 2 > units) break;
+    ++c;
+  }
+  return units - c;
+}
+
 template <typename Place>
 bool LineMatcher::ReportHits(std::size_t units, HitSink& sink, Place&& place,
-                             std::size_t startsBelow) {
-  const char16_t* hay = scratch_.units.data();
-  std::size_t n = units;
-  if (fold_) {
-    n = FoldUnits(*fold_, hay, units, scratch_.folded.data(), &scratch_.joins);
-    hay = scratch_.folded.data();
-  }
+                             std::size_t startsBelow, FileState* open) {
+  std::size_t n = 0;
+  const char16_t* hay = Haystack(units, n);
+  if (open && !open->open.empty() && !ContinueOpen(*open, hay, n)) return false;
   const std::size_t m = finder_->size();
   auto report = [&](std::size_t from, std::size_t length) {
     if (from >= startsBelow) return true;
@@ -817,12 +892,15 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
       textReady = true;
     }
     return HitPlace{curLine, colBase + (p - cur), text};
-  });
+  }, ~std::size_t{0}, &st);
   if (!ok) return false;
   if (last) return true;  // no line after the end of the file needs its number
   st.lineNo = curLine + CountLineEnds(u + countedTo, u + s);
   st.lineColBase = 0;
   st.head.clear();
+  // What was open of a long line ends with it.
+  st.open.clear();
+  st.foldedBase = st.comparedTo = 0;
   Carry(st, s);
   if (!last && st.len >= carryMax_) return ProcessLongLine(st);
   return true;
@@ -830,11 +908,13 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
 
 // The window holds the middle of a line longer than the window: the hits that begin
 // before its last units (which may begin a hit that ends in the next block) are reported,
-// and the rest is carried on.
+// and the rest is carried on. With a probe, a hit need not lie in the window: the places
+// that begin before its last units and match the text's first units are compared on as
+// the line goes by.
 bool LineMatcher::ProcessLongLine(FileState& st) {
   const char16_t* u = scratch_.units.data();
   const std::size_t len = st.len;
-  const std::size_t m = finder_->size();
+  const std::size_t m = probe_ ? probe_->size() : finder_->size();
   // A hit is at most m units long, or 2m when half-width letters join their marks; one
   // more keeps a letter whose mark is still to come out of every hit reported here.
   std::size_t keep = fold_ && fold_->joins() ? 2 * m + 1 : m ? m - 1 : 0;
@@ -844,13 +924,110 @@ bool LineMatcher::ProcessLongLine(FileState& st) {
   // A letter and the mark it joins are carried on together.
   if (fold_ && fold_->joins() && JoinHalfWidthVoiced(u[cut - 1], u[cut])) --cut;
   if (st.lineColBase == 0) st.head.assign(u, std::min(len - (endsInCr ? 1 : 0), lineTextUnits_));
-  bool ok = ReportHits(
-      len, *st.sink,
-      [&](std::size_t p, std::size_t) { return HitPlace{st.lineNo, st.lineColBase + p, st.head}; },
-      cut);
+  bool ok = probe_ ? ProbeLongLine(st, cut)
+                   : ReportHits(
+                         len, *st.sink,
+                         [&](std::size_t p, std::size_t) {
+                           return HitPlace{st.lineNo, st.lineColBase + p, st.head};
+                         },
+                         cut);
   if (!ok) return false;
+  if (probe_) st.foldedBase += FoldedBefore(cut);
   st.lineColBase += cut;
   Carry(st, cut);
+  return true;
+}
+
+bool LineMatcher::ProbeLongLine(FileState& st, std::size_t cut) {
+  std::size_t n = 0;
+  const char16_t* hay = Haystack(st.len, n);
+  // The last folded unit may still join the mark that comes next.
+  const std::size_t settled =
+      fold_ && fold_->joins() && n && MayJoinNext(scratch_.units[st.len - 1]) ? n - 1 : n;
+  if (!ContinueOpen(st, hay, settled)) return false;
+  const TextView needle = finder_->text();
+  const std::size_t m = needle.size(), k = probe_->size();
+  FoldedPlaces starts(scratch_.joins), ends(scratch_.joins);
+  bool ok = true;
+  probe_->FindAll(hay, settled, [&](std::size_t p) {
+    const std::size_t from = starts.Source(p);
+    if (from >= cut) return false;  // the next window's
+    const std::size_t upto = std::min(settled, p + m);
+    if (std::memcmp(hay + p + k, needle.data() + k, (upto - p - k) * sizeof(char16_t)) != 0)
+      return true;
+    const std::uint64_t column = st.lineColBase + from;
+    if (upto < p + m) {
+      st.open.push_back({st.foldedBase + p, column});
+      return true;
+    }
+    const std::uint64_t end = st.lineColBase + ends.Source(p + m);
+    ok = st.sink->Add(st.lineNo, column + 1, st.head, static_cast<std::size_t>(end - column));
+    return ok;
+  });
+  st.comparedTo = st.foldedBase + settled;
+  return ok;
+}
+
+// Places a step apart that all match so far stand or fall together after the first: with
+// the first and second matching, the text repeats itself that step apart as far as they
+// have come, so the second's next unit is the third's, and so on. Each run of such places
+// is compared by its first two only; the second leads once the first is done with (its
+// unit differs or it ends in a hit), and the third is compared from there.
+bool LineMatcher::ContinueOpen(FileState& st, const char16_t* hay, std::size_t settled) {
+  const std::uint64_t from = st.comparedTo, to = st.foldedBase + settled;
+  if (to <= from) return true;
+  const TextView needle = finder_->text();
+  const std::uint64_t m = needle.size();
+  // Where place h stops matching from `at` on: at a unit that differs, at its end, or at `to`.
+  auto stop = [&](const OpenHit& h, std::uint64_t at) -> std::uint64_t {
+    const char16_t* a = hay + (at - st.foldedBase);
+    const char16_t* e = a + (std::min(h.folded + m, to) - at);
+    return at + static_cast<std::uint64_t>(std::mismatch(a, e, needle.data() + (at - h.folded)).first - a);
+  };
+  FoldedPlaces ends(scratch_.joins);
+  auto report = [&](const OpenHit& h) {
+    const std::uint64_t end =
+        st.lineColBase + ends.Source(static_cast<std::size_t>(h.folded + m - st.foldedBase));
+    return st.sink->Add(st.lineNo, h.column + 1, st.head, static_cast<std::size_t>(end - h.column));
+  };
+  std::vector<OpenHit>& open = st.open;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < open.size();) {
+    std::size_t k = i + 1;  // the run is open[i, k)
+    if (k < open.size()) {
+      const std::uint64_t step = open[k].folded - open[i].folded;
+      for (++k; k < open.size() && open[k].folded - open[k - 1].folded == step;) ++k;
+    }
+    std::size_t f = i;
+    std::uint64_t at = from, fStop = stop(open[f], at);
+    for (;;) {
+      const bool hit = fStop == open[f].folded + m;
+      const bool lives = !hit && fStop == to;
+      if (hit && !report(open[f])) return false;
+      if (f + 1 == k) {
+        if (lives) open[kept++] = open[f];
+        break;
+      }
+      const std::uint64_t sStop = stop(open[f + 1], at);
+      if (sStop < fStop) {  // a unit differs for the second and all after it
+        if (lives) open[kept++] = open[f];
+        break;
+      }
+      if (lives) {  // and all after it
+        std::copy(open.begin() + static_cast<std::ptrdiff_t>(f),
+                  open.begin() + static_cast<std::ptrdiff_t>(k),
+                  open.begin() + static_cast<std::ptrdiff_t>(kept));
+        kept += k - f;
+        break;
+      }
+      at = fStop;
+      ++f;
+      fStop = sStop;
+    }
+    i = k;
+  }
+  open.resize(kept);
+  st.comparedTo = to;
   return true;
 }
 

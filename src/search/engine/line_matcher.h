@@ -14,12 +14,15 @@
 // searched at once; line bounds and numbers are worked out only around hits. The line
 // text of a hit is the line's first MatcherLimits::lineTextUnits units: longer lines are
 // reported truncated (their line and column numbers stay exact). Memory per matcher is bounded by
-// its buffers (a few MB with the default limits), whatever the size of the file or of its lines.
+// its buffers (a few MB with the default limits), whatever the size of the file or of its lines,
+// and of the text: a text longer than the window is held once, by the plans all copies share
+// (only a text that repeats its first MatcherLimits::probeUnits units many times over makes
+// the window hold two of it).
 //
 // Code-page files are decoded by the matcher's code page (the system's unless it is given
 // another). A UTF-8 or code-page file is searched in its raw bytes instead, when the code
 // page keeps ASCII bytes where they are (see DecodeTable::KeepsAscii) and the text has a
-// byte form that every hit must hold: an ASCII text as it is (letters in either case in
+// byte form that every hit must hold (of its first units, for a long text): an ASCII text as it is (letters in either case in
 // mode 0, with the bytes of the few non-ASCII characters that upper-case to ASCII, and of
 // the full-width forms when width is folded); any other text in mode 1 by its UTF-8 form,
 // or in the code page by the forms of one of its characters; with width folded, by every
@@ -88,6 +91,10 @@ struct MatcherLimits {
   std::size_t windowUnits = 1 << 20;         // decoded units held for one line at most
   std::size_t lineTextUnits = kMaxLineText;  // the longest line text an entry carries
   std::size_t rawBytes = 1 << 20;            // raw bytes held at a time (most files whole)
+  // A text longer than half the window is looked for in a long line by its first this
+  // many units; what follows each place they are found is compared as the line goes by,
+  // so that the window need not hold the text (see LineMatcher::ProcessLongLine).
+  std::size_t probeUnits = 4096;
   // Tests: check each CR or LF after a lead byte, as if the code page's lead bytes
   // could take them (what the live table decides otherwise).
   bool rawCheckLeadLineEnds = false;
@@ -144,6 +151,7 @@ class LineMatcher {
   // text no file holds builds nothing), once for all the copies of the matcher.
   struct Plans;
   struct Owned {};
+  struct OpenHit;
   LineMatcher(Owned, Text searchText, MatchOptions options, const MatcherLimits& limits,
               const codepage::DecodeTable& codePage);
   // Whether bytes of `enc` decode as UTF-8 (the code page may be UTF-8 itself).
@@ -180,12 +188,26 @@ class LineMatcher {
   // that begins before `startsBelow`, and reports each to the sink where place(position,
   // length) puts it, position and length in the window's units: the one way a hit is
   // confirmed and reported. False when the sink refuses one.
+  // With `open`, the open places of its long line are compared on first.
   template <typename Place>
   bool ReportHits(std::size_t units, HitSink& sink, Place&& place,
-                  std::size_t startsBelow = ~std::size_t{0});
+                  std::size_t startsBelow = ~std::size_t{0}, FileState* open = nullptr);
   void EnsureBytes(std::size_t n);
   bool ProcessWindow(FileState& st, bool last);
   bool ProcessLongLine(FileState& st);
+  // The long line by the text's first units (see MatcherLimits::probeUnits): the places
+  // begun earlier go on being compared, and those found that begin before `cut` are
+  // compared as far as the window goes. False when the sink refuses a hit.
+  bool ProbeLongLine(FileState& st, std::size_t cut);
+  // The open places of a long line compared on with the window's first `settled` folded
+  // units `hay`; those the text ends in are reported.
+  bool ContinueOpen(FileState& st, const char16_t* hay, std::size_t settled);
+  // The window's first `units`, folded when the comparing folds; their count in n.
+  const char16_t* Haystack(std::size_t units, std::size_t& n);
+  // The folded units of the window's first `units` (which end at no joined pair).
+  std::size_t FoldedBefore(std::size_t units) const;
+  // The window's sizes, for one that holds `held` units of a line besides the blocks.
+  void SizeWindow(std::size_t held);
   void Carry(FileState& st, std::size_t from);
   // Makes room for `units` decoded units; the window grows only as far as a line needs.
   void Reserve(std::size_t units);
@@ -197,12 +219,14 @@ class LineMatcher {
   std::shared_ptr<Plans> plans_;
   std::size_t needleUnits_ = 0;             // the folded search text's units (its needle's)
   const NeedleFinder* finder_ = nullptr;    // the plans', once this copy is Ready
+  const NeedleFinder* probe_ = nullptr;     // the text's first units, for long lines; or null
   const RawPlan* raw_ = nullptr;            // null when the raw bytes are never searched
   bool ready_ = false;
   bool testLeadLineEnds_ = false;           // MatcherLimits::rawCheckLeadLineEnds
   std::size_t blockBytes_;
   std::size_t sampleBytes_;
   std::size_t lineTextUnits_;
+  std::size_t windowUnits_;
   std::size_t carryMax_;
   std::size_t unitCap_;
   std::size_t rawCap_;

@@ -28,6 +28,7 @@ class NeedleFinder {
   bool FindAll(const char16_t* hay, std::size_t n, Hit&& hit) const;
 
   std::size_t size() const { return needle_.size(); }
+  TextView text() const { return needle_; }
 
  private:
   // Finds candidates by two units of the needle (the two rarest by a rough frequency

@@ -9,6 +9,7 @@
 #include "search/engine/hit_list_sink.h"
 #include "search/engine/japanese_encodings.h"
 #include "search/engine/memory_file_system.h"
+#include "search/engine/random_limits.h"
 #include "search/engine/reference_ssf.h"
 #include "search/engine/search_run.h"
 
@@ -55,13 +56,8 @@ TEST(FoldDifferential, AgreesWithTheReferenceOnRandomInput) {
   std::mt19937 rng(20270114);
   const char16_t* fixed[] = {u"ガ", u"ｶﾞ", u"が", u"ｶ", u"ﾞ", u"゛", u"aA", u"ＡＡ", u"ア", u"ｰ", u"・", u"s"};
   for (int round = 0; round < 1000; ++round) {
-    MatcherLimits lim;
-    lim.blockBytes = 1 + rng() % 20;
-    lim.sampleBytes = round % 4 ? 1 + rng() % 16 : 64 * 1024;
-    lim.windowUnits = 16 + rng() % 40;
-    lim.lineTextUnits = 1 + rng() % lim.windowUnits;
-    lim.rawBytes = round % 3 ? 1 + rng() % 80 : std::size_t{1} << 20;
-    lim.rawCheckLeadLineEnds = round % 2;
+    MatcherLimits lim = RandomSmallLimits(rng, round, 40);
+    lim.probeUnits = 1 + round % 5;  // long lines by the text's first units, now and then
     std::vector<std::pair<Encoded, std::string>> files;
     for (int k = 0; k < 4; ++k) {
       const Encoded e = AllEncodings()[rng() % AllEncodings().size()];
