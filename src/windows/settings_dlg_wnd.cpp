@@ -8,6 +8,7 @@
 #include "common/layout.h"
 #include "common/wide_win.h"
 #include "common/window_base_wnd.h"
+#include "common/window_placement_win.h"
 #include "search/results/editor_command.h"
 
 namespace pd {
@@ -168,23 +169,8 @@ void SettingsDialog::Load() {
 
 void SettingsDialog::PlaceOnScreen() {
   // Over a visible owner; else (the program's hidden window) where the user is, near the
-  // pointer that chose the command.
-  RECT area{};
-  if (owner_ && IsWindowVisible(owner_)) {
-    GetWindowRect(owner_, &area);
-  } else {
-    POINT at{};
-    GetCursorPos(&at);
-    MONITORINFO info{sizeof info};
-    if (!GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &info)) return;
-    area = info.rcWork;
-  }
-  RECT r{};
-  GetWindowRect(hwnd(), &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  int x = area.left + (area.right - area.left - width) / 2;
-  int y = area.top + (area.bottom - area.top - height) / 2;
-  SetWindowPos(hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // pointer that chose the command. Inside the work area either way.
+  PlaceOverOwner(hwnd(), owner_);
 }
 
 std::optional<app::AppSettings> SettingsDialog::Run() {

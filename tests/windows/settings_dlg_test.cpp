@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -541,6 +542,87 @@ TEST_F(SettingsDialogTest, OnAMonitorOfAnotherScaleItIsLaidOutAgain) {
     }
   }), PressEsc()});
   EXPECT_EQ(result, std::nullopt);
+}
+
+std::string RectText(const RECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
+bool Inside(const RECT& r, const RECT& area) {
+  return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+}
+RECT WorkAreaOf(HWND window) {
+  MONITORINFO info{sizeof info};
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+  return info.rcWork;
+}
+LONG CentreX(const RECT& r) { return (r.left + r.right) / 2; }
+LONG CentreY(const RECT& r) { return (r.top + r.bottom) / 2; }
+
+// Wherever its owner stands, even partly off the screen, the dialog opens over it inside
+// the work area (centred over it on each axis where that fits), and the box that refuses
+// a hot key opens over the dialog, not in the middle of the screen.
+TEST_F(SettingsDialogTest, OpensInsideTheWorkAreaOverItsOwnerAndItsBoxOverIt) {
+  const RECT area = WorkAreaOf(owner.hwnd());
+  const LONG width = 400, height = 300;
+  const struct {
+    const char* label;
+    LONG x, y;  // the owner's place, from the work area's top left
+  } rows[] = {
+      {"owner in the middle", (area.right - area.left - width) / 2, (area.bottom - area.top - height) / 2},
+      {"owner at the top, partly above the screen", 200, -250},
+      {"owner at the bottom", 200, area.bottom - area.top - 60},
+      {"owner at the left, partly beyond it", -330, 150},
+      {"owner at the right", area.right - area.left - 40, 150},
+      {"owner in the top left corner", -120, -200},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    recorder = {};
+    recorder.accept = false;
+    SetWindowPos(owner.hwnd(), nullptr, area.left + row.x, area.top + row.y, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    RECT ownerRect{}, dialogRect{}, boxRect{}, boxOwnerRect{};
+    GetWindowRect(owner.hwnd(), &ownerRect);
+    bool boxOver = false;
+    test::DialogDriver driver({{kProgramTitle, [&](HWND box) {
+      // The box is moved when it is first activated, which may come just after it shows.
+      const DWORD start = GetTickCount();
+      do {
+        GetWindowRect(box, &boxRect);
+        GetWindowRect(GetWindow(box, GW_OWNER), &boxOwnerRect);
+        boxOver = std::abs(CentreX(boxRect) - CentreX(boxOwnerRect)) <= 1 &&
+                  std::abs(CentreY(boxRect) - CentreY(boxOwnerRect)) <= 1;
+      } while (!boxOver && GetTickCount() - start < 2000 && (Sleep(20), true));
+      test::PressOk(box);
+    }}});
+    auto result = Run(kSakura, {
+        IsUp(),
+        Inspect("where it opened", [&](HWND d) { GetWindowRect(d, &dialogRect); }),
+        FocusOn(kSettingsHotKey),
+        {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
+         [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
+        {"Enter, refused and told", [](HWND d) { Keys(d, {VK_RETURN}); },
+         [&](HWND d) {
+           return !driver.Taken().empty() && test::WindowsOf(GetCurrentProcessId(), L"#32770").empty() &&
+                  d && IsWindowVisible(d);
+         }},
+        PressEsc(),
+    }, SettingsField::HotKey);
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_TRUE(Inside(dialogRect, area)) << "the dialog at " << RectText(dialogRect) << ", the work area "
+                                          << RectText(area) << ", the owner at " << RectText(ownerRect);
+    const RECT centred{CentreX(ownerRect) - (dialogRect.right - dialogRect.left) / 2,
+                       CentreY(ownerRect) - (dialogRect.bottom - dialogRect.top) / 2, 0, 0};
+    if (centred.left >= area.left && centred.left + (dialogRect.right - dialogRect.left) <= area.right)
+      EXPECT_NEAR(dialogRect.left, centred.left, 1) << "centred over the owner across";
+    if (centred.top >= area.top && centred.top + (dialogRect.bottom - dialogRect.top) <= area.bottom)
+      EXPECT_NEAR(dialogRect.top, centred.top, 1) << "centred over the owner down";
+    ASSERT_EQ(driver.Taken().size(), 1u);
+    EXPECT_TRUE(boxOver) << "the box at " << RectText(boxRect) << ", the dialog at " << RectText(boxOwnerRect);
+    EXPECT_TRUE(EqualRect(&boxOwnerRect, &dialogRect)) << "the box belongs to the dialog";
+    EXPECT_TRUE(Inside(boxRect, area)) << "the box at " << RectText(boxRect);
+  }
 }
 
 TEST_F(SettingsDialogTest, ASecondCallWhileOpenBringsTheFirstForward) {

@@ -306,7 +306,7 @@ std::size_t uzr::CountToOpen(std::size_t count, bool folders) {
 
 int uzr::Ask(TextView question) {
   OwnBox box(*this);
-  return MessageBoxW(hwnd(), ToWide(question).c_str(), kProgramTitle, MB_YESNO | MB_DEFBUTTON2);
+  return ProgramMessageBox(hwnd(), question, MB_YESNO | MB_DEFBUTTON2);
 }
 
 void uzr::SelectAll() {
@@ -321,8 +321,8 @@ void uzr::CopySelected() {
   const std::size_t units = EntryLinesUnits(entries_, selected);
   if (units * sizeof(char16_t) > kCopyWithoutAskingBytes) {
     OwnBox box(*this);
-    const int answer = MessageBoxW(hwnd(), ToWide(CopyQuestion(selected.size(), units)).c_str(),
-                                   kProgramTitle, MB_YESNOCANCEL | MB_DEFBUTTON3);
+    const int answer =
+        ProgramMessageBox(hwnd(), CopyQuestion(selected.size(), units), MB_YESNOCANCEL | MB_DEFBUTTON3);
     if (answer == IDNO) CopyPaths(selected);
     if (answer != IDYES) return;
   }
