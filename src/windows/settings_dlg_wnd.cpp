@@ -20,6 +20,7 @@ namespace {
 
 constexpr wchar_t kCaption[] = L"Pindrake 設定";
 constexpr TextView kHotKeyTaken = u"このホットキーは他のプログラムが使っているため設定できません。";
+constexpr TextView kNotKept = u"設定を保存できませんでした。この設定は Pindrake を終わるまで有効です。";
 constexpr TextView kProgramFilter =
     FilterOf(u"プログラム (*.exe)\0*.exe\0すべてのファイル (*.*)\0*.*\0");
 
@@ -224,6 +225,7 @@ void SettingsDialog::Confirm() {
     if (hwnd()) FocusControl(hotKey_);
     return;
   }
+  if (hooks_.keep && !hooks_.keep(values)) ShowProgramMessage(hwnd(), kNotKept);
   Finish(std::move(values));
 }
 

@@ -204,6 +204,9 @@ struct Recorder {
   std::vector<std::uint16_t> tried;
   bool accept = true;
   Text found = u"C:\\見つかった\\editor.exe";
+  std::vector<AppSettings> kept;
+  std::vector<bool> keptWhileUp;  // whether the dialog was still shown when they were kept
+  bool keeps = true;
   SettingsDialogHooks Hooks() {
     return {[this](int kind) {
               looked.push_back(kind);
@@ -212,6 +215,12 @@ struct Recorder {
             [this](std::uint16_t key) {
               tried.push_back(key);
               return accept;
+            },
+            [this](const AppSettings& confirmed) {
+              kept.push_back(confirmed);
+              HWND d = OpenDialog();
+              keptWhileUp.push_back(d && IsWindowVisible(d));
+              return keeps;
             }};
   }
 };
@@ -314,6 +323,8 @@ TEST_F(SettingsDialogTest, EveryFieldChangedWithTheKeyboardAndEnterGivesTheNewVa
   EXPECT_EQ(result, expected);
   EXPECT_EQ(recorder.tried, (std::vector<std::uint16_t>{kCtrlShiftK}));
   EXPECT_TRUE(recorder.looked.empty()) << "the program box was not empty";
+  EXPECT_EQ(recorder.kept, std::vector<AppSettings>{expected});
+  EXPECT_EQ(recorder.keptWhileUp, std::vector<bool>{true}) << "kept before the dialog went";
 }
 
 TEST_F(SettingsDialogTest, EscAltF4AndCancelGiveNothing) {
@@ -343,6 +354,7 @@ TEST_F(SettingsDialogTest, EscAltF4AndCancelGiveNothing) {
     });
     EXPECT_EQ(result, std::nullopt);
     EXPECT_TRUE(recorder.tried.empty()) << "no hot key is tried without OK";
+    EXPECT_TRUE(recorder.kept.empty()) << "nothing is kept without OK";
     EXPECT_TRUE(IsWindowEnabled(owner.hwnd()));
   }
 }
@@ -378,12 +390,30 @@ TEST_F(SettingsDialogTest, ARefusedHotKeyIsToldKeepsTheDialogAndTheOldKey) {
     }, SettingsField::HotKey);
     EXPECT_EQ(result, row.result);
     EXPECT_EQ(recorder.tried, (std::vector<std::uint16_t>{kCtrlShiftK})) << "the old key is not tried";
+    EXPECT_EQ(recorder.kept, row.result ? std::vector<AppSettings>{*row.result} : std::vector<AppSettings>{})
+        << "the refused key's OK keeps nothing";
     auto taken = driver.Taken();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].text, L"このホットキーは他のプログラムが使っているため設定できません。");
     EXPECT_EQ(taken[0].buttons, 1);
     EXPECT_TRUE(driver.Unexpected().empty());
   }
+}
+
+TEST_F(SettingsDialogTest, ValuesThatCannotBeKeptAreToldAndStillGiven) {
+  recorder.keeps = false;
+  test::DialogDriver driver({{kProgramTitle, test::PressOk}});
+  auto result = Run(kSakura, {IsUp(), FocusOn(kSettingsEditor),
+                              {"Alt+S", [](HWND d) { Keys(d, {VK_MENU, 'S'}); },
+                               [](HWND d) { return Checked(d, kSettingsSkipBinary); }},
+                              PressEnter()});
+  AppSettings expected = kSakura;
+  expected.skipBinary = true;
+  EXPECT_EQ(result, expected) << "they hold until the program ends";
+  EXPECT_EQ(recorder.kept, std::vector<AppSettings>{expected});
+  auto taken = driver.Taken();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].text, L"設定を保存できませんでした。この設定は Pindrake を終わるまで有効です。");
 }
 
 TEST_F(SettingsDialogTest, TheArgumentBoxTakesInputOnlyForOther) {
