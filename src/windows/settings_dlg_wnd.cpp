@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/control_subclass_win.h"
 #include "common/dialogs_win.h"
 #include "common/layout.h"
 #include "common/wide_win.h"
@@ -73,6 +74,8 @@ class SettingsDialog : public WindowBase {
   void Finish(std::optional<app::AppSettings> result);
   void FocusControl(HWND control);
   void NextControl(WPARAM wp, LPARAM lp);
+  static LRESULT HotKeyInput(const SubclassNext& next, UINT msg, WPARAM wp, LPARAM lp, void* data);
+  void AfterHotKeyInput();
 
   HWND owner_;
   bool ownerWasEnabled_ = false;
@@ -85,6 +88,11 @@ class SettingsDialog : public WindowBase {
   HWND ok_ = nullptr, cancel_ = nullptr;
   HWND lastFocus_ = nullptr;
   HWND mnemonicLabel_ = nullptr;  // a label whose access key was pressed
+  // The hot key the user chose: the last whole key typed into its box, or none after
+  // Backspace or Delete there; the one the dialog opened with until then. A key that
+  // another program holds never reaches the box, which then falls back to none: that
+  // is no choice, and the box shows this key again.
+  std::uint16_t hotKeyChosen_ = 0;
 };
 
 bool SettingsDialog::Create(SettingsField focus) {
@@ -160,6 +168,8 @@ void SettingsDialog::Load() {
   // such a key with Ctrl+Alt instead.
   SendMessageW(hotKey_, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_CONTROL | HOTKEYF_ALT, 0));
   SendMessageW(hotKey_, HKM_SETHOTKEY, current_.hotKey, 0);
+  hotKeyChosen_ = current_.hotKey;
+  AddSubclass(hotKey_, &SettingsDialog::HotKeyInput, this);
   SetChecked(noHitNotice_, current_.noHitNotice);
   SetChecked(skipBinary_, current_.skipBinary);
   SetChecked(foldWidthKana_, current_.foldWidthKana);
@@ -190,7 +200,8 @@ app::AppSettings SettingsDialog::ValuesShown() const {
   values.editorKind = EditorKindShown();
   values.editorProgram = app::CleanProgramPath(WindowTextOf(program_));
   values.editorArguments = WindowTextOf(arguments_);
-  values.hotKey = LOWORD(SendMessageW(hotKey_, HKM_GETHOTKEY, 0, 0));
+  const auto shown = static_cast<std::uint16_t>(LOWORD(SendMessageW(hotKey_, HKM_GETHOTKEY, 0, 0)));
+  values.hotKey = LOBYTE(shown) ? shown : hotKeyChosen_;
   values.noHitNotice = IsChecked(noHitNotice_);
   values.skipBinary = IsChecked(skipBinary_);
   values.foldWidthKana = IsChecked(foldWidthKana_);
@@ -220,6 +231,7 @@ void SettingsDialog::Confirm() {
   app::AppSettings values = ValuesShown();
   if (values.hotKey != current_.hotKey && hooks_.tryHotKey && !hooks_.tryHotKey(values.hotKey)) {
     SendMessageW(hotKey_, HKM_SETHOTKEY, current_.hotKey, 0);
+    hotKeyChosen_ = current_.hotKey;
     lastFocus_ = hotKey_;  // where the keyboard is once the box is answered
     ShowProgramMessage(hwnd(), kHotKeyTaken);
     if (hwnd()) FocusControl(hotKey_);
@@ -235,6 +247,33 @@ void SettingsDialog::Finish(std::optional<app::AppSettings> result) {
   // activation back instead of some other program's window.
   if (ownerWasEnabled_) EnableWindow(owner_, TRUE);
   DestroyWindow(hwnd());
+}
+
+LRESULT SettingsDialog::HotKeyInput(const SubclassNext& next, UINT msg, WPARAM wp, LPARAM lp, void* data) {
+  auto* dialog = static_cast<SettingsDialog*>(data);
+  const bool keyDown = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+  if (keyDown && (wp == VK_BACK || wp == VK_DELETE)) {
+    // The way to choose none, the same on every system.
+    next(HKM_SETHOTKEY, 0, 0);
+    dialog->hotKeyChosen_ = 0;
+    return 0;
+  }
+  const LRESULT result = next(msg, wp, lp);
+  if (keyDown || msg == WM_KEYUP || msg == WM_SYSKEYUP || msg == WM_CHAR || msg == WM_SYSCHAR)
+    dialog->AfterHotKeyInput();
+  return result;
+}
+
+void SettingsDialog::AfterHotKeyInput() {
+  const auto shown = static_cast<std::uint16_t>(LOWORD(SendMessageW(hotKey_, HKM_GETHOTKEY, 0, 0)));
+  if (LOBYTE(shown)) {
+    hotKeyChosen_ = shown;
+    return;
+  }
+  // None shown with every modifier let go: the key after them never came.
+  const bool modifierDown =
+      GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0 || GetKeyState(VK_SHIFT) < 0;
+  if (!modifierDown && hotKeyChosen_) SendMessageW(hotKey_, HKM_SETHOTKEY, hotKeyChosen_, 0);
 }
 
 void SettingsDialog::FocusControl(HWND control) {

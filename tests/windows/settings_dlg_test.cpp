@@ -400,6 +400,75 @@ TEST_F(SettingsDialogTest, ARefusedHotKeyIsToldKeepsTheDialogAndTheOldKey) {
   }
 }
 
+// A hot key held elsewhere, as another program holds one: the system gives its chord to
+// the holder, never to the dialog's box.
+class HeldHotKey : public WindowBase {
+ public:
+  explicit HeldHotKey(std::uint16_t key) {
+    ClassSpec cls{L"Pindrake.TestHotKeyHolder"};
+    Create(cls, L"holder", WS_OVERLAPPED, 0, 0, 0, 10, 10);
+    UINT modifiers = 0;
+    if (HIBYTE(key) & HOTKEYF_CONTROL) modifiers |= MOD_CONTROL;
+    if (HIBYTE(key) & HOTKEYF_ALT) modifiers |= MOD_ALT;
+    if (HIBYTE(key) & HOTKEYF_SHIFT) modifiers |= MOD_SHIFT;
+    held = hwnd() && RegisterHotKey(hwnd(), 1, modifiers, LOBYTE(key));
+  }
+  ~HeldHotKey() override {
+    if (held) UnregisterHotKey(hwnd(), 1);
+  }
+  bool held = false;
+  int presses = 0;
+
+ protected:
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_HOTKEY) ++presses;
+    return WindowBase::OnMessage(msg, wp, lp);
+  }
+};
+
+bool ModifiersUp() {
+  return GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0 && GetKeyState(VK_SHIFT) >= 0;
+}
+
+// A key another program holds can't be typed into the box (the system hands it to its
+// holder, and the box falls back to none): that chooses nothing, the box shows the key it
+// had, and OK leaves the stored key alone. Only a key typed, or Backspace for none,
+// changes it.
+TEST_F(SettingsDialogTest, AKeyAnotherProgramHoldsChangesNothing) {
+  constexpr std::uint16_t kCtrlAltQ = HotKey(HOTKEYF_CONTROL | HOTKEYF_ALT, 'Q');
+  HeldHotKey holder(kCtrlAltQ);
+  ASSERT_TRUE(holder.held);
+  Step held{"Ctrl+Alt+Q, which another program holds", [](HWND d) { Keys(d, {VK_CONTROL, VK_MENU, 'Q'}); },
+            [&](HWND d) { return holder.presses > 0 && ModifiersUp() && HotKeyShown(d) == kCtrlAltP; }};
+  const struct {
+    const char* label;
+    std::vector<Step> then;
+    std::uint16_t result;
+    std::vector<std::uint16_t> tried;
+  } rows[] = {
+      {"only the held key", {}, kCtrlAltP, {}},
+      {"Backspace: none",
+       {{"Backspace", [](HWND d) { Keys(d, {VK_BACK}); }, [](HWND d) { return HotKeyShown(d) == 0; }}},
+       0, {0}},
+      {"a free key after it",
+       {{"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
+         [](HWND d) { return HotKeyShown(d) == kCtrlShiftK && ModifiersUp(); }}},
+       kCtrlShiftK, {kCtrlShiftK}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    recorder = {};
+    holder.presses = 0;
+    std::vector<Step> steps{IsUp(), FocusOn(kSettingsHotKey), held};
+    steps.insert(steps.end(), row.then.begin(), row.then.end());
+    steps.push_back(PressEnter());
+    auto result = Run(kSakura, std::move(steps), SettingsField::HotKey);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->hotKey, row.result);
+    EXPECT_EQ(recorder.tried, row.tried);
+  }
+}
+
 TEST_F(SettingsDialogTest, ValuesThatCannotBeKeptAreToldAndStillGiven) {
   recorder.keeps = false;
   test::DialogDriver driver({{kProgramTitle, test::PressOk}});
