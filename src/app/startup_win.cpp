@@ -82,7 +82,7 @@ int RunPindrake() {
     // The first use asks for the editor, in the dialog at that field.
     if (settings.editorKind == app::kEditorNone &&
         (!editSettings(GetActiveWindow(), SettingsField::Editor) || settings.editorKind == app::kEditorNone))
-      return false;
+      return search::results::EditorStart{};
     const search::results::EditorChoice choice{static_cast<search::results::EditorKind>(settings.editorKind),
                                                settings.editorProgram, settings.editorArguments};
     return search::results::StartEditor(choice, {path, line, column, text});

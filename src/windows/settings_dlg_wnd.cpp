@@ -70,6 +70,7 @@ class SettingsDialog : public WindowBase {
   app::AppSettings ValuesShown() const;
   void OnEditorChanged();
   void Browse();
+  bool ProgramFound(const app::AppSettings& values);
   void Confirm();
   void Finish(std::optional<app::AppSettings> result);
   void FocusControl(HWND control);
@@ -227,8 +228,30 @@ void SettingsDialog::Browse() {
   FocusControl(program_);
 }
 
+bool SettingsDialog::ProgramFound(const app::AppSettings& values) {
+  if (values.editorKind == app::kEditorNone) return true;
+  const Text& program = values.editorProgram;
+  if (!program.empty() && (!hooks_.programExists || hooks_.programExists(program))) return true;
+  // Taken as it is, the editor would do nothing at all when a hit is opened.
+  Text question;
+  if (!program.empty())
+    question = u"プログラム「" + program + u"」が見つかりません。";
+  else if (app::IsEditorPreset(values.editorKind))
+    question = Text(search::results::EditorName(static_cast<search::results::EditorKind>(values.editorKind))) +
+               u" のプログラムが見つかりませんでした。";
+  else
+    question = u"エディタのプログラムが指定されていません。";
+  lastFocus_ = program_;  // where the keyboard is once the box is answered
+  if (ProgramMessageBox(hwnd(), question + u"\r\n参照して選びますか?", MB_YESNO) == IDYES && hwnd())
+    Browse();
+  else if (hwnd())
+    FocusControl(program_);
+  return false;
+}
+
 void SettingsDialog::Confirm() {
   app::AppSettings values = ValuesShown();
+  if (!ProgramFound(values)) return;
   if (values.hotKey != current_.hotKey && hooks_.tryHotKey && !hooks_.tryHotKey(values.hotKey)) {
     SendMessageW(hotKey_, HKM_SETHOTKEY, current_.hotKey, 0);
     hotKeyChosen_ = current_.hotKey;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -207,21 +208,25 @@ struct Recorder {
   std::vector<AppSettings> kept;
   std::vector<bool> keptWhileUp;  // whether the dialog was still shown when they were kept
   bool keeps = true;
+  std::set<Text> missing;  // programs not there
   SettingsDialogHooks Hooks() {
-    return {[this](int kind) {
-              looked.push_back(kind);
-              return found;
-            },
-            [this](std::uint16_t key) {
-              tried.push_back(key);
-              return accept;
-            },
-            [this](const AppSettings& confirmed) {
-              kept.push_back(confirmed);
-              HWND d = OpenDialog();
-              keptWhileUp.push_back(d && IsWindowVisible(d));
-              return keeps;
-            }};
+    SettingsDialogHooks hooks;
+    hooks.findEditor = [this](int kind) {
+      looked.push_back(kind);
+      return found;
+    };
+    hooks.tryHotKey = [this](std::uint16_t key) {
+      tried.push_back(key);
+      return accept;
+    };
+    hooks.programExists = [this](TextView program) { return missing.count(Text(program)) == 0; };
+    hooks.keep = [this](const AppSettings& confirmed) {
+      kept.push_back(confirmed);
+      HWND d = OpenDialog();
+      keptWhileUp.push_back(d && IsWindowVisible(d));
+      return keeps;
+    };
+    return hooks;
   }
 };
 
@@ -531,16 +536,88 @@ TEST_F(SettingsDialogTest, PickingAKnownEditorFillsAnEmptyProgramBox) {
     SettingsDialogHooks hooks = recorder.Hooks();
     if (!row.hook) hooks.findEditor = nullptr;
     Text shown = u"(not read)";
+    // An editor left without a program is not taken at OK (the box is answered No).
+    const bool taken = row.picked == app::kEditorNone || !app::CleanProgramPath(row.shown).empty();
+    test::DialogDriver driver(taken ? std::vector<test::DialogDriver::Step>{}
+                                    : std::vector<test::DialogDriver::Step>{
+                                          {kProgramTitle, [](HWND box) { test::SendCommand(box, IDNO); }}});
+    std::vector<Step> steps{IsUp(), ChooseEditor(row.picked),
+                            Inspect("the program box", [&](HWND d) { shown = test::ShownText(Item(d, kSettingsProgram)); })};
+    if (taken) {
+      steps.push_back(PressEnter());
+    } else {
+      steps.push_back({"Enter, the missing program told", [](HWND d) { Keys(d, {VK_RETURN}); },
+                       [&](HWND d) { return !driver.Taken().empty() && d && IsWindowVisible(d); }});
+      steps.push_back(PressEsc());
+    }
     auto result = Script::Run(owner.hwnd(), {.editorKind = row.from, .editorProgram = row.program}, hooks,
-                              SettingsField::First,
-                              {IsUp(), ChooseEditor(row.picked),
-                               Inspect("the program box", [&](HWND d) { shown = test::ShownText(Item(d, kSettingsProgram)); }),
-                               PressEnter()});
+                              SettingsField::First, std::move(steps));
     EXPECT_EQ(shown, row.shown);
     EXPECT_EQ(recorder.looked, row.looked);
-    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result.has_value(), taken);
+    if (!result) continue;
     EXPECT_EQ(result->editorKind, row.picked);
     EXPECT_EQ(result->editorProgram, app::CleanProgramPath(row.shown));
+  }
+}
+
+// An editor whose program is not there would do nothing at all when a hit is opened: OK
+// says so, naming it, and offers to browse for it; the dialog stays until it is found
+// (or the user leaves), and nothing is tried or kept meanwhile.
+TEST_F(SettingsDialogTest, AnEditorWithoutItsProgramIsToldAtOkWithAnOfferToBrowse) {
+  test::TestFolder files;
+  const std::wstring exe = files.WriteFile(L"EmEditor.exe", "MZ");
+  const Text gone = u"C:\\なくなった\\EmEditor.exe";
+  const struct {
+    const char* label;
+    AppSettings current;
+    std::wstring told;
+    bool browse;  // はい, and the program chosen in the open dialog
+  } rows[] = {
+      {"EmEditor, its program never found", {.editorKind = app::kEditorEmEditor},
+       L"EmEditor のプログラムが見つかりませんでした。\r\n参照して選びますか?", true},
+      {"a program that is gone", {.editorKind = app::kEditorEmEditor, .editorProgram = gone},
+       L"プログラム「C:\\なくなった\\EmEditor.exe」が見つかりません。\r\n参照して選びますか?", false},
+      {"other, with no program", {.editorKind = app::kEditorOther, .editorArguments = u"%path%"},
+       L"エディタのプログラムが指定されていません。\r\n参照して選びますか?", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    recorder = {};
+    recorder.missing = {gone};
+    std::vector<test::DialogDriver::Step> boxes{
+        {kProgramTitle, [&](HWND box) { test::SendCommand(box, row.browse ? IDYES : IDNO); }}};
+    if (row.browse) boxes.push_back({L"開く", [&](HWND d) { test::TypeFileNameAndOk(d, exe); }});
+    test::DialogDriver driver(boxes);
+    AppSettings current = row.current;
+    current.hotKey = kCtrlAltP;
+    std::vector<Step> steps{
+        IsUp(),
+        AccessKey('H', kSettingsHotKey),
+        {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
+         [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
+        {"Enter, the missing program told", [](HWND d) { Keys(d, {VK_RETURN}); },
+         [&](HWND d) {
+           return driver.Taken().size() == boxes.size() && test::WindowsOf(GetCurrentProcessId(), L"#32770").empty() &&
+                  d && IsWindowVisible(d);
+         }},
+        FocusOn(kSettingsProgram),
+        Inspect("nothing tried or kept yet", [&](HWND) {
+          EXPECT_TRUE(recorder.tried.empty());
+          EXPECT_TRUE(recorder.kept.empty());
+        }),
+        row.browse ? PressEnter() : PressEsc(),
+    };
+    auto result = Run(current, std::move(steps));
+    auto taken = driver.Taken();
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken[0].text, row.told);
+    EXPECT_EQ(taken[0].buttons, 2);
+    EXPECT_EQ(result.has_value(), row.browse);
+    if (!result) continue;
+    EXPECT_EQ(result->editorProgram, ToText(exe));
+    EXPECT_EQ(recorder.tried, (std::vector<std::uint16_t>{kCtrlShiftK}));
+    EXPECT_EQ(recorder.kept.size(), 1u);
   }
 }
 

@@ -8,6 +8,7 @@
 // a surrogate pair is one), %column16% (UTF-16 units, as the entry counts them) and
 // %bytecolumn% (bytes of the line in the system code page, Shift-JIS on the systems the
 // program is made for), all three columns 1-based. Any other %...% stays as it is.
+#include <cstddef>
 #include <cstdint>
 
 #include "common/text.h"
@@ -31,6 +32,10 @@ struct EditorHit {
   std::uint64_t column;
   TextView lineText;
 };
+
+// The longest command line the system starts a program with, in UTF-16 units, the
+// program's own path included: CreateProcess takes 32,767 with the final NUL.
+inline constexpr std::size_t kMaxCommandLine = 32766;
 
 // The name users know the editor by; empty for None.
 TextView EditorName(EditorKind kind);

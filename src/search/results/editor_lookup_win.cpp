@@ -108,11 +108,19 @@ Text FindEditor(EditorKind kind) {
   return FindProgram(files.exe, candidates);
 }
 
-bool StartEditor(const EditorChoice& choice, const EditorHit& hit) {
-  // A program by a relative name would be looked for in the current folder.
-  if (PathRoot(choice.program).empty()) return false;
+bool EditorProgramExists(TextView program) { return !PathRoot(program).empty() && IsFile(program); }
+
+EditorStart StartEditor(const EditorChoice& choice, const EditorHit& hit) {
+  if (choice.kind == EditorKind::None) return {EditorStart::NotChosen, Text()};
+  EditorStart start{EditorStart::Failed, choice.program.empty() ? Text(EditorName(choice.kind)) : choice.program};
+  if (!EditorProgramExists(choice.program)) {
+    start.outcome = EditorStart::ProgramMissing;
+    return start;
+  }
   const Text commandLine = EditorCommandLine(choice, hit);
-  return !commandLine.empty() && static_cast<bool>(StartProcess(choice.program, commandLine));
+  if (commandLine.size() > kMaxCommandLine) start.outcome = EditorStart::TooLong;
+  else if (!commandLine.empty() && StartProcess(choice.program, commandLine)) start.outcome = EditorStart::Started;
+  return start;
 }
 
 }  // namespace pd::search::results

@@ -290,11 +290,40 @@ std::size_t uzr::OpenInEditor(const std::vector<std::size_t>& entries) {
   for (std::size_t i = 0; i < count; ++i) {
     const ResultList::Place place = entries_.PlaceAt(entries[i]);
     if (place.line == 0) continue;
-    OwnBox box(*this);  // the editor's first use may ask for the editor in a dialog
-    if (!openers_.editor(place.path, place.line, place.column, place.lineText)) break;
+    EditorStart start;
+    {
+      OwnBox box(*this);  // the editor's first use may ask for the editor in a dialog
+      start = openers_.editor(place.path, place.line, place.column, place.lineText);
+    }
+    if (start.outcome != EditorStart::Started) {
+      TellEditorFailure(start);
+      break;
+    }
     ++opened;
   }
   return opened;
+}
+
+void uzr::TellEditorFailure(const EditorStart& start) {
+  const Text editor = u"エディタ「" + start.editor + u"」";
+  switch (start.outcome) {
+    case EditorStart::ProgramMissing:
+      // Uninstalled or moved since it was chosen: the settings are where to choose again.
+      if (Ask(editor + u"が見つかりません。\r\n設定を開きますか?") == IDYES && showSettings && hwnd()) {
+        OwnBox dialog(*this);
+        showSettings(hwnd());
+      }
+      break;
+    case EditorStart::TooLong:
+      Tell(editor + u"のコマンドラインが長すぎるため (32,767 文字まで)、起動できませんでした。");
+      break;
+    case EditorStart::Failed:
+      Tell(editor + u"を起動できませんでした。");
+      break;
+    case EditorStart::Started:
+    case EditorStart::NotChosen:  // the user chose none: nothing to tell
+      break;
+  }
 }
 
 std::size_t uzr::CountToOpen(std::size_t count, bool folders) {

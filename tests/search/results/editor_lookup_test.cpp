@@ -37,17 +37,44 @@ TEST(EditorStart, EachEditorGetsItsArgumentsThroughARealStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(EditorName(c.kind)));
     const EditorChoice choice{c.kind, RecorderPath(), c.arguments};
-    EXPECT_EQ(Recorded(dir, [&] { return StartEditor(choice, hit); }), c.received);
+    EXPECT_EQ(Recorded(dir, [&] { return StartEditor(choice, hit).outcome == EditorStart::Started; }),
+              c.received);
   }
-  // Nothing starts for a path that is no file's, nor for a program by a relative name (the
-  // stand-in is in the current folder).
-  const EditorHit quoted{u"C:\\a\" -x \"b.txt", 3, 6, u"x"};
-  EXPECT_FALSE(StartEditor({EditorKind::Sakura, RecorderPath(), u""}, quoted));
+}
+
+// What does not start says why, and names the editor for the user's box.
+TEST(EditorStart, WhatDoesNotStartSaysWhyAndNamesTheEditor) {
+  test::TestFolder dir;
+  const EditorHit hit{u"C:\\a\\b.txt", 3, 6, u"x"};
+  const Text folder = RecorderPath().substr(0, RecorderPath().rfind(u'\\'));
+  const Text gone = ToText(dir.path()) + u"なくなった\\EmEditor.exe";
+  const struct {
+    const char* label;
+    EditorChoice choice;
+    EditorHit hit;
+    EditorStart::Outcome outcome;
+    Text editor;
+  } cases[] = {
+      {"no editor chosen", {EditorKind::None, RecorderPath(), u""}, hit, EditorStart::NotChosen, u""},
+      {"a preset whose program was never found", {EditorKind::EmEditor, u"", u""}, hit,
+       EditorStart::ProgramMissing, u"EmEditor"},
+      {"a program that is gone", {EditorKind::EmEditor, gone, u""}, hit, EditorStart::ProgramMissing, gone},
+      {"a folder, not a program", {EditorKind::Other, folder, u"%path%"}, hit, EditorStart::ProgramMissing, folder},
+      // The stand-in is in the current folder: a relative name would find it there.
+      {"a program by a relative name", {EditorKind::Sakura, u"record_args.exe", u""}, hit,
+       EditorStart::ProgramMissing, u"record_args.exe"},
+      {"a path that can't be one argument", {EditorKind::Sakura, RecorderPath(), u""},
+       {u"C:\\a\" -x \"b.txt", 3, 6, u"x"}, EditorStart::Failed, RecorderPath()},
+  };
   wchar_t current[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, current);
-  const Text folder = RecorderPath().substr(0, RecorderPath().rfind(u'\\'));
   ASSERT_TRUE(SetCurrentDirectoryW(ToWide(folder).c_str()));
-  EXPECT_FALSE(StartEditor({EditorKind::Sakura, u"record_args.exe", u""}, hit));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const EditorStart start = StartEditor(c.choice, c.hit);
+    EXPECT_EQ(start.outcome, c.outcome);
+    EXPECT_EQ(ToUtf8(start.editor), ToUtf8(c.editor));
+  }
   SetCurrentDirectoryW(current);
 }
 
