@@ -67,6 +67,7 @@ class SettingsDialog : public WindowBase {
   void Load();
   void PlaceOnScreen();
   int EditorKindShown() const;
+  void ShowArgumentsOf(int kind);
   app::AppSettings ValuesShown() const;
   void OnEditorChanged();
   void Browse();
@@ -94,6 +95,10 @@ class SettingsDialog : public WindowBase {
   // another program holds never reaches the box, which then falls back to none: that
   // is no choice, and the box shows this key again.
   std::uint16_t hotKeyChosen_ = 0;
+  // The argument box shows, greyed, what a preset passes; the user's own template, for
+  // "other", is kept meanwhile (and stored as it is whatever the editor).
+  int argumentsKind_ = app::kEditorNone;
+  Text otherArguments_;
 };
 
 bool SettingsDialog::Create(SettingsField focus) {
@@ -174,7 +179,16 @@ void SettingsDialog::Load() {
   SetChecked(noHitNotice_, current_.noHitNotice);
   SetChecked(skipBinary_, current_.skipBinary);
   SetChecked(foldWidthKana_, current_.foldWidthKana);
-  const bool takesArguments = app::EditorTakesArguments(EditorKindShown());
+  otherArguments_ = current_.editorArguments;
+  ShowArgumentsOf(EditorKindShown());
+}
+
+void SettingsDialog::ShowArgumentsOf(int kind) {
+  if (app::EditorTakesArguments(argumentsKind_)) otherArguments_ = WindowTextOf(arguments_);
+  argumentsKind_ = kind;
+  const bool takesArguments = app::EditorTakesArguments(kind);
+  SetText(arguments_, takesArguments ? TextView(otherArguments_)
+                                     : search::results::PresetArguments(static_cast<search::results::EditorKind>(kind)));
   EnableWindow(arguments_, takesArguments);
   EnableWindow(argumentsHint_, takesArguments);
 }
@@ -200,7 +214,7 @@ app::AppSettings SettingsDialog::ValuesShown() const {
   app::AppSettings values;
   values.editorKind = EditorKindShown();
   values.editorProgram = app::CleanProgramPath(WindowTextOf(program_));
-  values.editorArguments = WindowTextOf(arguments_);
+  values.editorArguments = app::EditorTakesArguments(argumentsKind_) ? WindowTextOf(arguments_) : otherArguments_;
   const auto shown = static_cast<std::uint16_t>(LOWORD(SendMessageW(hotKey_, HKM_GETHOTKEY, 0, 0)));
   values.hotKey = LOBYTE(shown) ? shown : hotKeyChosen_;
   values.noHitNotice = IsChecked(noHitNotice_);
@@ -211,9 +225,7 @@ app::AppSettings SettingsDialog::ValuesShown() const {
 
 void SettingsDialog::OnEditorChanged() {
   const int kind = EditorKindShown();
-  const bool takesArguments = app::EditorTakesArguments(kind);
-  EnableWindow(arguments_, takesArguments);
-  EnableWindow(argumentsHint_, takesArguments);
+  ShowArgumentsOf(kind);
   if (app::IsEditorPreset(kind) && hooks_.findEditor && app::CleanProgramPath(WindowTextOf(program_)).empty()) {
     Text found = hooks_.findEditor(kind);
     if (!found.empty()) SetText(program_, found);

@@ -13,6 +13,7 @@
 
 #include "common/dialogs_win.h"
 #include "common/wide_win.h"
+#include "search/results/editor_command.h"
 #include "support/app_settings_print.h"
 #include "support/desktop_driver_win.h"
 #include "support/dialog_driver.h"
@@ -278,7 +279,11 @@ TEST_F(SettingsDialogTest, ShowsTheValuesItIsGiven) {
       EXPECT_EQ(shown, names);
       EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), v.editorKind);
       EXPECT_EQ(test::ShownText(Item(d, kSettingsProgram)), v.editorProgram);
-      EXPECT_EQ(test::ShownText(Item(d, kSettingsArguments)), v.editorArguments);
+      // A preset's own arguments, greyed; the user's template for other.
+      EXPECT_EQ(test::ShownText(Item(d, kSettingsArguments)),
+                v.editorKind == app::kEditorOther ? v.editorArguments
+                                                  : Text(search::results::PresetArguments(
+                                                        static_cast<search::results::EditorKind>(v.editorKind))));
       EXPECT_EQ(HotKeyShown(d), v.hotKey);
       EXPECT_EQ(Checked(d, kSettingsNoHitNotice), v.noHitNotice);
       EXPECT_EQ(Checked(d, kSettingsSkipBinary), v.skipBinary);
@@ -490,15 +495,50 @@ TEST_F(SettingsDialogTest, ValuesThatCannotBeKeptAreToldAndStillGiven) {
   EXPECT_EQ(taken[0].text, L"設定を保存できませんでした。この設定は Pindrake を終わるまで有効です。");
 }
 
+// Only "other" takes a template; a preset's box shows, greyed, what that editor is passed,
+// and the user's template comes back unchanged, to be stored as it was, whatever the editor.
 TEST_F(SettingsDialogTest, TheArgumentBoxTakesInputOnlyForOther) {
+  const struct {
+    int kind;
+    Text shown;
+  } kinds[] = {
+      {6, u"%path%"},
+      {0, u""},
+      {1, u"-Y=%line% -X=%column16% %path%"},
+      {2, u"/j%line%,%bytecolumn% %path%"},
+      {3, u"%path% /l %line% /cl %column16%"},
+      {4, u"--goto %path%:%line%:%column16%"},
+      {5, u"-n%line% -c%column% %path%"},
+      {6, u"%path% -x"},
+  };
   std::vector<Step> steps{IsUp()};
-  for (int kind : {6, 0, 1, 2, 3, 4, 5, 6}) {
+  for (const auto& k : kinds) {
+    const int kind = k.kind;
     steps.push_back(ChooseEditor(kind));
-    steps.push_back(Inspect("the argument box for kind " + std::to_string(kind), [kind](HWND d) {
+    steps.push_back(Inspect("the argument box for kind " + std::to_string(kind), [kind, k](HWND d) {
       EXPECT_EQ(IsWindowEnabled(Item(d, kSettingsArguments)) != FALSE, kind == app::kEditorOther) << kind;
       EXPECT_EQ(IsWindowEnabled(Item(d, kSettingsArgumentsHint)) != FALSE, kind == app::kEditorOther) << kind;
+      EXPECT_EQ(ToUtf8(test::ShownText(Item(d, kSettingsArguments))), ToUtf8(k.shown)) << kind;
     }));
+    // The user's template, changed while other is first chosen.
+    if (&k == &kinds[0]) {
+      steps.push_back(AccessKey('A', kSettingsArguments));
+      steps.push_back(Type(kSettingsArguments, u"%path% -x"));
+      steps.push_back(AccessKey('E', kSettingsEditor));  // back in the list, as a user picks there
+    }
   }
+  // Stored as the user left it, though a preset is chosen.
+  steps.push_back(ChooseEditor(app::kEditorSakura));
+  steps.push_back(PressEnter());
+  auto result = Run({.editorKind = app::kEditorOther, .editorProgram = u"C:\\e.exe", .editorArguments = u"%path%"},
+                    std::move(steps));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->editorKind, app::kEditorSakura);
+  EXPECT_EQ(result->editorArguments, u"%path% -x");
+}
+
+TEST_F(SettingsDialogTest, TheArgumentBoxsAccessKeyLeadsThereOnlyWhileItTakesInput) {
+  std::vector<Step> steps{IsUp(), ChooseEditor(app::kEditorOther)};
   // Its access key leads there while it takes input, and nowhere while it does not.
   steps.push_back(AccessKey('A', kSettingsArguments));
   steps.push_back(ChooseEditor(app::kEditorNone));

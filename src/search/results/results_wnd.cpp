@@ -422,7 +422,7 @@ void uzr::ShowListMenu(LPARAM at) {
   AppendMenuW(menu.get(), MF_STRING | onChosen, kOpenCmd, L"開く(&O)\tEnter");
   AppendMenuW(menu.get(), MF_STRING | onChosen, kNotepadCmd, L"メモ帳で開く(&N)");
   AppendMenuW(menu.get(), MF_STRING | onChosen, kFolderCmd, L"フォルダを開く(&F)");
-  AppendMenuW(menu.get(), MF_STRING | onChosen, kEditorCmd, L"エディタで開く(&E)");
+  AppendMenuW(menu.get(), MF_STRING | onChosen, kEditorCmd, L"エディタで開く(&E)\tShift+Enter");
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu.get(),
               MF_STRING | (!onNoRow && ListView_GetSelectedCount(list_) ? MF_ENABLED : MF_GRAYED),

@@ -398,7 +398,7 @@ TEST_F(ResultsInputTest, TheContextMenuDoesEachOfItsEntries) {
   SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(MenuAnswer::captions,
             (std::vector<std::wstring>{L"開く(&O)\tEnter", L"メモ帳で開く(&N)", L"フォルダを開く(&F)",
-                                       L"エディタで開く(&E)", L"", L"コピー(&C)\tCtrl+C",
+                                       L"エディタで開く(&E)\tShift+Enter", L"", L"コピー(&C)\tCtrl+C",
                                        L"パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
                                        L"全角/半角・かなを区別しない(&Z)", L"設定(&T)..."}));
 }
@@ -440,7 +440,7 @@ TEST_F(ResultsInputTest, WithNothingChosenTheMenuOffersOnlySaving) {
   EXPECT_TRUE(AnswerContextMenu(w.List1(), Trigger::MenuKey, 0, VK_ESCAPE, [] { return true; }));
   EXPECT_EQ(MenuAnswer::captions,
             (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
-                                       L"-エディタで開く(&E)", L"", L"-コピー(&C)\tCtrl+C",
+                                       L"-エディタで開く(&E)\tShift+Enter", L"", L"-コピー(&C)\tCtrl+C",
                                        L"-パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
                                        L"全角/半角・かなを区別しない(&Z)", L"設定(&T)..."}));
   EXPECT_TRUE(w.Exists());
@@ -456,7 +456,7 @@ TEST_F(ResultsInputTest, ARightClickOnNoRowOffersOnlySaving) {
                                 [&] { return ListView_GetSelectedCount(w.List1()) == 0; }));
   EXPECT_EQ(MenuAnswer::captions,
             (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
-                                       L"-エディタで開く(&E)", L"", L"-コピー(&C)\tCtrl+C",
+                                       L"-エディタで開く(&E)\tShift+Enter", L"", L"-コピー(&C)\tCtrl+C",
                                        L"-パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
                                        L"全角/半角・かなを区別しない(&Z)", L"設定(&T)..."}));
 }
