@@ -1,10 +1,12 @@
 #pragma once
 // The command line that opens a hit in the user's editor at its line and column: one of
 // the editors users have, each in the form its own documentation gives, or a template of
-// the user's own. Only the placeholders of a template are replaced: the path is always
-// one quoted argument, and the line's text only decides the columns.
+// the user's own. Only the placeholders of a template are replaced: the path reaches the
+// program whole, inside the one argument where the template places it (quoted here by the
+// system's rules for splitting a command line, unless the template already has it inside
+// quotes), and the line's text only decides the columns.
 //
-// Placeholders: %path% (the file's path, quoted here), %line%, %column% (characters:
+// Placeholders: %path% (the file's path), %line%, %column% (characters:
 // a surrogate pair is one), %column16% (UTF-16 units, as the entry counts them) and
 // %bytecolumn% (bytes of the line in the system code page, Shift-JIS on the systems the
 // program is made for), all three columns 1-based. Any other %...% stays as it is.
