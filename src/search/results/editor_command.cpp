@@ -9,15 +9,10 @@ namespace pd::search::results {
 
 namespace {
 
-// The hit's column in the three counts the editors use. Units past the end of the line's
-// text (an entry carries a long line's start only) count one each in every count.
-struct Columns {
-  std::uint64_t characters;
-  std::uint64_t units;
-  std::uint64_t bytes;
-};
-
-Columns ColumnsOf(const EditorHit& hit) {
+// The hit's column in the three counts, from the file's line when it was read, else from
+// the entry's line text, where units past its end count one each in every count.
+EditorColumns ColumnsOf(const EditorHit& hit) {
+  if (hit.columns) return *hit.columns;
   const std::uint64_t before = hit.column > 0 ? hit.column - 1 : 0;
   const TextView text = hit.lineText;
   const TextView prefix = text.substr(0, before < text.size() ? before : text.size());
@@ -25,6 +20,10 @@ Columns ColumnsOf(const EditorHit& hit) {
   std::uint64_t characters = 0;
   for (std::size_t i = 0; i < prefix.size(); i += CharUnitsAt(prefix, i)) ++characters;
   return {characters + beyond + 1, before + 1, codepage::ByteWidth(prefix) + beyond + 1};
+}
+
+TextView ArgumentsOf(const EditorChoice& choice) {
+  return choice.kind == EditorKind::Other ? TextView(choice.arguments) : PresetArguments(choice.kind);
 }
 
 // A path a quoted argument can hold exactly: no quote, nothing that ends the command line,
@@ -165,9 +164,15 @@ TextView PresetArguments(EditorKind kind) {
   return u"";
 }
 
+bool NeedsLineFromFile(const EditorChoice& choice, const EditorHit& hit) {
+  if (hit.columns || hit.column <= hit.lineText.size() + 1) return false;
+  const TextView arguments = ArgumentsOf(choice);
+  return arguments.find(u"%column%") != TextView::npos || arguments.find(u"%bytecolumn%") != TextView::npos;
+}
+
 Text ExpandEditorArguments(TextView arguments, const EditorHit& hit) {
   if (!Quotable(hit.path)) return Text();
-  const Columns columns = ColumnsOf(hit);
+  const EditorColumns columns = ColumnsOf(hit);
   Text out;
   ArgvScan scan;
   auto add = [&](TextView text) {
@@ -204,9 +209,7 @@ Text ExpandEditorArguments(TextView arguments, const EditorHit& hit) {
 Text EditorCommandLine(const EditorChoice& choice, const EditorHit& hit) {
   if (choice.kind == EditorKind::None || !Quotable(choice.program) || !Quotable(hit.path))
     return Text();
-  const TextView arguments =
-      choice.kind == EditorKind::Other ? TextView(choice.arguments) : PresetArguments(choice.kind);
-  const Text expanded = ExpandEditorArguments(arguments, hit);
+  const Text expanded = ExpandEditorArguments(ArgumentsOf(choice), hit);
   Text line = u"\"" + choice.program + u"\"";
   if (!expanded.empty()) line += u" " + expanded;
   return line;

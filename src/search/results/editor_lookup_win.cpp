@@ -10,6 +10,8 @@
 #include "common/paths.h"
 #include "common/process_win.h"
 #include "common/wide_win.h"
+#include "search/engine/file_system.h"
+#include "search/results/line_columns.h"
 
 namespace pd::search::results {
 
@@ -117,7 +119,13 @@ EditorStart StartEditor(const EditorChoice& choice, const EditorHit& hit) {
     start.outcome = EditorStart::ProgramMissing;
     return start;
   }
-  const Text commandLine = EditorCommandLine(choice, hit);
+  // A hit past the entry's cut line text is counted in the file's own line.
+  EditorHit counted = hit;
+  if (NeedsLineFromFile(choice, hit)) {
+    if (auto file = engine::SystemFileSystem().Open(Text(hit.path)))
+      counted.columns = ColumnsInFile(*file, hit.line, hit.column, hit.lineText);
+  }
+  const Text commandLine = EditorCommandLine(choice, counted);
   if (commandLine.size() > kMaxCommandLine) start.outcome = EditorStart::TooLong;
   else if (!commandLine.empty() && StartProcess(choice.program, commandLine)) start.outcome = EditorStart::Started;
   return start;

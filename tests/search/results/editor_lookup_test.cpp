@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/wide_win.h"
 #include "search/results/results_test_support.h"
 #include "support/test_folder.h"
@@ -37,6 +38,35 @@ TEST(EditorStart, EachEditorGetsItsArgumentsThroughARealStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(EditorName(c.kind)));
     const EditorChoice choice{c.kind, RecorderPath(), c.arguments};
+    EXPECT_EQ(Recorded(dir, [&] { return StartEditor(choice, hit).outcome == EditorStart::Started; }),
+              c.received);
+  }
+}
+
+// A hit past the 16,384 units an entry carries of its line: the editor gets the columns
+// of the file's own line (Hidemaru its bytes, Notepad++ its characters).
+TEST(EditorStart, AHitPastTheEntrysCutLineTextGetsTheColumnsOfTheFilesLine) {
+  test::TestFolder dir;
+  Text line;
+  while (line.size() < 20000) line += u"日本語abc";
+  const std::size_t before = line.size();
+  line += u"needle";
+  const std::wstring file = dir.WriteFile(L"長い行.txt", codepage::Encode(u"x\r\n" + line + u"\r\n"));
+  const Text path = ToText(file);
+  const EditorHit hit{path, 2, before + 1, TextView(line).substr(0, 16384)};
+  const std::wstring bytes = std::to_wstring(codepage::ByteWidth(TextView(line).substr(0, before)) + 1);
+  std::uint64_t characters = 0;
+  for (std::size_t i = 0; i < before; i += CharUnitsAt(line, i)) ++characters;
+  const struct {
+    EditorKind kind;
+    std::vector<std::wstring> received;
+  } cases[] = {
+      {EditorKind::Hidemaru, {L"/j2," + bytes, file}},
+      {EditorKind::NotepadPlusPlus, {L"-n2", L"-c" + std::to_wstring(characters + 1), file}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(EditorName(c.kind)));
+    const EditorChoice choice{c.kind, RecorderPath(), u""};
     EXPECT_EQ(Recorded(dir, [&] { return StartEditor(choice, hit).outcome == EditorStart::Started; }),
               c.received);
   }
