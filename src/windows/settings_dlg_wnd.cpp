@@ -7,6 +7,7 @@
 #include "common/control_subclass_win.h"
 #include "common/dialogs_win.h"
 #include "common/layout.h"
+#include "common/strings.h"
 #include "common/wide_win.h"
 #include "common/window_base_wnd.h"
 #include "common/window_placement_win.h"
@@ -72,6 +73,7 @@ class SettingsDialog : public WindowBase {
   void OnEditorChanged();
   void Browse();
   bool ProgramFound(const app::AppSettings& values);
+  bool CommandFits(const app::AppSettings& values);
   void Confirm();
   void Finish(std::optional<app::AppSettings> result);
   void FocusControl(HWND control);
@@ -169,7 +171,9 @@ void SettingsDialog::Load() {
   }
   SendMessageW(editor_, CB_SETCURSEL, app::EditorKindFromStored(current_.editorKind), 0);
   SetText(program_, current_.editorProgram);
-  SetText(arguments_, current_.editorArguments);
+  // Up to the longest command line (past it OK says why it can't be): the box's own
+  // limit would cut a pasted template without a word.
+  SendMessageW(arguments_, EM_SETLIMITTEXT, search::results::kMaxCommandLine, 0);
   // A key without Ctrl or Alt would take that key from every program: the control gives
   // such a key with Ctrl+Alt instead.
   SendMessageW(hotKey_, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_CONTROL | HOTKEYF_ALT, 0));
@@ -261,9 +265,23 @@ bool SettingsDialog::ProgramFound(const app::AppSettings& values) {
   return false;
 }
 
+bool SettingsDialog::CommandFits(const app::AppSettings& values) {
+  if (!app::EditorTakesArguments(values.editorKind)) return true;
+  // The quoted program, a blank, the template: a longer line could never start (the
+  // system takes no longer one, and a cut one would be another command).
+  const std::size_t length = values.editorProgram.size() + 3 + values.editorArguments.size();
+  if (length <= search::results::kMaxCommandLine) return true;
+  lastFocus_ = arguments_;
+  ShowProgramMessage(hwnd(), u"引数が長すぎるため、このエディタは起動できません。\r\n"
+                             u"プログラムのパスと引数は合わせて 32763 文字までです (いまは " +
+                                 DecimalText(length - 3) + u" 文字)。");
+  if (hwnd()) FocusControl(arguments_);
+  return false;
+}
+
 void SettingsDialog::Confirm() {
   app::AppSettings values = ValuesShown();
-  if (!ProgramFound(values)) return;
+  if (!ProgramFound(values) || !CommandFits(values)) return;
   if (values.hotKey != current_.hotKey && hooks_.tryHotKey && !hooks_.tryHotKey(values.hotKey)) {
     SendMessageW(hotKey_, HKM_SETHOTKEY, current_.hotKey, 0);
     hotKeyChosen_ = current_.hotKey;

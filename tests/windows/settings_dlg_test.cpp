@@ -537,6 +537,51 @@ TEST_F(SettingsDialogTest, TheArgumentBoxTakesInputOnlyForOther) {
   EXPECT_EQ(result->editorArguments, u"%path% -x");
 }
 
+// A template that, with the program, is longer than the system's longest command line
+// gives a command that can never start: OK says so and keeps the dialog, with the keyboard
+// in the argument box. One that just fits is taken.
+TEST_F(SettingsDialogTest, ATemplateTooLongForACommandLineIsRefusedAtOk) {
+  const Text program = u"C:\\エディタ\\e.exe";
+  // "program", a blank and the template: 32,766 units at most.
+  const std::size_t fits = search::results::kMaxCommandLine - program.size() - 3;
+  const struct {
+    const char* label;
+    std::size_t length;
+    bool taken;
+  } rows[] = {{"one unit too long", fits + 1, false}, {"just fits", fits, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    recorder = {};
+    const Text arguments = u"%path% " + Text(row.length - 7, u'x');
+    test::DialogDriver driver(row.taken ? std::vector<test::DialogDriver::Step>{}
+                                        : std::vector<test::DialogDriver::Step>{{kProgramTitle, test::PressOk}});
+    std::vector<Step> steps{IsUp(),
+                            {"the long template pasted",
+                             [&](HWND d) { SetWindowTextW(Item(d, kSettingsArguments), ToWide(arguments).c_str()); },
+                             [&](HWND d) { return test::ShownText(Item(d, kSettingsArguments)) == arguments; }}};
+    if (row.taken) {
+      steps.push_back(PressEnter());
+    } else {
+      steps.push_back({"Enter, the length told", [](HWND d) { Keys(d, {VK_RETURN}); },
+                       [&](HWND d) {
+                         return !driver.Taken().empty() &&
+                                test::WindowsOf(GetCurrentProcessId(), L"#32770").empty() && d && IsWindowVisible(d);
+                       }});
+      steps.push_back(FocusOn(kSettingsArguments));
+      steps.push_back(PressEsc());
+    }
+    auto result = Run({.editorKind = app::kEditorOther, .editorProgram = program}, std::move(steps));
+    EXPECT_EQ(result.has_value(), row.taken);
+    if (result) EXPECT_EQ(result->editorArguments, arguments);
+    if (row.taken) continue;
+    ASSERT_EQ(driver.Taken().size(), 1u);
+    EXPECT_EQ(driver.Taken()[0].text,
+              L"引数が長すぎるため、このエディタは起動できません。\r\nプログラムのパスと引数は合わせて 32763 文字までです "
+              L"(いまは 32764 文字)。");
+    EXPECT_TRUE(recorder.kept.empty());
+  }
+}
+
 TEST_F(SettingsDialogTest, TheArgumentBoxsAccessKeyLeadsThereOnlyWhileItTakesInput) {
   std::vector<Step> steps{IsUp(), ChooseEditor(app::kEditorOther)};
   // Its access key leads there while it takes input, and nowhere while it does not.

@@ -93,6 +93,9 @@ TEST(EditorStart, WhatDoesNotStartSaysWhyAndNamesTheEditor) {
       // The stand-in is in the current folder: a relative name would find it there.
       {"a program by a relative name", {EditorKind::Sakura, u"record_args.exe", u""}, hit,
        EditorStart::ProgramMissing, u"record_args.exe"},
+      {"a command line longer than the system takes",
+       {EditorKind::Other, RecorderPath(), u"%path% " + Text(kMaxCommandLine, u'x')}, hit, EditorStart::TooLong,
+       RecorderPath()},
       {"a path that can't be one argument", {EditorKind::Sakura, RecorderPath(), u""},
        {u"C:\\a\" -x \"b.txt", 3, 6, u"x"}, EditorStart::Failed, RecorderPath()},
   };
