@@ -10,19 +10,15 @@
 #include "common/dialogs_win.h"
 #include "common/window_base_wnd.h"
 #include "support/dialog_driver.h"
+#include "support/screen_rect_win.h"
 
 namespace pd {
 namespace {
 
-std::string RectText(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-         std::to_string(r.bottom) + ")";
-}
-bool Inside(const RECT& r, const RECT& area) {
-  return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
-}
-LONG CentreX(const RECT& r) { return (r.left + r.right) / 2; }
-LONG CentreY(const RECT& r) { return (r.top + r.bottom) / 2; }
+using test::CentreX;
+using test::CentreY;
+using test::Inside;
+using test::RectText;
 
 TEST(WindowPlacement, ARectangleIsMovedIntoTheAreaKeepingItsSize) {
   const RECT area{100, 50, 1100, 750};

@@ -17,6 +17,7 @@
 #include "support/app_settings_print.h"
 #include "support/desktop_driver_win.h"
 #include "support/dialog_driver.h"
+#include "support/screen_rect_win.h"
 #include "support/dpi_change_win.h"
 #include "support/screen_report_win.h"
 #include "support/test_folder.h"
@@ -200,6 +201,20 @@ std::uint16_t HotKeyShown(HWND d) {
 }
 bool Checked(HWND d, int id) { return SendMessageW(Item(d, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+Step CtrlShiftK() {
+  return {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
+          [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }};
+}
+// Enter that the dialog answers with its box (or boxes): taken by the driver and gone, and
+// the dialog still up.
+Step EnterAndTold(std::string what, const test::DialogDriver& driver, std::size_t boxes = 1) {
+  return {"Enter, " + what, [](HWND d) { Keys(d, {VK_RETURN}); },
+          [&driver, boxes](HWND d) {
+            return driver.Taken().size() >= boxes && test::WindowsOf(GetCurrentProcessId(), L"#32770").empty() &&
+                   d && IsWindowVisible(d);
+          }};
+}
+
 // Hooks that note every call.
 struct Recorder {
   std::vector<int> looked;
@@ -354,8 +369,7 @@ TEST_F(SettingsDialogTest, EscAltF4AndCancelGiveNothing) {
     auto result = Run(kSakura, {
         IsUp(),
         AccessKey('H', kSettingsHotKey),
-        {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
-         [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
+        CtrlShiftK(),
         {"Tab to the notice box", [](HWND d) { Keys(d, {VK_TAB}); },
          [](HWND d) { return GetFocus() == Item(d, kSettingsNoHitNotice); }},
         {"Alt+S", [](HWND d) { Keys(d, {VK_MENU, 'S'}); },
@@ -386,13 +400,8 @@ TEST_F(SettingsDialogTest, ARefusedHotKeyIsToldKeepsTheDialogAndTheOldKey) {
     auto result = Run(kSakura, {
         IsUp(),
         FocusOn(kSettingsHotKey),
-        {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
-         [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
-        {"Enter, refused and told", [](HWND d) { Keys(d, {VK_RETURN}); },
-         [&](HWND d) {
-           return !driver.Taken().empty() && test::WindowsOf(GetCurrentProcessId(), L"#32770").empty() &&
-                  d && IsWindowVisible(d);
-         }},
+        CtrlShiftK(),
+        EnterAndTold("refused and told", driver),
         Inspect("the old key back", [](HWND d) { EXPECT_EQ(HotKeyShown(d), kCtrlAltP); }),
         IsUp(),
         FocusOn(kSettingsHotKey),
@@ -562,17 +571,15 @@ TEST_F(SettingsDialogTest, ATemplateTooLongForACommandLineIsRefusedAtOk) {
     if (row.taken) {
       steps.push_back(PressEnter());
     } else {
-      steps.push_back({"Enter, the length told", [](HWND d) { Keys(d, {VK_RETURN}); },
-                       [&](HWND d) {
-                         return !driver.Taken().empty() &&
-                                test::WindowsOf(GetCurrentProcessId(), L"#32770").empty() && d && IsWindowVisible(d);
-                       }});
+      steps.push_back(EnterAndTold("the length told", driver));
       steps.push_back(FocusOn(kSettingsArguments));
       steps.push_back(PressEsc());
     }
     auto result = Run({.editorKind = app::kEditorOther, .editorProgram = program}, std::move(steps));
     EXPECT_EQ(result.has_value(), row.taken);
-    if (result) EXPECT_EQ(result->editorArguments, arguments);
+    if (result) {
+      EXPECT_EQ(result->editorArguments, arguments);
+    }
     if (row.taken) continue;
     ASSERT_EQ(driver.Taken().size(), 1u);
     EXPECT_EQ(driver.Taken()[0].text,
@@ -631,8 +638,7 @@ TEST_F(SettingsDialogTest, PickingAKnownEditorFillsAnEmptyProgramBox) {
     if (taken) {
       steps.push_back(PressEnter());
     } else {
-      steps.push_back({"Enter, the missing program told", [](HWND d) { Keys(d, {VK_RETURN}); },
-                       [&](HWND d) { return !driver.Taken().empty() && d && IsWindowVisible(d); }});
+      steps.push_back(EnterAndTold("the missing program told", driver));
       steps.push_back(PressEsc());
     }
     auto result = Script::Run(owner.hwnd(), {.editorKind = row.from, .editorProgram = row.program}, hooks,
@@ -679,13 +685,8 @@ TEST_F(SettingsDialogTest, AnEditorWithoutItsProgramIsToldAtOkWithAnOfferToBrows
     std::vector<Step> steps{
         IsUp(),
         AccessKey('H', kSettingsHotKey),
-        {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
-         [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
-        {"Enter, the missing program told", [](HWND d) { Keys(d, {VK_RETURN}); },
-         [&](HWND d) {
-           return driver.Taken().size() == boxes.size() && test::WindowsOf(GetCurrentProcessId(), L"#32770").empty() &&
-                  d && IsWindowVisible(d);
-         }},
+        CtrlShiftK(),
+        EnterAndTold("the missing program told", driver, boxes.size()),
         FocusOn(kSettingsProgram),
         Inspect("nothing tried or kept yet", [&](HWND) {
           EXPECT_TRUE(recorder.tried.empty());
@@ -805,20 +806,16 @@ TEST_F(SettingsDialogTest, OnAMonitorOfAnotherScaleItIsLaidOutAgain) {
   EXPECT_EQ(result, std::nullopt);
 }
 
-std::string RectText(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-         std::to_string(r.bottom) + ")";
-}
-bool Inside(const RECT& r, const RECT& area) {
-  return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
-}
+using test::CentreX;
+using test::CentreY;
+using test::Inside;
+using test::RectText;
+
 RECT WorkAreaOf(HWND window) {
   MONITORINFO info{sizeof info};
   GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
   return info.rcWork;
 }
-LONG CentreX(const RECT& r) { return (r.left + r.right) / 2; }
-LONG CentreY(const RECT& r) { return (r.top + r.bottom) / 2; }
 
 // Wherever its owner stands, even partly off the screen, the dialog opens over it inside
 // the work area (centred over it on each axis where that fits), and the box that refuses
@@ -861,13 +858,8 @@ TEST_F(SettingsDialogTest, OpensInsideTheWorkAreaOverItsOwnerAndItsBoxOverIt) {
         IsUp(),
         Inspect("where it opened", [&](HWND d) { GetWindowRect(d, &dialogRect); }),
         FocusOn(kSettingsHotKey),
-        {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
-         [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
-        {"Enter, refused and told", [](HWND d) { Keys(d, {VK_RETURN}); },
-         [&](HWND d) {
-           return !driver.Taken().empty() && test::WindowsOf(GetCurrentProcessId(), L"#32770").empty() &&
-                  d && IsWindowVisible(d);
-         }},
+        CtrlShiftK(),
+        EnterAndTold("refused and told", driver),
         PressEsc(),
     }, SettingsField::HotKey);
     EXPECT_EQ(result, std::nullopt);
@@ -875,10 +867,12 @@ TEST_F(SettingsDialogTest, OpensInsideTheWorkAreaOverItsOwnerAndItsBoxOverIt) {
                                           << RectText(area) << ", the owner at " << RectText(ownerRect);
     const RECT centred{CentreX(ownerRect) - (dialogRect.right - dialogRect.left) / 2,
                        CentreY(ownerRect) - (dialogRect.bottom - dialogRect.top) / 2, 0, 0};
-    if (centred.left >= area.left && centred.left + (dialogRect.right - dialogRect.left) <= area.right)
+    if (centred.left >= area.left && centred.left + (dialogRect.right - dialogRect.left) <= area.right) {
       EXPECT_NEAR(dialogRect.left, centred.left, 1) << "centred over the owner across";
-    if (centred.top >= area.top && centred.top + (dialogRect.bottom - dialogRect.top) <= area.bottom)
+    }
+    if (centred.top >= area.top && centred.top + (dialogRect.bottom - dialogRect.top) <= area.bottom) {
       EXPECT_NEAR(dialogRect.top, centred.top, 1) << "centred over the owner down";
+    }
     ASSERT_EQ(driver.Taken().size(), 1u);
     EXPECT_TRUE(boxOver) << "the box at " << RectText(boxRect) << ", the dialog at " << RectText(boxOwnerRect);
     EXPECT_TRUE(EqualRect(&boxOwnerRect, &dialogRect)) << "the box belongs to the dialog";
