@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "app/app_settings_dialog_win.h"
 #include "app/app_settings_win.h"
 #include "app/form1_wnd.h"
 #include "app/single_instance_win.h"
@@ -64,7 +65,7 @@ int RunPindrake() {
   commands.showEditor = [&editor](Form1& f) { editor.Show(f.hwnd()); };
   commands.showAbout = [&about](Form1& f) { about.Show(f.hwnd()); };
 
-  // The settings: read at start, stored and applied at the dialog's OK.
+  // The settings: read at start, stored and applied at the dialog's OK, before it closes.
   SettingsStore store;
   app::AppSettings settings = app::ReadAppSettings(store);
   Form1* tray = nullptr;  // the hot key's owner, once it exists
@@ -74,18 +75,14 @@ int RunPindrake() {
       return search::results::FindEditor(static_cast<search::results::EditorKind>(kind));
     };
     hooks.tryHotKey = [&](std::uint16_t key) { return tray && tray->SetHotKey(key); };
-    std::optional<app::AppSettings> chosen = ShowSettingsDialog(owner, settings, hooks, focus);
-    if (!chosen) return false;
-    settings = *chosen;
-    app::WriteAppSettings(store, settings);
-    return true;
+    return app::EditAppSettings(owner, store, settings, std::move(hooks), focus);
   };
   search::results::HitOpeners openers = search::results::SystemHitOpeners();
   openers.editor = [&](TextView path, std::uint64_t line, std::uint64_t column, TextView text) {
     // The first use asks for the editor, in the dialog at that field.
     if (settings.editorKind == app::kEditorNone &&
         (!editSettings(GetActiveWindow(), SettingsField::Editor) || settings.editorKind == app::kEditorNone))
-      return false;
+      return search::results::EditorStart{};
     const search::results::EditorChoice choice{static_cast<search::results::EditorKind>(settings.editorKind),
                                                settings.editorProgram, settings.editorArguments};
     return search::results::StartEditor(choice, {path, line, column, text});

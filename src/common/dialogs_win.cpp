@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "common/handle_win.h"
 #include "common/wide_win.h"
+#include "common/window_placement_win.h"
 
 namespace pd {
 
@@ -69,6 +71,31 @@ Text RunFileDialog(HWND owner, TextView filter, const wchar_t* title, bool save)
   return ToText(path);
 }
 
+// The box being opened on this thread, moved over its owner when it is first activated.
+// A box opened from within another's loop stacks on it.
+struct OpeningBox {
+  HWND owner;
+  UniqueHook hook;
+  OpeningBox* outer;
+};
+thread_local OpeningBox* t_openingBox = nullptr;
+
+LRESULT CALLBACK PlaceBox(int code, WPARAM wp, LPARAM lp) {
+  OpeningBox* box = t_openingBox;
+  if (!box) return CallNextHookEx(nullptr, code, wp, lp);
+  HHOOK hook = box->hook.get();
+  if (code == HCBT_ACTIVATE) {
+    HWND activated = reinterpret_cast<HWND>(wp);
+    wchar_t cls[16] = {};
+    GetClassNameW(activated, cls, 16);
+    if (std::wstring_view(cls) == L"#32770" && GetWindow(activated, GW_OWNER) == box->owner) {
+      PlaceOverOwner(activated, box->owner);
+      box->hook.reset();  // placed once: the user may move it
+    }
+  }
+  return CallNextHookEx(hook, code, wp, lp);
+}
+
 }  // namespace
 
 Text OpenFileDialog(HWND owner, TextView filter) {
@@ -79,9 +106,18 @@ Text SaveFileDialog(HWND owner, TextView filter) {
   return RunFileDialog(owner, filter, L"ファイル名を付けて保存", true);
 }
 
-void ShowProgramMessage(HWND owner, TextView message) {
+int ProgramMessageBox(HWND owner, TextView message, UINT type) {
   std::wstring text = ToWide(message);
-  MessageBoxW(owner, text.c_str(), kProgramTitle, MB_OK);
+  // The box's owner is the top-level window of the one given, as MessageBoxW makes it.
+  HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  OpeningBox box{root, UniqueHook(SetWindowsHookExW(WH_CBT, &PlaceBox, nullptr, GetCurrentThreadId())),
+                 t_openingBox};
+  t_openingBox = &box;
+  const int answer = MessageBoxW(owner, text.c_str(), kProgramTitle, type);
+  t_openingBox = box.outer;
+  return answer;
 }
+
+void ShowProgramMessage(HWND owner, TextView message) { ProgramMessageBox(owner, message, MB_OK); }
 
 }  // namespace pd

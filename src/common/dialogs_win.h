@@ -34,7 +34,13 @@ Text OpenFileDialog(HWND owner, TextView filter);
 // existing file is taken without a question.
 Text SaveFileDialog(HWND owner, TextView filter);
 
-// A message box with the text, an OK button only, no icon and the program's title.
+// A message box with the text, an OK button only, no icon and the program's title. It
+// opens over its owner (see ProgramMessageBox).
 void ShowProgramMessage(HWND owner, TextView message);
+// A message box with the program's title, the text and the buttons of `type` (MB_YESNO,
+// MB_DEFBUTTON2...); gives the button pressed, as MessageBoxW does. It opens centred over
+// its owner, inside the work area of the owner's monitor (the system would centre it on
+// the screen, away from the window it belongs to).
+int ProgramMessageBox(HWND owner, TextView message, UINT type);
 
 }  // namespace pd

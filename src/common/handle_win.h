@@ -88,6 +88,11 @@ struct Window {
   static pointer invalid() noexcept { return nullptr; }
   static void close(pointer p) noexcept { DestroyWindow(p); }
 };
+struct Hook {
+  using pointer = HHOOK;
+  static pointer invalid() noexcept { return nullptr; }
+  static void close(pointer p) noexcept { UnhookWindowsHookEx(p); }
+};
 struct CoTaskMem {
   using pointer = void*;
   static pointer invalid() noexcept { return nullptr; }
@@ -105,6 +110,7 @@ using UniqueHicon = UniqueResource<traits::Icon>;
 using UniqueGdiObject = UniqueResource<traits::GdiObject>;
 using UniqueModule = UniqueResource<traits::Module>;
 using UniqueWindow = UniqueResource<traits::Window>;
+using UniqueHook = UniqueResource<traits::Hook>;
 using UniqueCoTaskMem = UniqueResource<traits::CoTaskMem>;
 
 }  // namespace pd

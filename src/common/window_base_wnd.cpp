@@ -6,6 +6,7 @@
 #include "common/common_controls_win.h"
 #include "common/wide_win.h"
 #include "common/ui_font_win.h"
+#include "common/window_placement_win.h"
 
 namespace pd {
 
@@ -133,6 +134,8 @@ void WindowBase::RunModal(HWND owner) {
   if (!hwnd_) return;
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  // Wherever it was made or last left, it opens on the screen of the window it belongs to.
+  KeepInWorkArea(hwnd_, owner);
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
   MSG msg;

@@ -30,8 +30,8 @@ class WindowBase {
   int Dpi() const;
   // Pixels for twips at this window's DPI.
   int Twips(int twips) const;
-  // Shows the window modally to owner: the owner is disabled and messages are pumped
-  // until this window is hidden or destroyed.
+  // Shows the window modally to owner, inside the work area of the owner's monitor: the
+  // owner is disabled and messages are pumped until this window is hidden or destroyed.
   void RunModal(HWND owner);
   // For message loops: gives a message to the modeless window that asked for the dialog
   // keys (Tab, Enter, Esc, Alt+mnemonic) when it is meant for it or one of its controls.

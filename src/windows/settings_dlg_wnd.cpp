@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "common/control_subclass_win.h"
 #include "common/dialogs_win.h"
 #include "common/layout.h"
+#include "common/strings.h"
 #include "common/wide_win.h"
 #include "common/window_base_wnd.h"
+#include "common/window_placement_win.h"
 #include "search/results/editor_command.h"
 
 namespace pd {
@@ -19,6 +22,7 @@ namespace {
 
 constexpr wchar_t kCaption[] = L"Pindrake 設定";
 constexpr TextView kHotKeyTaken = u"このホットキーは他のプログラムが使っているため設定できません。";
+constexpr TextView kNotKept = u"設定を保存できませんでした。この設定は Pindrake を終わるまで有効です。";
 constexpr TextView kProgramFilter =
     FilterOf(u"プログラム (*.exe)\0*.exe\0すべてのファイル (*.*)\0*.*\0");
 
@@ -64,13 +68,18 @@ class SettingsDialog : public WindowBase {
   void Load();
   void PlaceOnScreen();
   int EditorKindShown() const;
+  void ShowArgumentsOf(int kind);
   app::AppSettings ValuesShown() const;
   void OnEditorChanged();
   void Browse();
+  bool ProgramFound(const app::AppSettings& values);
+  bool CommandFits(const app::AppSettings& values);
   void Confirm();
   void Finish(std::optional<app::AppSettings> result);
   void FocusControl(HWND control);
   void NextControl(WPARAM wp, LPARAM lp);
+  static LRESULT HotKeyInput(const SubclassNext& next, UINT msg, WPARAM wp, LPARAM lp, void* data);
+  void AfterHotKeyInput();
 
   HWND owner_;
   bool ownerWasEnabled_ = false;
@@ -83,6 +92,15 @@ class SettingsDialog : public WindowBase {
   HWND ok_ = nullptr, cancel_ = nullptr;
   HWND lastFocus_ = nullptr;
   HWND mnemonicLabel_ = nullptr;  // a label whose access key was pressed
+  // The hot key the user chose: the last whole key typed into its box, or none after
+  // Backspace or Delete there; the one the dialog opened with until then. A key that
+  // another program holds never reaches the box, which then falls back to none: that
+  // is no choice, and the box shows this key again.
+  std::uint16_t hotKeyChosen_ = 0;
+  // The argument box shows, greyed, what a preset passes; the user's own template, for
+  // "other", is kept meanwhile (and stored as it is whatever the editor).
+  int argumentsKind_ = app::kEditorNone;
+  Text otherArguments_;
 };
 
 bool SettingsDialog::Create(SettingsField focus) {
@@ -153,38 +171,36 @@ void SettingsDialog::Load() {
   }
   SendMessageW(editor_, CB_SETCURSEL, app::EditorKindFromStored(current_.editorKind), 0);
   SetText(program_, current_.editorProgram);
-  SetText(arguments_, current_.editorArguments);
+  // Up to the longest command line (past it OK says why it can't be): the box's own
+  // limit would cut a pasted template without a word.
+  SendMessageW(arguments_, EM_SETLIMITTEXT, search::results::kMaxCommandLine, 0);
   // A key without Ctrl or Alt would take that key from every program: the control gives
   // such a key with Ctrl+Alt instead.
   SendMessageW(hotKey_, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_CONTROL | HOTKEYF_ALT, 0));
   SendMessageW(hotKey_, HKM_SETHOTKEY, current_.hotKey, 0);
+  hotKeyChosen_ = current_.hotKey;
+  AddSubclass(hotKey_, &SettingsDialog::HotKeyInput, this);
   SetChecked(noHitNotice_, current_.noHitNotice);
   SetChecked(skipBinary_, current_.skipBinary);
   SetChecked(foldWidthKana_, current_.foldWidthKana);
-  const bool takesArguments = app::EditorTakesArguments(EditorKindShown());
+  otherArguments_ = current_.editorArguments;
+  ShowArgumentsOf(EditorKindShown());
+}
+
+void SettingsDialog::ShowArgumentsOf(int kind) {
+  if (app::EditorTakesArguments(argumentsKind_)) otherArguments_ = WindowTextOf(arguments_);
+  argumentsKind_ = kind;
+  const bool takesArguments = app::EditorTakesArguments(kind);
+  SetText(arguments_, takesArguments ? TextView(otherArguments_)
+                                     : search::results::PresetArguments(static_cast<search::results::EditorKind>(kind)));
   EnableWindow(arguments_, takesArguments);
   EnableWindow(argumentsHint_, takesArguments);
 }
 
 void SettingsDialog::PlaceOnScreen() {
   // Over a visible owner; else (the program's hidden window) where the user is, near the
-  // pointer that chose the command.
-  RECT area{};
-  if (owner_ && IsWindowVisible(owner_)) {
-    GetWindowRect(owner_, &area);
-  } else {
-    POINT at{};
-    GetCursorPos(&at);
-    MONITORINFO info{sizeof info};
-    if (!GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &info)) return;
-    area = info.rcWork;
-  }
-  RECT r{};
-  GetWindowRect(hwnd(), &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  int x = area.left + (area.right - area.left - width) / 2;
-  int y = area.top + (area.bottom - area.top - height) / 2;
-  SetWindowPos(hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // pointer that chose the command. Inside the work area either way.
+  PlaceOverOwner(hwnd(), owner_);
 }
 
 std::optional<app::AppSettings> SettingsDialog::Run() {
@@ -202,8 +218,9 @@ app::AppSettings SettingsDialog::ValuesShown() const {
   app::AppSettings values;
   values.editorKind = EditorKindShown();
   values.editorProgram = app::CleanProgramPath(WindowTextOf(program_));
-  values.editorArguments = WindowTextOf(arguments_);
-  values.hotKey = LOWORD(SendMessageW(hotKey_, HKM_GETHOTKEY, 0, 0));
+  values.editorArguments = app::EditorTakesArguments(argumentsKind_) ? WindowTextOf(arguments_) : otherArguments_;
+  const auto shown = static_cast<std::uint16_t>(LOWORD(SendMessageW(hotKey_, HKM_GETHOTKEY, 0, 0)));
+  values.hotKey = LOBYTE(shown) ? shown : hotKeyChosen_;
   values.noHitNotice = IsChecked(noHitNotice_);
   values.skipBinary = IsChecked(skipBinary_);
   values.foldWidthKana = IsChecked(foldWidthKana_);
@@ -212,9 +229,7 @@ app::AppSettings SettingsDialog::ValuesShown() const {
 
 void SettingsDialog::OnEditorChanged() {
   const int kind = EditorKindShown();
-  const bool takesArguments = app::EditorTakesArguments(kind);
-  EnableWindow(arguments_, takesArguments);
-  EnableWindow(argumentsHint_, takesArguments);
+  ShowArgumentsOf(kind);
   if (app::IsEditorPreset(kind) && hooks_.findEditor && app::CleanProgramPath(WindowTextOf(program_)).empty()) {
     Text found = hooks_.findEditor(kind);
     if (!found.empty()) SetText(program_, found);
@@ -229,15 +244,53 @@ void SettingsDialog::Browse() {
   FocusControl(program_);
 }
 
+bool SettingsDialog::ProgramFound(const app::AppSettings& values) {
+  if (values.editorKind == app::kEditorNone) return true;
+  const Text& program = values.editorProgram;
+  if (!program.empty() && (!hooks_.programExists || hooks_.programExists(program))) return true;
+  // Taken as it is, the editor would do nothing at all when a hit is opened.
+  Text question;
+  if (!program.empty())
+    question = u"プログラム「" + program + u"」が見つかりません。";
+  else if (app::IsEditorPreset(values.editorKind))
+    question = Text(search::results::EditorName(static_cast<search::results::EditorKind>(values.editorKind))) +
+               u" のプログラムが見つかりませんでした。";
+  else
+    question = u"エディタのプログラムが指定されていません。";
+  lastFocus_ = program_;  // where the keyboard is once the box is answered
+  if (ProgramMessageBox(hwnd(), question + u"\r\n参照して選びますか?", MB_YESNO) == IDYES && hwnd())
+    Browse();
+  else if (hwnd())
+    FocusControl(program_);
+  return false;
+}
+
+bool SettingsDialog::CommandFits(const app::AppSettings& values) {
+  if (!app::EditorTakesArguments(values.editorKind)) return true;
+  // The quoted program, a blank, the template: a longer line could never start (the
+  // system takes no longer one, and a cut one would be another command).
+  const std::size_t length = values.editorProgram.size() + 3 + values.editorArguments.size();
+  if (length <= search::results::kMaxCommandLine) return true;
+  lastFocus_ = arguments_;
+  ShowProgramMessage(hwnd(), u"引数が長すぎるため、このエディタは起動できません。\r\n"
+                             u"プログラムのパスと引数は合わせて 32763 文字までです (いまは " +
+                                 DecimalText(length - 3) + u" 文字)。");
+  if (hwnd()) FocusControl(arguments_);
+  return false;
+}
+
 void SettingsDialog::Confirm() {
   app::AppSettings values = ValuesShown();
+  if (!ProgramFound(values) || !CommandFits(values)) return;
   if (values.hotKey != current_.hotKey && hooks_.tryHotKey && !hooks_.tryHotKey(values.hotKey)) {
     SendMessageW(hotKey_, HKM_SETHOTKEY, current_.hotKey, 0);
+    hotKeyChosen_ = current_.hotKey;
     lastFocus_ = hotKey_;  // where the keyboard is once the box is answered
     ShowProgramMessage(hwnd(), kHotKeyTaken);
     if (hwnd()) FocusControl(hotKey_);
     return;
   }
+  if (hooks_.keep && !hooks_.keep(values)) ShowProgramMessage(hwnd(), kNotKept);
   Finish(std::move(values));
 }
 
@@ -247,6 +300,33 @@ void SettingsDialog::Finish(std::optional<app::AppSettings> result) {
   // activation back instead of some other program's window.
   if (ownerWasEnabled_) EnableWindow(owner_, TRUE);
   DestroyWindow(hwnd());
+}
+
+LRESULT SettingsDialog::HotKeyInput(const SubclassNext& next, UINT msg, WPARAM wp, LPARAM lp, void* data) {
+  auto* dialog = static_cast<SettingsDialog*>(data);
+  const bool keyDown = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+  if (keyDown && (wp == VK_BACK || wp == VK_DELETE)) {
+    // The way to choose none, the same on every system.
+    next(HKM_SETHOTKEY, 0, 0);
+    dialog->hotKeyChosen_ = 0;
+    return 0;
+  }
+  const LRESULT result = next(msg, wp, lp);
+  if (keyDown || msg == WM_KEYUP || msg == WM_SYSKEYUP || msg == WM_CHAR || msg == WM_SYSCHAR)
+    dialog->AfterHotKeyInput();
+  return result;
+}
+
+void SettingsDialog::AfterHotKeyInput() {
+  const auto shown = static_cast<std::uint16_t>(LOWORD(SendMessageW(hotKey_, HKM_GETHOTKEY, 0, 0)));
+  if (LOBYTE(shown)) {
+    hotKeyChosen_ = shown;
+    return;
+  }
+  // None shown with every modifier let go: the key after them never came.
+  const bool modifierDown =
+      GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0 || GetKeyState(VK_SHIFT) < 0;
+  if (!modifierDown && hotKeyChosen_) SendMessageW(hotKey_, HKM_SETHOTKEY, hotKeyChosen_, 0);
 }
 
 void SettingsDialog::FocusControl(HWND control) {

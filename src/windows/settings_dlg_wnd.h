@@ -24,6 +24,16 @@ struct SettingsDialogHooks {
   // none): false when the system refused it (another program holds it), and the dialog
   // stays open with its old key. A null hook takes every key.
   std::function<bool(std::uint16_t hotKey)> tryHotKey;
+  // Whether the editor's program (a path the user gave or a lookup found) is there: at
+  // OK, an editor whose program is not there is told, with an offer to browse for it, and
+  // the dialog stays open. An editor with no program at all always is. A null hook takes
+  // every program.
+  std::function<bool(TextView program)> programExists;
+  // Called at OK with the confirmed values, while the dialog is still up: keeps them (the
+  // program stores them), so that nothing waits for the dialog's window to go, which can
+  // take seconds. False when they could not be kept: the dialog says so, and closes all
+  // the same. A null hook keeps nothing.
+  std::function<bool(const app::AppSettings& confirmed)> keep;
 };
 
 // Where the keyboard is when the dialog opens: the first field (the editor list), the
@@ -50,7 +60,7 @@ enum SettingsControlId : int {
 };
 
 // Shows the dialog modally to owner with the current values. Gives the confirmed values
-// at OK; nullopt at キャンセル, Esc, the close box, or when the dialog can't be made. While
+// at OK (after the keep hook has had them); nullopt at キャンセル, Esc, the close box, or when the dialog can't be made. While
 // one is open on this thread, a second call brings that one forward and gives nullopt.
 std::optional<app::AppSettings> ShowSettingsDialog(HWND owner, const app::AppSettings& current,
                                                    const SettingsDialogHooks& hooks,

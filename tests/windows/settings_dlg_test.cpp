@@ -6,14 +6,18 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/dialogs_win.h"
 #include "common/wide_win.h"
+#include "search/results/editor_command.h"
 #include "support/app_settings_print.h"
 #include "support/desktop_driver_win.h"
 #include "support/dialog_driver.h"
+#include "support/screen_rect_win.h"
 #include "support/dpi_change_win.h"
 #include "support/screen_report_win.h"
 #include "support/test_folder.h"
@@ -197,21 +201,48 @@ std::uint16_t HotKeyShown(HWND d) {
 }
 bool Checked(HWND d, int id) { return SendMessageW(Item(d, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+Step CtrlShiftK() {
+  return {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
+          [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }};
+}
+// Enter that the dialog answers with its box (or boxes): taken by the driver and gone, and
+// the dialog still up.
+Step EnterAndTold(std::string what, const test::DialogDriver& driver, std::size_t boxes = 1) {
+  return {"Enter, " + what, [](HWND d) { Keys(d, {VK_RETURN}); },
+          [&driver, boxes](HWND d) {
+            return driver.Taken().size() >= boxes && test::WindowsOf(GetCurrentProcessId(), L"#32770").empty() &&
+                   d && IsWindowVisible(d);
+          }};
+}
+
 // Hooks that note every call.
 struct Recorder {
   std::vector<int> looked;
   std::vector<std::uint16_t> tried;
   bool accept = true;
   Text found = u"C:\\見つかった\\editor.exe";
+  std::vector<AppSettings> kept;
+  std::vector<bool> keptWhileUp;  // whether the dialog was still shown when they were kept
+  bool keeps = true;
+  std::set<Text> missing;  // programs not there
   SettingsDialogHooks Hooks() {
-    return {[this](int kind) {
-              looked.push_back(kind);
-              return found;
-            },
-            [this](std::uint16_t key) {
-              tried.push_back(key);
-              return accept;
-            }};
+    SettingsDialogHooks hooks;
+    hooks.findEditor = [this](int kind) {
+      looked.push_back(kind);
+      return found;
+    };
+    hooks.tryHotKey = [this](std::uint16_t key) {
+      tried.push_back(key);
+      return accept;
+    };
+    hooks.programExists = [this](TextView program) { return missing.count(Text(program)) == 0; };
+    hooks.keep = [this](const AppSettings& confirmed) {
+      kept.push_back(confirmed);
+      HWND d = OpenDialog();
+      keptWhileUp.push_back(d && IsWindowVisible(d));
+      return keeps;
+    };
+    return hooks;
   }
 };
 
@@ -263,7 +294,11 @@ TEST_F(SettingsDialogTest, ShowsTheValuesItIsGiven) {
       EXPECT_EQ(shown, names);
       EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), v.editorKind);
       EXPECT_EQ(test::ShownText(Item(d, kSettingsProgram)), v.editorProgram);
-      EXPECT_EQ(test::ShownText(Item(d, kSettingsArguments)), v.editorArguments);
+      // A preset's own arguments, greyed; the user's template for other.
+      EXPECT_EQ(test::ShownText(Item(d, kSettingsArguments)),
+                v.editorKind == app::kEditorOther ? v.editorArguments
+                                                  : Text(search::results::PresetArguments(
+                                                        static_cast<search::results::EditorKind>(v.editorKind))));
       EXPECT_EQ(HotKeyShown(d), v.hotKey);
       EXPECT_EQ(Checked(d, kSettingsNoHitNotice), v.noHitNotice);
       EXPECT_EQ(Checked(d, kSettingsSkipBinary), v.skipBinary);
@@ -313,6 +348,8 @@ TEST_F(SettingsDialogTest, EveryFieldChangedWithTheKeyboardAndEnterGivesTheNewVa
   EXPECT_EQ(result, expected);
   EXPECT_EQ(recorder.tried, (std::vector<std::uint16_t>{kCtrlShiftK}));
   EXPECT_TRUE(recorder.looked.empty()) << "the program box was not empty";
+  EXPECT_EQ(recorder.kept, std::vector<AppSettings>{expected});
+  EXPECT_EQ(recorder.keptWhileUp, std::vector<bool>{true}) << "kept before the dialog went";
 }
 
 TEST_F(SettingsDialogTest, EscAltF4AndCancelGiveNothing) {
@@ -332,8 +369,7 @@ TEST_F(SettingsDialogTest, EscAltF4AndCancelGiveNothing) {
     auto result = Run(kSakura, {
         IsUp(),
         AccessKey('H', kSettingsHotKey),
-        {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
-         [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
+        CtrlShiftK(),
         {"Tab to the notice box", [](HWND d) { Keys(d, {VK_TAB}); },
          [](HWND d) { return GetFocus() == Item(d, kSettingsNoHitNotice); }},
         {"Alt+S", [](HWND d) { Keys(d, {VK_MENU, 'S'}); },
@@ -342,6 +378,7 @@ TEST_F(SettingsDialogTest, EscAltF4AndCancelGiveNothing) {
     });
     EXPECT_EQ(result, std::nullopt);
     EXPECT_TRUE(recorder.tried.empty()) << "no hot key is tried without OK";
+    EXPECT_TRUE(recorder.kept.empty()) << "nothing is kept without OK";
     EXPECT_TRUE(IsWindowEnabled(owner.hwnd()));
   }
 }
@@ -363,13 +400,8 @@ TEST_F(SettingsDialogTest, ARefusedHotKeyIsToldKeepsTheDialogAndTheOldKey) {
     auto result = Run(kSakura, {
         IsUp(),
         FocusOn(kSettingsHotKey),
-        {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
-         [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
-        {"Enter, refused and told", [](HWND d) { Keys(d, {VK_RETURN}); },
-         [&](HWND d) {
-           return !driver.Taken().empty() && test::WindowsOf(GetCurrentProcessId(), L"#32770").empty() &&
-                  d && IsWindowVisible(d);
-         }},
+        CtrlShiftK(),
+        EnterAndTold("refused and told", driver),
         Inspect("the old key back", [](HWND d) { EXPECT_EQ(HotKeyShown(d), kCtrlAltP); }),
         IsUp(),
         FocusOn(kSettingsHotKey),
@@ -377,6 +409,8 @@ TEST_F(SettingsDialogTest, ARefusedHotKeyIsToldKeepsTheDialogAndTheOldKey) {
     }, SettingsField::HotKey);
     EXPECT_EQ(result, row.result);
     EXPECT_EQ(recorder.tried, (std::vector<std::uint16_t>{kCtrlShiftK})) << "the old key is not tried";
+    EXPECT_EQ(recorder.kept, row.result ? std::vector<AppSettings>{*row.result} : std::vector<AppSettings>{})
+        << "the refused key's OK keeps nothing";
     auto taken = driver.Taken();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].text, L"このホットキーは他のプログラムが使っているため設定できません。");
@@ -385,15 +419,178 @@ TEST_F(SettingsDialogTest, ARefusedHotKeyIsToldKeepsTheDialogAndTheOldKey) {
   }
 }
 
+// A hot key held elsewhere, as another program holds one: the system gives its chord to
+// the holder, never to the dialog's box.
+class HeldHotKey : public WindowBase {
+ public:
+  explicit HeldHotKey(std::uint16_t key) {
+    ClassSpec cls{L"Pindrake.TestHotKeyHolder"};
+    Create(cls, L"holder", WS_OVERLAPPED, 0, 0, 0, 10, 10);
+    UINT modifiers = 0;
+    if (HIBYTE(key) & HOTKEYF_CONTROL) modifiers |= MOD_CONTROL;
+    if (HIBYTE(key) & HOTKEYF_ALT) modifiers |= MOD_ALT;
+    if (HIBYTE(key) & HOTKEYF_SHIFT) modifiers |= MOD_SHIFT;
+    held = hwnd() && RegisterHotKey(hwnd(), 1, modifiers, LOBYTE(key));
+  }
+  ~HeldHotKey() override {
+    if (held) UnregisterHotKey(hwnd(), 1);
+  }
+  bool held = false;
+  int presses = 0;
+
+ protected:
+  LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_HOTKEY) ++presses;
+    return WindowBase::OnMessage(msg, wp, lp);
+  }
+};
+
+bool ModifiersUp() {
+  return GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0 && GetKeyState(VK_SHIFT) >= 0;
+}
+
+// A key another program holds can't be typed into the box (the system hands it to its
+// holder, and the box falls back to none): that chooses nothing, the box shows the key it
+// had, and OK leaves the stored key alone. Only a key typed, or Backspace for none,
+// changes it.
+TEST_F(SettingsDialogTest, AKeyAnotherProgramHoldsChangesNothing) {
+  constexpr std::uint16_t kCtrlAltQ = HotKey(HOTKEYF_CONTROL | HOTKEYF_ALT, 'Q');
+  HeldHotKey holder(kCtrlAltQ);
+  ASSERT_TRUE(holder.held);
+  Step held{"Ctrl+Alt+Q, which another program holds", [](HWND d) { Keys(d, {VK_CONTROL, VK_MENU, 'Q'}); },
+            [&](HWND d) { return holder.presses > 0 && ModifiersUp() && HotKeyShown(d) == kCtrlAltP; }};
+  const struct {
+    const char* label;
+    std::vector<Step> then;
+    std::uint16_t result;
+    std::vector<std::uint16_t> tried;
+  } rows[] = {
+      {"only the held key", {}, kCtrlAltP, {}},
+      {"Backspace: none",
+       {{"Backspace", [](HWND d) { Keys(d, {VK_BACK}); }, [](HWND d) { return HotKeyShown(d) == 0; }}},
+       0, {0}},
+      {"a free key after it",
+       {{"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
+         [](HWND d) { return HotKeyShown(d) == kCtrlShiftK && ModifiersUp(); }}},
+       kCtrlShiftK, {kCtrlShiftK}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    recorder = {};
+    holder.presses = 0;
+    std::vector<Step> steps{IsUp(), FocusOn(kSettingsHotKey), held};
+    steps.insert(steps.end(), row.then.begin(), row.then.end());
+    steps.push_back(PressEnter());
+    auto result = Run(kSakura, std::move(steps), SettingsField::HotKey);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->hotKey, row.result);
+    EXPECT_EQ(recorder.tried, row.tried);
+  }
+}
+
+TEST_F(SettingsDialogTest, ValuesThatCannotBeKeptAreToldAndStillGiven) {
+  recorder.keeps = false;
+  test::DialogDriver driver({{kProgramTitle, test::PressOk}});
+  auto result = Run(kSakura, {IsUp(), FocusOn(kSettingsEditor),
+                              {"Alt+S", [](HWND d) { Keys(d, {VK_MENU, 'S'}); },
+                               [](HWND d) { return Checked(d, kSettingsSkipBinary); }},
+                              PressEnter()});
+  AppSettings expected = kSakura;
+  expected.skipBinary = true;
+  EXPECT_EQ(result, expected) << "they hold until the program ends";
+  EXPECT_EQ(recorder.kept, std::vector<AppSettings>{expected});
+  auto taken = driver.Taken();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].text, L"設定を保存できませんでした。この設定は Pindrake を終わるまで有効です。");
+}
+
+// Only "other" takes a template; a preset's box shows, greyed, what that editor is passed,
+// and the user's template comes back unchanged, to be stored as it was, whatever the editor.
 TEST_F(SettingsDialogTest, TheArgumentBoxTakesInputOnlyForOther) {
+  const struct {
+    int kind;
+    Text shown;
+  } kinds[] = {
+      {6, u"%path%"},
+      {0, u""},
+      {1, u"-Y=%line% -X=%column16% %path%"},
+      {2, u"/j%line%,%bytecolumn% %path%"},
+      {3, u"%path% /l %line% /cl %column16%"},
+      {4, u"--goto %path%:%line%:%column16%"},
+      {5, u"-n%line% -c%column% %path%"},
+      {6, u"%path% -x"},
+  };
   std::vector<Step> steps{IsUp()};
-  for (int kind : {6, 0, 1, 2, 3, 4, 5, 6}) {
+  for (const auto& k : kinds) {
+    const int kind = k.kind;
     steps.push_back(ChooseEditor(kind));
-    steps.push_back(Inspect("the argument box for kind " + std::to_string(kind), [kind](HWND d) {
+    steps.push_back(Inspect("the argument box for kind " + std::to_string(kind), [kind, k](HWND d) {
       EXPECT_EQ(IsWindowEnabled(Item(d, kSettingsArguments)) != FALSE, kind == app::kEditorOther) << kind;
       EXPECT_EQ(IsWindowEnabled(Item(d, kSettingsArgumentsHint)) != FALSE, kind == app::kEditorOther) << kind;
+      EXPECT_EQ(ToUtf8(test::ShownText(Item(d, kSettingsArguments))), ToUtf8(k.shown)) << kind;
     }));
+    // The user's template, changed while other is first chosen.
+    if (&k == &kinds[0]) {
+      steps.push_back(AccessKey('A', kSettingsArguments));
+      steps.push_back(Type(kSettingsArguments, u"%path% -x"));
+      steps.push_back(AccessKey('E', kSettingsEditor));  // back in the list, as a user picks there
+    }
   }
+  // Stored as the user left it, though a preset is chosen.
+  steps.push_back(ChooseEditor(app::kEditorSakura));
+  steps.push_back(PressEnter());
+  auto result = Run({.editorKind = app::kEditorOther, .editorProgram = u"C:\\e.exe", .editorArguments = u"%path%"},
+                    std::move(steps));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->editorKind, app::kEditorSakura);
+  EXPECT_EQ(result->editorArguments, u"%path% -x");
+}
+
+// A template that, with the program, is longer than the system's longest command line
+// gives a command that can never start: OK says so and keeps the dialog, with the keyboard
+// in the argument box. One that just fits is taken.
+TEST_F(SettingsDialogTest, ATemplateTooLongForACommandLineIsRefusedAtOk) {
+  const Text program = u"C:\\エディタ\\e.exe";
+  // "program", a blank and the template: 32,766 units at most.
+  const std::size_t fits = search::results::kMaxCommandLine - program.size() - 3;
+  const struct {
+    const char* label;
+    std::size_t length;
+    bool taken;
+  } rows[] = {{"one unit too long", fits + 1, false}, {"just fits", fits, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    recorder = {};
+    const Text arguments = u"%path% " + Text(row.length - 7, u'x');
+    test::DialogDriver driver(row.taken ? std::vector<test::DialogDriver::Step>{}
+                                        : std::vector<test::DialogDriver::Step>{{kProgramTitle, test::PressOk}});
+    std::vector<Step> steps{IsUp(),
+                            {"the long template pasted",
+                             [&](HWND d) { SetWindowTextW(Item(d, kSettingsArguments), ToWide(arguments).c_str()); },
+                             [&](HWND d) { return test::ShownText(Item(d, kSettingsArguments)) == arguments; }}};
+    if (row.taken) {
+      steps.push_back(PressEnter());
+    } else {
+      steps.push_back(EnterAndTold("the length told", driver));
+      steps.push_back(FocusOn(kSettingsArguments));
+      steps.push_back(PressEsc());
+    }
+    auto result = Run({.editorKind = app::kEditorOther, .editorProgram = program}, std::move(steps));
+    EXPECT_EQ(result.has_value(), row.taken);
+    if (result) {
+      EXPECT_EQ(result->editorArguments, arguments);
+    }
+    if (row.taken) continue;
+    ASSERT_EQ(driver.Taken().size(), 1u);
+    EXPECT_EQ(driver.Taken()[0].text,
+              L"引数が長すぎるため、このエディタは起動できません。\r\nプログラムのパスと引数は合わせて 32763 文字までです "
+              L"(いまは 32764 文字)。");
+    EXPECT_TRUE(recorder.kept.empty());
+  }
+}
+
+TEST_F(SettingsDialogTest, TheArgumentBoxsAccessKeyLeadsThereOnlyWhileItTakesInput) {
+  std::vector<Step> steps{IsUp(), ChooseEditor(app::kEditorOther)};
   // Its access key leads there while it takes input, and nowhere while it does not.
   steps.push_back(AccessKey('A', kSettingsArguments));
   steps.push_back(ChooseEditor(app::kEditorNone));
@@ -431,16 +628,82 @@ TEST_F(SettingsDialogTest, PickingAKnownEditorFillsAnEmptyProgramBox) {
     SettingsDialogHooks hooks = recorder.Hooks();
     if (!row.hook) hooks.findEditor = nullptr;
     Text shown = u"(not read)";
+    // An editor left without a program is not taken at OK (the box is answered No).
+    const bool taken = row.picked == app::kEditorNone || !app::CleanProgramPath(row.shown).empty();
+    test::DialogDriver driver(taken ? std::vector<test::DialogDriver::Step>{}
+                                    : std::vector<test::DialogDriver::Step>{
+                                          {kProgramTitle, [](HWND box) { test::SendCommand(box, IDNO); }}});
+    std::vector<Step> steps{IsUp(), ChooseEditor(row.picked),
+                            Inspect("the program box", [&](HWND d) { shown = test::ShownText(Item(d, kSettingsProgram)); })};
+    if (taken) {
+      steps.push_back(PressEnter());
+    } else {
+      steps.push_back(EnterAndTold("the missing program told", driver));
+      steps.push_back(PressEsc());
+    }
     auto result = Script::Run(owner.hwnd(), {.editorKind = row.from, .editorProgram = row.program}, hooks,
-                              SettingsField::First,
-                              {IsUp(), ChooseEditor(row.picked),
-                               Inspect("the program box", [&](HWND d) { shown = test::ShownText(Item(d, kSettingsProgram)); }),
-                               PressEnter()});
+                              SettingsField::First, std::move(steps));
     EXPECT_EQ(shown, row.shown);
     EXPECT_EQ(recorder.looked, row.looked);
-    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result.has_value(), taken);
+    if (!result) continue;
     EXPECT_EQ(result->editorKind, row.picked);
     EXPECT_EQ(result->editorProgram, app::CleanProgramPath(row.shown));
+  }
+}
+
+// An editor whose program is not there would do nothing at all when a hit is opened: OK
+// says so, naming it, and offers to browse for it; the dialog stays until it is found
+// (or the user leaves), and nothing is tried or kept meanwhile.
+TEST_F(SettingsDialogTest, AnEditorWithoutItsProgramIsToldAtOkWithAnOfferToBrowse) {
+  test::TestFolder files;
+  const std::wstring exe = files.WriteFile(L"EmEditor.exe", "MZ");
+  const Text gone = u"C:\\なくなった\\EmEditor.exe";
+  const struct {
+    const char* label;
+    AppSettings current;
+    std::wstring told;
+    bool browse;  // はい, and the program chosen in the open dialog
+  } rows[] = {
+      {"EmEditor, its program never found", {.editorKind = app::kEditorEmEditor},
+       L"EmEditor のプログラムが見つかりませんでした。\r\n参照して選びますか?", true},
+      {"a program that is gone", {.editorKind = app::kEditorEmEditor, .editorProgram = gone},
+       L"プログラム「C:\\なくなった\\EmEditor.exe」が見つかりません。\r\n参照して選びますか?", false},
+      {"other, with no program", {.editorKind = app::kEditorOther, .editorArguments = u"%path%"},
+       L"エディタのプログラムが指定されていません。\r\n参照して選びますか?", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    recorder = {};
+    recorder.missing = {gone};
+    std::vector<test::DialogDriver::Step> boxes{
+        {kProgramTitle, [&](HWND box) { test::SendCommand(box, row.browse ? IDYES : IDNO); }}};
+    if (row.browse) boxes.push_back({L"開く", [&](HWND d) { test::TypeFileNameAndOk(d, exe); }});
+    test::DialogDriver driver(boxes);
+    AppSettings current = row.current;
+    current.hotKey = kCtrlAltP;
+    std::vector<Step> steps{
+        IsUp(),
+        AccessKey('H', kSettingsHotKey),
+        CtrlShiftK(),
+        EnterAndTold("the missing program told", driver, boxes.size()),
+        FocusOn(kSettingsProgram),
+        Inspect("nothing tried or kept yet", [&](HWND) {
+          EXPECT_TRUE(recorder.tried.empty());
+          EXPECT_TRUE(recorder.kept.empty());
+        }),
+        row.browse ? PressEnter() : PressEsc(),
+    };
+    auto result = Run(current, std::move(steps));
+    auto taken = driver.Taken();
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken[0].text, row.told);
+    EXPECT_EQ(taken[0].buttons, 2);
+    EXPECT_EQ(result.has_value(), row.browse);
+    if (!result) continue;
+    EXPECT_EQ(result->editorProgram, ToText(exe));
+    EXPECT_EQ(recorder.tried, (std::vector<std::uint16_t>{kCtrlShiftK}));
+    EXPECT_EQ(recorder.kept.size(), 1u);
   }
 }
 
@@ -541,6 +804,80 @@ TEST_F(SettingsDialogTest, OnAMonitorOfAnotherScaleItIsLaidOutAgain) {
     }
   }), PressEsc()});
   EXPECT_EQ(result, std::nullopt);
+}
+
+using test::CentreX;
+using test::CentreY;
+using test::Inside;
+using test::RectText;
+
+RECT WorkAreaOf(HWND window) {
+  MONITORINFO info{sizeof info};
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+  return info.rcWork;
+}
+
+// Wherever its owner stands, even partly off the screen, the dialog opens over it inside
+// the work area (centred over it on each axis where that fits), and the box that refuses
+// a hot key opens over the dialog, not in the middle of the screen.
+TEST_F(SettingsDialogTest, OpensInsideTheWorkAreaOverItsOwnerAndItsBoxOverIt) {
+  const RECT area = WorkAreaOf(owner.hwnd());
+  const LONG width = 400, height = 300;
+  const struct {
+    const char* label;
+    LONG x, y;  // the owner's place, from the work area's top left
+  } rows[] = {
+      {"owner in the middle", (area.right - area.left - width) / 2, (area.bottom - area.top - height) / 2},
+      {"owner at the top, partly above the screen", 200, -250},
+      {"owner at the bottom", 200, area.bottom - area.top - 60},
+      {"owner at the left, partly beyond it", -330, 150},
+      {"owner at the right", area.right - area.left - 40, 150},
+      {"owner in the top left corner", -120, -200},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    recorder = {};
+    recorder.accept = false;
+    SetWindowPos(owner.hwnd(), nullptr, area.left + row.x, area.top + row.y, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    RECT ownerRect{}, dialogRect{}, boxRect{}, boxOwnerRect{};
+    GetWindowRect(owner.hwnd(), &ownerRect);
+    bool boxOver = false;
+    test::DialogDriver driver({{kProgramTitle, [&](HWND box) {
+      // The box is moved when it is first activated, which may come just after it shows.
+      const DWORD start = GetTickCount();
+      do {
+        GetWindowRect(box, &boxRect);
+        GetWindowRect(GetWindow(box, GW_OWNER), &boxOwnerRect);
+        boxOver = std::abs(CentreX(boxRect) - CentreX(boxOwnerRect)) <= 1 &&
+                  std::abs(CentreY(boxRect) - CentreY(boxOwnerRect)) <= 1;
+      } while (!boxOver && GetTickCount() - start < 2000 && (Sleep(20), true));
+      test::PressOk(box);
+    }}});
+    auto result = Run(kSakura, {
+        IsUp(),
+        Inspect("where it opened", [&](HWND d) { GetWindowRect(d, &dialogRect); }),
+        FocusOn(kSettingsHotKey),
+        CtrlShiftK(),
+        EnterAndTold("refused and told", driver),
+        PressEsc(),
+    }, SettingsField::HotKey);
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_TRUE(Inside(dialogRect, area)) << "the dialog at " << RectText(dialogRect) << ", the work area "
+                                          << RectText(area) << ", the owner at " << RectText(ownerRect);
+    const RECT centred{CentreX(ownerRect) - (dialogRect.right - dialogRect.left) / 2,
+                       CentreY(ownerRect) - (dialogRect.bottom - dialogRect.top) / 2, 0, 0};
+    if (centred.left >= area.left && centred.left + (dialogRect.right - dialogRect.left) <= area.right) {
+      EXPECT_NEAR(dialogRect.left, centred.left, 1) << "centred over the owner across";
+    }
+    if (centred.top >= area.top && centred.top + (dialogRect.bottom - dialogRect.top) <= area.bottom) {
+      EXPECT_NEAR(dialogRect.top, centred.top, 1) << "centred over the owner down";
+    }
+    ASSERT_EQ(driver.Taken().size(), 1u);
+    EXPECT_TRUE(boxOver) << "the box at " << RectText(boxRect) << ", the dialog at " << RectText(boxOwnerRect);
+    EXPECT_TRUE(EqualRect(&boxOwnerRect, &dialogRect)) << "the box belongs to the dialog";
+    EXPECT_TRUE(Inside(boxRect, area)) << "the box at " << RectText(boxRect);
+  }
 }
 
 TEST_F(SettingsDialogTest, ASecondCallWhileOpenBringsTheFirstForward) {

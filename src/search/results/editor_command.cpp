@@ -9,15 +9,10 @@ namespace pd::search::results {
 
 namespace {
 
-// The hit's column in the three counts the editors use. Units past the end of the line's
-// text (an entry carries a long line's start only) count one each in every count.
-struct Columns {
-  std::uint64_t characters;
-  std::uint64_t units;
-  std::uint64_t bytes;
-};
-
-Columns ColumnsOf(const EditorHit& hit) {
+// The hit's column in the three counts, from the file's line when it was read, else from
+// the entry's line text, where units past its end count one each in every count.
+EditorColumns ColumnsOf(const EditorHit& hit) {
+  if (hit.columns) return *hit.columns;
   const std::uint64_t before = hit.column > 0 ? hit.column - 1 : 0;
   const TextView text = hit.lineText;
   const TextView prefix = text.substr(0, before < text.size() ? before : text.size());
@@ -27,24 +22,88 @@ Columns ColumnsOf(const EditorHit& hit) {
   return {characters + beyond + 1, before + 1, codepage::ByteWidth(prefix) + beyond + 1};
 }
 
-// A path a quoted argument can hold exactly: no quote, nothing that ends the command line,
-// and no final "\" that would escape the closing quote. No file's path has any of them.
-bool Quotable(TextView path) {
-  return !path.empty() && path.find_first_of(TextView(u"\"\0", 2)) == TextView::npos &&
-         path.back() != u'\\';
+TextView ArgumentsOf(const EditorChoice& choice) {
+  return choice.kind == EditorKind::Other ? TextView(choice.arguments) : PresetArguments(choice.kind);
 }
 
-// Whether the command line up to its end is inside quotes, by the rules the programs'
-// start-up code reads it with: a quote preceded by an odd number of backslashes is a
-// literal one, any other opens or closes.
-bool InsideQuotes(TextView line) {
-  bool inside = false;
-  std::size_t backslashes = 0;
-  for (char16_t c : line) {
-    if (c == u'"' && backslashes % 2 == 0) inside = !inside;
-    backslashes = c == u'\\' ? backslashes + 1 : 0;
+// A path a quoted argument can hold exactly: no quote, nothing that ends the command line,
+// no final "\" that would escape the closing quote, and no blank to begin with. No file's
+// path has any of them.
+bool Quotable(TextView path) {
+  return !path.empty() && path.find_first_of(TextView(u"\"\0", 2)) == TextView::npos &&
+         path.back() != u'\\' && path.front() != u' ' && path.front() != u'\t';
+}
+
+// Where a command line stands after its text so far, as the system splits it into the
+// program's arguments (CommandLineToArgvW, after the program's own name): 2n backslashes
+// and a quote give n backslashes and open or close a quoted part, 2n+1 and a quote give n
+// and a literal quote; and in a run of quotes every third is a literal quote, a run that
+// leaves two open ends the quoted part. So `"a""b c` is `a"b` and `c`.
+class ArgvScan {
+ public:
+  void Add(char16_t c) {
+    if (c == u'"') {
+      if (inRun_) {
+        if (++quotes_ == 3) quotes_ = 0;  // a literal quote
+      } else if (backslashes_ % 2 == 0) {
+        ++quotes_;
+      }  // else a literal quote, escaped
+      inRun_ = true;
+      backslashes_ = 0;
+      return;
+    }
+    if (inRun_ && quotes_ == 2) quotes_ = 0;
+    inRun_ = false;
+    backslashes_ = c == u'\\' ? backslashes_ + 1 : 0;
   }
-  return inside;
+  void Add(TextView text) {
+    for (char16_t c : text) Add(c);
+  }
+  // Inside a quoted part, were the run of quotes that ends the text over.
+  bool InQuotes() const { return quotes_ == 1; }
+  // The text ends in a quote: a quote added now joins its run.
+  bool AfterQuote() const { return inRun_; }
+  std::size_t Backslashes() const { return backslashes_; }
+
+ private:
+  int quotes_ = 0;  // 1: inside a quoted part; 2: a run of quotes that closes it
+  bool inRun_ = false;
+  std::size_t backslashes_ = 0;
+};
+
+// Appends the path so that it reaches the program as the template places it, whole and in
+// one argument, as a word of its letters would stand there: quoted unless the template
+// already has it inside quotes. `next` is the template's text after it; gives how much of
+// it was taken here (a quote that goes on this path's quoted part).
+std::size_t AppendPath(Text& out, ArgvScan& scan, TextView path, TextView next) {
+  auto add = [&](TextView text) {
+    out.append(text);
+    scan.Add(text);
+  };
+  if (scan.InQuotes()) {
+    add(path);
+    return 0;
+  }
+  std::size_t from = 0;
+  if (scan.AfterQuote()) {
+    // A quote of ours would join the template's run before it: the path's first word goes
+    // unquoted, and the quote opens before its first blank (no blank: none is needed).
+    from = path.find_first_of(u" \t");
+    if (from == TextView::npos) {
+      add(path);
+      return 0;
+    }
+    add(path.substr(0, from));
+  }
+  // Backslashes right before the opening quote would escape it: doubled, they stay as many.
+  add(Text(scan.Backslashes(), u'\\'));
+  add(u"\"");
+  add(path.substr(from));
+  // A quote that follows would join ours and read as a literal one: instead, this quoted
+  // part goes on where the template's quote would have opened one.
+  if (!next.empty() && next.front() == u'"') return 1;
+  add(u"\"");
+  return 0;
 }
 
 }  // namespace
@@ -105,36 +164,44 @@ TextView PresetArguments(EditorKind kind) {
   return u"";
 }
 
+bool NeedsLineFromFile(const EditorChoice& choice, const EditorHit& hit) {
+  if (hit.columns || hit.column <= hit.lineText.size() + 1) return false;
+  const TextView arguments = ArgumentsOf(choice);
+  return arguments.find(u"%column%") != TextView::npos || arguments.find(u"%bytecolumn%") != TextView::npos;
+}
+
 Text ExpandEditorArguments(TextView arguments, const EditorHit& hit) {
   if (!Quotable(hit.path)) return Text();
-  const Columns columns = ColumnsOf(hit);
+  const EditorColumns columns = ColumnsOf(hit);
   Text out;
+  ArgvScan scan;
+  auto add = [&](TextView text) {
+    out.append(text);
+    scan.Add(text);
+  };
   for (std::size_t i = 0; i < arguments.size();) {
-    const std::size_t close = arguments[i] == u'%' ? arguments.find(u'%', i + 1) : TextView::npos;
+    const std::size_t at = i;
+    const std::size_t close = arguments[at] == u'%' ? arguments.find(u'%', at + 1) : TextView::npos;
     if (close == TextView::npos) {
-      out.push_back(arguments[i++]);
+      add(arguments.substr(i++, 1));
       continue;
     }
-    const TextView name = arguments.substr(i + 1, close - i - 1);
-    if (name == u"path") {
-      // Quoted here unless the template has it inside quotes of its own already.
-      const bool quote = !InsideQuotes(out);
-      if (quote) out.push_back(u'"');
-      out.append(hit.path);
-      if (quote) out.push_back(u'"');
-    } else if (name == u"line") {
-      out += DecimalText(hit.line);
-    } else if (name == u"column") {
-      out += DecimalText(columns.characters);
-    } else if (name == u"column16") {
-      out += DecimalText(columns.units);
-    } else if (name == u"bytecolumn") {
-      out += DecimalText(columns.bytes);
-    } else {
-      out.push_back(arguments[i++]);  // not a placeholder: the "%" stays, and so does the rest
-      continue;
-    }
+    const TextView name = arguments.substr(at + 1, close - at - 1);
     i = close + 1;
+    if (name == u"path") {
+      i += AppendPath(out, scan, hit.path, arguments.substr(i));
+    } else if (name == u"line") {
+      add(DecimalText(hit.line));
+    } else if (name == u"column") {
+      add(DecimalText(columns.characters));
+    } else if (name == u"column16") {
+      add(DecimalText(columns.units));
+    } else if (name == u"bytecolumn") {
+      add(DecimalText(columns.bytes));
+    } else {
+      add(arguments.substr(at, 1));  // not a placeholder: the "%" stays, and so does the rest
+      i = at + 1;
+    }
   }
   return out;
 }
@@ -142,9 +209,7 @@ Text ExpandEditorArguments(TextView arguments, const EditorHit& hit) {
 Text EditorCommandLine(const EditorChoice& choice, const EditorHit& hit) {
   if (choice.kind == EditorKind::None || !Quotable(choice.program) || !Quotable(hit.path))
     return Text();
-  const TextView arguments =
-      choice.kind == EditorKind::Other ? TextView(choice.arguments) : PresetArguments(choice.kind);
-  const Text expanded = ExpandEditorArguments(arguments, hit);
+  const Text expanded = ExpandEditorArguments(ArgumentsOf(choice), hit);
   Text line = u"\"" + choice.program + u"\"";
   if (!expanded.empty()) line += u" " + expanded;
   return line;

@@ -10,6 +10,8 @@
 #include "common/paths.h"
 #include "common/process_win.h"
 #include "common/wide_win.h"
+#include "search/engine/file_system.h"
+#include "search/results/line_columns.h"
 
 namespace pd::search::results {
 
@@ -108,11 +110,25 @@ Text FindEditor(EditorKind kind) {
   return FindProgram(files.exe, candidates);
 }
 
-bool StartEditor(const EditorChoice& choice, const EditorHit& hit) {
-  // A program by a relative name would be looked for in the current folder.
-  if (PathRoot(choice.program).empty()) return false;
-  const Text commandLine = EditorCommandLine(choice, hit);
-  return !commandLine.empty() && static_cast<bool>(StartProcess(choice.program, commandLine));
+bool EditorProgramExists(TextView program) { return !PathRoot(program).empty() && IsFile(program); }
+
+EditorStart StartEditor(const EditorChoice& choice, const EditorHit& hit) {
+  if (choice.kind == EditorKind::None) return {EditorStart::NotChosen, Text()};
+  EditorStart start{EditorStart::Failed, choice.program.empty() ? Text(EditorName(choice.kind)) : choice.program};
+  if (!EditorProgramExists(choice.program)) {
+    start.outcome = EditorStart::ProgramMissing;
+    return start;
+  }
+  // A hit past the entry's cut line text is counted in the file's own line.
+  EditorHit counted = hit;
+  if (NeedsLineFromFile(choice, hit)) {
+    if (auto file = engine::SystemFileSystem().Open(Text(hit.path)))
+      counted.columns = ColumnsInFile(*file, hit.line, hit.column, hit.lineText);
+  }
+  const Text commandLine = EditorCommandLine(choice, counted);
+  if (commandLine.size() > kMaxCommandLine) start.outcome = EditorStart::TooLong;
+  else if (!commandLine.empty() && StartProcess(choice.program, commandLine)) start.outcome = EditorStart::Started;
+  return start;
 }
 
 }  // namespace pd::search::results

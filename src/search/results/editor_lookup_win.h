@@ -17,9 +17,25 @@ Text FindEditor(EditorKind kind);
 // file exists; else the first of `candidates` (full paths) that is a file; else empty.
 Text FindProgram(TextView exeName, const std::vector<Text>& candidates);
 
+// Whether the editor's program is there to start: a full path (a program by a relative
+// name would be looked for in the current folder) to a file.
+bool EditorProgramExists(TextView program);
+
+// How opening a hit in the editor went, and the editor to name to the user when it did not.
+struct EditorStart {
+  enum Outcome {
+    Started,
+    NotChosen,       // no editor is chosen
+    ProgramMissing,  // its program is not there (uninstalled, moved, or never found)
+    TooLong,         // the command line would be longer than the system takes
+    Failed,          // the hit's path can't be passed, or the program did not start
+  };
+  Outcome outcome = NotChosen;
+  Text editor;  // the program's path; the editor's name when it has none
+};
+
 // Starts the choice's program by its full path, without the shell, with the command line
-// that opens the hit; false when there is none, the program's path is not a full one, or
-// the program can't be started.
-bool StartEditor(const EditorChoice& choice, const EditorHit& hit);
+// that opens the hit.
+EditorStart StartEditor(const EditorChoice& choice, const EditorHit& hit);
 
 }  // namespace pd::search::results

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "common/text.h"
+#include "search/results/editor_lookup_win.h"
 
 namespace pd::search::results {
 
@@ -16,8 +17,8 @@ struct HitOpeners {
   Text explorer;  // full path of the file manager
   std::function<bool(TextView path)> associated;
   // The user's editor at the hit: its file, line, column (UTF-16 units) and line text;
-  // false when it did not open.
-  std::function<bool(TextView path, std::uint64_t line, std::uint64_t column, TextView lineText)> editor;
+  // how that went.
+  std::function<EditorStart(TextView path, std::uint64_t line, std::uint64_t column, TextView lineText)> editor;
 };
 // Notepad and Explorer from the system's folders, the associated program through Webvisit.
 HitOpeners SystemHitOpeners();

@@ -290,11 +290,40 @@ std::size_t uzr::OpenInEditor(const std::vector<std::size_t>& entries) {
   for (std::size_t i = 0; i < count; ++i) {
     const ResultList::Place place = entries_.PlaceAt(entries[i]);
     if (place.line == 0) continue;
-    OwnBox box(*this);  // the editor's first use may ask for the editor in a dialog
-    if (!openers_.editor(place.path, place.line, place.column, place.lineText)) break;
+    EditorStart start;
+    {
+      OwnBox box(*this);  // the editor's first use may ask for the editor in a dialog
+      start = openers_.editor(place.path, place.line, place.column, place.lineText);
+    }
+    if (start.outcome != EditorStart::Started) {
+      TellEditorFailure(start);
+      break;
+    }
     ++opened;
   }
   return opened;
+}
+
+void uzr::TellEditorFailure(const EditorStart& start) {
+  const Text editor = u"エディタ「" + start.editor + u"」";
+  switch (start.outcome) {
+    case EditorStart::ProgramMissing:
+      // Uninstalled or moved since it was chosen: the settings are where to choose again.
+      if (Ask(editor + u"が見つかりません。\r\n設定を開きますか?") == IDYES && showSettings && hwnd()) {
+        OwnBox dialog(*this);
+        showSettings(hwnd());
+      }
+      break;
+    case EditorStart::TooLong:
+      Tell(editor + u"のコマンドラインが長すぎるため (32,767 文字まで)、起動できませんでした。");
+      break;
+    case EditorStart::Failed:
+      Tell(editor + u"を起動できませんでした。");
+      break;
+    case EditorStart::Started:
+    case EditorStart::NotChosen:  // the user chose none: nothing to tell
+      break;
+  }
 }
 
 std::size_t uzr::CountToOpen(std::size_t count, bool folders) {
@@ -306,7 +335,7 @@ std::size_t uzr::CountToOpen(std::size_t count, bool folders) {
 
 int uzr::Ask(TextView question) {
   OwnBox box(*this);
-  return MessageBoxW(hwnd(), ToWide(question).c_str(), kProgramTitle, MB_YESNO | MB_DEFBUTTON2);
+  return ProgramMessageBox(hwnd(), question, MB_YESNO | MB_DEFBUTTON2);
 }
 
 void uzr::SelectAll() {
@@ -321,8 +350,8 @@ void uzr::CopySelected() {
   const std::size_t units = EntryLinesUnits(entries_, selected);
   if (units * sizeof(char16_t) > kCopyWithoutAskingBytes) {
     OwnBox box(*this);
-    const int answer = MessageBoxW(hwnd(), ToWide(CopyQuestion(selected.size(), units)).c_str(),
-                                   kProgramTitle, MB_YESNOCANCEL | MB_DEFBUTTON3);
+    const int answer =
+        ProgramMessageBox(hwnd(), CopyQuestion(selected.size(), units), MB_YESNOCANCEL | MB_DEFBUTTON3);
     if (answer == IDNO) CopyPaths(selected);
     if (answer != IDYES) return;
   }
@@ -393,7 +422,7 @@ void uzr::ShowListMenu(LPARAM at) {
   AppendMenuW(menu.get(), MF_STRING | onChosen, kOpenCmd, L"開く(&O)\tEnter");
   AppendMenuW(menu.get(), MF_STRING | onChosen, kNotepadCmd, L"メモ帳で開く(&N)");
   AppendMenuW(menu.get(), MF_STRING | onChosen, kFolderCmd, L"フォルダを開く(&F)");
-  AppendMenuW(menu.get(), MF_STRING | onChosen, kEditorCmd, L"エディタで開く(&E)");
+  AppendMenuW(menu.get(), MF_STRING | onChosen, kEditorCmd, L"エディタで開く(&E)\tShift+Enter");
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu.get(),
               MF_STRING | (!onNoRow && ListView_GetSelectedCount(list_) ? MF_ENABLED : MF_GRAYED),

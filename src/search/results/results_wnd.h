@@ -102,6 +102,8 @@ class uzr : public WindowBase {
   std::size_t CountToOpen(std::size_t count, bool folders);
   // A yes-or-no question in the program's box, No the default; gives the button.
   int Ask(TextView question);
+  // The box for an editor that did not start: a missing one offers the settings.
+  void TellEditorFailure(const EditorStart& start);
   void SelectAll();
   void CopySelected();
   void CopyPaths(const std::vector<std::size_t>& entries);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/wide_win.h"
 #include "search/results/results_test_support.h"
 #include "support/test_folder.h"
@@ -37,17 +38,76 @@ TEST(EditorStart, EachEditorGetsItsArgumentsThroughARealStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(EditorName(c.kind)));
     const EditorChoice choice{c.kind, RecorderPath(), c.arguments};
-    EXPECT_EQ(Recorded(dir, [&] { return StartEditor(choice, hit); }), c.received);
+    EXPECT_EQ(Recorded(dir, [&] { return StartEditor(choice, hit).outcome == EditorStart::Started; }),
+              c.received);
   }
-  // Nothing starts for a path that is no file's, nor for a program by a relative name (the
-  // stand-in is in the current folder).
-  const EditorHit quoted{u"C:\\a\" -x \"b.txt", 3, 6, u"x"};
-  EXPECT_FALSE(StartEditor({EditorKind::Sakura, RecorderPath(), u""}, quoted));
+}
+
+// A hit past the 16,384 units an entry carries of its line: the editor gets the columns
+// of the file's own line (Hidemaru its bytes, Notepad++ its characters).
+TEST(EditorStart, AHitPastTheEntrysCutLineTextGetsTheColumnsOfTheFilesLine) {
+  test::TestFolder dir;
+  Text line;
+  while (line.size() < 20000) line += u"日本語abc";
+  const std::size_t before = line.size();
+  line += u"needle";
+  const std::wstring file = dir.WriteFile(L"長い行.txt", codepage::Encode(u"x\r\n" + line + u"\r\n"));
+  const Text path = ToText(file);
+  const EditorHit hit{path, 2, before + 1, TextView(line).substr(0, 16384)};
+  const std::wstring bytes = std::to_wstring(codepage::ByteWidth(TextView(line).substr(0, before)) + 1);
+  std::uint64_t characters = 0;
+  for (std::size_t i = 0; i < before; i += CharUnitsAt(line, i)) ++characters;
+  const struct {
+    EditorKind kind;
+    std::vector<std::wstring> received;
+  } cases[] = {
+      {EditorKind::Hidemaru, {L"/j2," + bytes, file}},
+      {EditorKind::NotepadPlusPlus, {L"-n2", L"-c" + std::to_wstring(characters + 1), file}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(EditorName(c.kind)));
+    const EditorChoice choice{c.kind, RecorderPath(), u""};
+    EXPECT_EQ(Recorded(dir, [&] { return StartEditor(choice, hit).outcome == EditorStart::Started; }),
+              c.received);
+  }
+}
+
+// What does not start says why, and names the editor for the user's box.
+TEST(EditorStart, WhatDoesNotStartSaysWhyAndNamesTheEditor) {
+  test::TestFolder dir;
+  const EditorHit hit{u"C:\\a\\b.txt", 3, 6, u"x"};
+  const Text folder = RecorderPath().substr(0, RecorderPath().rfind(u'\\'));
+  const Text gone = ToText(dir.path()) + u"なくなった\\EmEditor.exe";
+  const struct {
+    const char* label;
+    EditorChoice choice;
+    EditorHit hit;
+    EditorStart::Outcome outcome;
+    Text editor;
+  } cases[] = {
+      {"no editor chosen", {EditorKind::None, RecorderPath(), u""}, hit, EditorStart::NotChosen, u""},
+      {"a preset whose program was never found", {EditorKind::EmEditor, u"", u""}, hit,
+       EditorStart::ProgramMissing, u"EmEditor"},
+      {"a program that is gone", {EditorKind::EmEditor, gone, u""}, hit, EditorStart::ProgramMissing, gone},
+      {"a folder, not a program", {EditorKind::Other, folder, u"%path%"}, hit, EditorStart::ProgramMissing, folder},
+      // The stand-in is in the current folder: a relative name would find it there.
+      {"a program by a relative name", {EditorKind::Sakura, u"record_args.exe", u""}, hit,
+       EditorStart::ProgramMissing, u"record_args.exe"},
+      {"a command line longer than the system takes",
+       {EditorKind::Other, RecorderPath(), u"%path% " + Text(kMaxCommandLine, u'x')}, hit, EditorStart::TooLong,
+       RecorderPath()},
+      {"a path that can't be one argument", {EditorKind::Sakura, RecorderPath(), u""},
+       {u"C:\\a\" -x \"b.txt", 3, 6, u"x"}, EditorStart::Failed, RecorderPath()},
+  };
   wchar_t current[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, current);
-  const Text folder = RecorderPath().substr(0, RecorderPath().rfind(u'\\'));
   ASSERT_TRUE(SetCurrentDirectoryW(ToWide(folder).c_str()));
-  EXPECT_FALSE(StartEditor({EditorKind::Sakura, u"record_args.exe", u""}, hit));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const EditorStart start = StartEditor(c.choice, c.hit);
+    EXPECT_EQ(start.outcome, c.outcome);
+    EXPECT_EQ(ToUtf8(start.editor), ToUtf8(c.editor));
+  }
   SetCurrentDirectoryW(current);
 }
 

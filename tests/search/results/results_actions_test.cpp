@@ -398,7 +398,7 @@ TEST_F(ResultsInputTest, TheContextMenuDoesEachOfItsEntries) {
   SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(MenuAnswer::captions,
             (std::vector<std::wstring>{L"開く(&O)\tEnter", L"メモ帳で開く(&N)", L"フォルダを開く(&F)",
-                                       L"エディタで開く(&E)", L"", L"コピー(&C)\tCtrl+C",
+                                       L"エディタで開く(&E)\tShift+Enter", L"", L"コピー(&C)\tCtrl+C",
                                        L"パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
                                        L"全角/半角・かなを区別しない(&Z)", L"設定(&T)..."}));
 }
@@ -440,7 +440,7 @@ TEST_F(ResultsInputTest, WithNothingChosenTheMenuOffersOnlySaving) {
   EXPECT_TRUE(AnswerContextMenu(w.List1(), Trigger::MenuKey, 0, VK_ESCAPE, [] { return true; }));
   EXPECT_EQ(MenuAnswer::captions,
             (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
-                                       L"-エディタで開く(&E)", L"", L"-コピー(&C)\tCtrl+C",
+                                       L"-エディタで開く(&E)\tShift+Enter", L"", L"-コピー(&C)\tCtrl+C",
                                        L"-パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
                                        L"全角/半角・かなを区別しない(&Z)", L"設定(&T)..."}));
   EXPECT_TRUE(w.Exists());
@@ -456,7 +456,7 @@ TEST_F(ResultsInputTest, ARightClickOnNoRowOffersOnlySaving) {
                                 [&] { return ListView_GetSelectedCount(w.List1()) == 0; }));
   EXPECT_EQ(MenuAnswer::captions,
             (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
-                                       L"-エディタで開く(&E)", L"", L"-コピー(&C)\tCtrl+C",
+                                       L"-エディタで開く(&E)\tShift+Enter", L"", L"-コピー(&C)\tCtrl+C",
                                        L"-パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
                                        L"全角/半角・かなを区別しない(&Z)", L"設定(&T)..."}));
 }
@@ -619,7 +619,7 @@ TEST_F(ResultsInputTest, TheEditorOpensAtTheHitAndTheSettingsFromTheMenu) {
   HitOpeners openers = Openers();
   openers.editor = [&](TextView path, std::uint64_t line, std::uint64_t column, TextView text) {
     calls.push_back({Text(path), line, column, Text(text)});
-    return true;
+    return EditorStart{EditorStart::Started, u"editor.exe"};
   };
   uzr w(openers, nullptr);
   std::vector<HWND> settingsOwners;
@@ -664,6 +664,65 @@ TEST_F(ResultsInputTest, TheEditorOpensAtTheHitAndTheSettingsFromTheMenu) {
   EXPECT_TRUE(AnswerContextMenu(list, Trigger::ShiftF10, 0, 'T', [] { return true; }));
   EXPECT_TRUE(WaitFor("the settings", [&] { return !settingsOwners.empty(); }));
   EXPECT_EQ(settingsOwners, std::vector<HWND>{w.hwnd()});
+}
+
+// An editor that does not start is told in a box that names it, and the rest of the
+// chosen entries wait; one that is gone (uninstalled, moved) offers the settings, owned
+// by the window, where another can be chosen. An editor the user did not choose is no fault.
+TEST_F(ResultsInputTest, AnEditorThatDoesNotStartIsToldAndAGoneOneOffersTheSettings) {
+  const Text gone = u"C:\\Program Files\\EmEditor\\EmEditor.exe";
+  const struct {
+    const char* label;
+    EditorStart start;
+    WORD answer;  // 0: no box
+    std::wstring told;
+    int buttons;
+    std::size_t settings;  // how often the settings opened
+  } rows[] = {
+      {"gone, and the settings opened", {EditorStart::ProgramMissing, gone}, IDYES,
+       L"エディタ「C:\\Program Files\\EmEditor\\EmEditor.exe」が見つかりません。\r\n設定を開きますか?", 2, 1},
+      {"gone, and no", {EditorStart::ProgramMissing, u"EmEditor"}, IDNO,
+       L"エディタ「EmEditor」が見つかりません。\r\n設定を開きますか?", 2, 0},
+      {"too long a command line", {EditorStart::TooLong, gone}, IDOK,
+       L"エディタ「C:\\Program Files\\EmEditor\\EmEditor.exe」のコマンドラインが長すぎるため (32,767 文字まで)、"
+       L"起動できませんでした。", 1, 0},
+      {"not started", {EditorStart::Failed, gone}, IDOK,
+       L"エディタ「C:\\Program Files\\EmEditor\\EmEditor.exe」を起動できませんでした。", 1, 0},
+      {"none chosen", {EditorStart::NotChosen, u""}, 0, L"", 0, 0},
+  };
+  std::size_t calls = 0;
+  EditorStart answer;
+  HitOpeners openers = Openers();
+  openers.editor = [&](TextView, std::uint64_t, std::uint64_t, TextView) {
+    ++calls;
+    return answer;
+  };
+  uzr w(openers, nullptr);
+  std::vector<HWND> settingsOwners;
+  w.showSettings = [&](HWND owner) { settingsOwners.push_back(owner); };
+  Ready(w, {{kA, 5, 2, u"again"}, {kB, 2, 7, u"x"}});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    calls = 0;
+    answer = row.start;
+    settingsOwners.clear();
+    DialogDriver driver(row.answer ? std::vector<DialogDriver::Step>{Answer(row.answer)}
+                                   : std::vector<DialogDriver::Step>{});
+    Choose(w.List1(), {0, 1}, 0);
+    EXPECT_TRUE(PressKeys({VK_SHIFT, VK_RETURN}));
+    EXPECT_TRUE(WaitFor("the editor asked, and its box answered", [&] {
+      return calls > 0 && (!row.answer || !driver.Taken().empty()) &&
+             WindowsOf(GetCurrentProcessId(), L"#32770").empty() && settingsOwners.size() == row.settings;
+    }));
+    PumpFor(200);
+    EXPECT_EQ(calls, 1u) << "the next entries wait";
+    EXPECT_EQ(settingsOwners, std::vector<HWND>(row.settings, w.hwnd()));
+    EXPECT_TRUE(driver.Unexpected().empty());
+    if (!row.answer) continue;
+    ASSERT_EQ(driver.Taken().size(), 1u);
+    EXPECT_EQ(driver.Taken()[0].text, row.told);
+    EXPECT_EQ(driver.Taken()[0].buttons, row.buttons);
+  }
 }
 
 // The menu's check-mark entry shows whether the searches find width and kana as one, and
