@@ -28,6 +28,9 @@ using Data16 = std::unique_ptr<pcre2_match_data_16, Free16>;
 using Code8 = std::unique_ptr<pcre2_code_8, Free8>;
 using Data8 = std::unique_ptr<pcre2_match_data_8, Free8>;
 
+// The JIT is built for x86-64 and ARM64; elsewhere the interpreter alone is checked.
+constexpr bool kJit = PD_EXPECT_JIT;
+constexpr int kJitResult = kJit ? 0 : PCRE2_ERROR_JIT_BADOPTION;
 constexpr uint32_t kUnicode = PCRE2_UTF | PCRE2_UCP;
 // A word that begins with either noun, up to the next white space: with PCRE2_UCP the
 // ideographic space U+3000 is white space too.
@@ -56,7 +59,7 @@ Code16 CompileJit16(std::u16string_view pattern) {
   Code16 code = Compile16(pattern);
   EXPECT_TRUE(code);
   if (code) {
-    EXPECT_EQ(pcre2_jit_compile_16(code.get(), PCRE2_JIT_COMPLETE), 0);
+    EXPECT_EQ(pcre2_jit_compile_16(code.get(), PCRE2_JIT_COMPLETE), kJitResult);
   }
   return code;
 }
@@ -75,6 +78,7 @@ constexpr size_t kNone = PCRE2_UNSET;
 constexpr Hit NoMatch{PCRE2_ERROR_NOMATCH, kNone, kNone, kNone, kNone};
 
 enum class Engine { Jit, Interpreter };
+constexpr Engine kFastest = kJit ? Engine::Jit : Engine::Interpreter;
 
 Hit Match16(const pcre2_code_16* code, std::u16string_view subject, Engine engine) {
   Data16 data(pcre2_match_data_create_from_pattern_16(code, nullptr));
@@ -110,19 +114,18 @@ std::string Message16(int error) {
 TEST(Pcre2, JitIsBuiltIn) {
   uint32_t jit = 0;
   ASSERT_GE(pcre2_config_16(PCRE2_CONFIG_JIT, &jit), 0);
-  EXPECT_EQ(jit, PD_EXPECT_JIT);
+  EXPECT_EQ(jit, kJit ? 1u : 0u);
   uint32_t widths = 0;
   ASSERT_GE(pcre2_config_8(PCRE2_CONFIG_COMPILED_WIDTHS, &widths), 0);
   EXPECT_EQ(widths & 3u, 3u);
 }
 
-#if PD_EXPECT_JIT
 TEST(Pcre2, Utf16JapaneseLines) {
   const Code16 code = CompileJit16(kPattern16);
   ASSERT_TRUE(code);
   size_t jitSize = 0;
   ASSERT_EQ(pcre2_pattern_info_16(code.get(), PCRE2_INFO_JITSIZE, &jitSize), 0);
-  EXPECT_GT(jitSize, 0u);
+  EXPECT_EQ(jitSize > 0, kJit);
 
   struct Case {
     std::u16string_view subject;
@@ -142,7 +145,9 @@ TEST(Pcre2, Utf16JapaneseLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "subject of " << c.subject.size() << " units");
-    EXPECT_EQ(Match16(code.get(), c.subject, Engine::Jit), c.hit);
+    if (kJit) {
+      EXPECT_EQ(Match16(code.get(), c.subject, Engine::Jit), c.hit);
+    }
     EXPECT_EQ(Match16(code.get(), c.subject, Engine::Interpreter), c.hit);
   }
 }
@@ -150,7 +155,7 @@ TEST(Pcre2, Utf16JapaneseLines) {
 TEST(Pcre2, Utf8JapaneseBytes) {
   const Code8 code = Compile8(kPattern8);
   ASSERT_TRUE(code);
-  ASSERT_EQ(pcre2_jit_compile_8(code.get(), PCRE2_JIT_COMPLETE), 0);
+  ASSERT_EQ(pcre2_jit_compile_8(code.get(), PCRE2_JIT_COMPLETE), kJitResult);
 
   struct Case {
     std::u8string_view subject;
@@ -164,11 +169,12 @@ TEST(Pcre2, Utf8JapaneseBytes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "subject of " << c.subject.size() << " bytes");
-    EXPECT_EQ(Match8(code.get(), c.subject, Engine::Jit), c.hit);
+    if (kJit) {
+      EXPECT_EQ(Match8(code.get(), c.subject, Engine::Jit), c.hit);
+    }
     EXPECT_EQ(Match8(code.get(), c.subject, Engine::Interpreter), c.hit);
   }
 }
-#endif
 
 TEST(Pcre2, BadPatternGivesCodeMessageAndOffset) {
   struct Case {
@@ -217,7 +223,6 @@ TEST(Pcre2, BadSubjectIsRefusedWhereItBreaks) {
   EXPECT_EQ(pcre2_get_startchar_8(data8.get()), 6u);
 }
 
-#if PD_EXPECT_JIT
 // One compiled pattern, a match data per thread; meanwhile each thread JIT-compiles
 // patterns of its own, so the JIT's allocator is used from every thread at once.
 TEST(Pcre2, ThreadsShareOneJitPattern) {
@@ -229,12 +234,12 @@ TEST(Pcre2, ThreadsShareOneJitPattern) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kRounds; ++i) {
-        if (Match16(shared.get(), u"このファイルを開く", Engine::Jit) != Hit{2, 2, 9, 2, 6})
+        if (Match16(shared.get(), u"このファイルを開く", kFastest) != Hit{2, 2, 9, 2, 6})
           ++wrong[t];
         // \d takes full-width digits too under PCRE2_UCP.
         const Code16 own = Compile16(u"スレッド\\d+");
-        if (!own || pcre2_jit_compile_16(own.get(), PCRE2_JIT_COMPLETE) != 0 ||
-            Match16(own.get(), u"第スレッド１２番", Engine::Jit) != Hit{1, 1, 7, kNone, kNone})
+        if (!own || pcre2_jit_compile_16(own.get(), PCRE2_JIT_COMPLETE) != kJitResult ||
+            Match16(own.get(), u"第スレッド１２番", kFastest) != Hit{1, 1, 7, kNone, kNone})
           ++wrong[t];
       }
     });
@@ -242,6 +247,5 @@ TEST(Pcre2, ThreadsShareOneJitPattern) {
   for (auto& t : threads) t.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
-#endif
 
 }  // namespace
