@@ -609,7 +609,9 @@ TEST(FolderWalk, TheMaskSiftsTheTreeAndAFolderLeftOutIsNeverListed) {
         for (const Text& l : fs.Listed()) listed.push_back(ToUtf8(l));
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(listed, wantListed);
-        if (numbers == ListedNumbers::kRight) EXPECT_EQ(fs.identifies.load(), 1);
+        if (numbers == ListedNumbers::kRight) {
+          EXPECT_EQ(fs.identifies.load(), 1);
+        }
       }
     }
   }
