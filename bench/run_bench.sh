@@ -112,6 +112,12 @@ row "1 GB file, rare ÷ rg" 0.35 \
   "ours --file --text EXPORT_SYMBOL_NS_GPL $(q "$big")" "rg_ -e EXPORT_SYMBOL_NS_GPL $(q "$big")" vimgrep
 row "1 GB file, common ÷ rg" 0.45 \
   "ours --file --text return $(q "$big")" "rg_ -e return $(q "$big")" vimgrep
+# The file mask: the .c and .h files only, the drivers folders never listed, beside ripgrep
+# with globs for the same files (the hidden folders kept and the dot files dropped, as above).
+rgmask=(-g '*.c' -g '*.h' -g '!.*' -g '.*/' -g '!drivers/')
+row "tree, mask *.c;*.h;#drivers ÷ rg -g" 0.8 \
+  "ours --tree --mask $(q '*.c;*.h;#drivers') --text mutex_lock $(q "$tree")" \
+  "rg -j $threads -uuu -a ${rgmask[*]@Q} -F --vimgrep -e mutex_lock $(q "$tree")" vimgrep
 row "tree, rare ÷ I/O floor" 1.15 \
   "ours --tree --text EXPORT_SYMBOL_NS_GPL $(q "$tree")" "$(q "$iofloor") --threads $threads $(q "$tree")" files
 # The same floor for the one large file: its bytes read in as many ranges as threads.

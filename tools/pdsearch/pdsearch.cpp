@@ -1,12 +1,14 @@
 // pdsearch: runs one search the way the program does and prints its entries.
 //   pdsearch [--tree | --folder | --file] [--ignore-case] [--fold] [--skip-binary] [--threads N]
-//            [--report-memory] (--text TEXT | --text-file FILE) PATH
+//            [--mask TEXT] [--report-memory] (--text TEXT | --text-file FILE) PATH
 // Prints every ResultEntry in results-list order, one a line, UTF-8, LF after each.
 // Exit 0 whether or not anything was found, 1 when the search failed before its end (the
 // list is then incomplete; a message says so on stderr), 2 on a usage error.
 // --fold finds full-width and half-width forms, hiragana and katakana as one.
 // --skip-binary leaves binary files out (a NUL in their first bytes, and no UTF-16 reading):
 // they give no entries. Without it they are searched like any other file.
+// --mask takes a file mask (search/engine/file_mask.h), such as "*.c;*.h;!*.min.js;#.git",
+// for --tree and --folder; --file searches its file whatever the mask.
 // --report-memory prints the process's peak memory on stderr at the end.
 #include <algorithm>
 #include <cstdio>
@@ -81,7 +83,8 @@ bool ReadTextFile(const std::string& path, pd::Text& out) {
 int Usage(const char* why) {
   std::fprintf(stderr,
                "pdsearch: %s\nusage: pdsearch [--tree | --folder | --file] [--ignore-case] "
-               "[--fold] [--skip-binary] [--threads N] [--report-memory] (--text TEXT | --text-file FILE) "
+               "[--fold] [--skip-binary] [--threads N] [--mask TEXT] [--report-memory] "
+               "(--text TEXT | --text-file FILE) "
                "PATH\n",
                why);
   return 2;
@@ -123,6 +126,9 @@ int Main(const std::vector<std::string>& args) {
       long n = std::strtol(v.c_str(), &end, 10);
       if (v.empty() || *end || n < 1 || n > 1024) return Usage("bad thread count");
       req.threads = static_cast<unsigned>(n);
+    } else if (a == "--mask") {
+      if (!value(v)) return Usage("--mask needs a mask");
+      req.mask = FileMask::Parse(pd::FromUtf8(v));
     } else if (a == "--text") {
       if (!value(v)) return Usage("--text needs a text");
       req.searchText = pd::FromUtf8(v);

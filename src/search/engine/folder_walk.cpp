@@ -94,16 +94,6 @@ Text WalkTopPath(TextView folder, char16_t separator) {
   return WithoutFinalSeparator(folder, WalkSeparators(separator));
 }
 
-bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit,
-                  const WalkStop& stop) {
-  if (stop && stop()) return false;
-  PackedListing listing;
-  if (!fs.ListPacked(folder, listing)) return true;
-  SortNames(listing.files);
-  Text path = folder;
-  return VisitOwnFiles(path, listing.files, WalkSeparators(fs.Separator()), visit);
-}
-
 namespace {
 
 // The folder identities met so far: open addressing in one array that doubles when half
@@ -171,43 +161,74 @@ struct KeptNames {
 
 FileNumber NumberOf(const FolderId& id) { return FileNumber{id.file, id.fileHigh}; }
 
+// The mask as the walk applies it, to paths below the top folder: they begin `start` units
+// in (after the top folder and its separator).
+struct MaskAt {
+  const FileMask* mask = nullptr;  // null: it keeps every name
+  std::size_t start = 0;
+  MaskAt(const FileMask& m, const Text& top, TextView seps)
+      : mask(m.TakesEveryFile() && !m.LeavesOutFolders() ? nullptr : &m),
+        start(top.size() + (EndsInSeparator(top, seps) ? 0 : 1)) {}
+  TextView Below(TextView path) const {
+    return path.size() > start ? path.substr(start) : TextView();
+  }
+};
+
+// What the mask keeps of a sorted listing, as the indexes of its names kept.
+struct Kept {
+  std::vector<std::size_t> folders;
+  std::vector<std::size_t> files;
+  // `folder`: the listed folder below the searched one.
+  void Select(const FileMask& mask, TextView folder, const PackedListing& from) {
+    folders.clear();
+    files.clear();
+    for (std::size_t i = 0; i < from.folders.size(); ++i)
+      if (mask.TakesFolder(folder, from.folders[i])) folders.push_back(i);
+    for (std::size_t i = 0; i < from.files.size(); ++i)
+      if (mask.TakesFile(folder, from.files[i])) files.push_back(i);
+  }
+};
+
 // A sorted listing as a node keeps it until the walk is done with the folder: the folders'
 // numbers (when kept), the names' ends and units in one allocation of just their size. The
 // file system lists into the thread's own PackedListing, which keeps its buffers for the
-// next folder.
+// next folder. With `kept`, only the names it selects.
 class KeptListing {
  public:
   KeptListing() = default;
   // numbered: keep the numbers the listing gives its folders.
-  KeptListing(const PackedListing& from, bool numbered)
-      : folders_(from.folders.size()),
-        files_(from.files.size()),
-        numbered_(numbered && folders_ > 0 && from.folderNumbers.size() == folders_) {
+  KeptListing(const PackedListing& from, bool numbered, const Kept* kept = nullptr)
+      : folders_(kept ? kept->folders.size() : from.folders.size()),
+        files_(kept ? kept->files.size() : from.files.size()),
+        numbered_(numbered && folders_ > 0 &&
+                  from.folderNumbers.size() == from.folders.size()) {
     const std::size_t n = folders_ + files_;
     if (n == 0) return;
+    auto folderAt = [&](std::size_t i) { return kept ? kept->folders[i] : i; };
+    auto fileAt = [&](std::size_t i) { return kept ? kept->files[i] : i; };
     std::size_t units = 0;
-    for (std::size_t i = 0; i < folders_; ++i) units += from.folders[i].size();
-    for (std::size_t i = 0; i < files_; ++i) units += from.files[i].size();
+    for (std::size_t i = 0; i < folders_; ++i) units += from.folders[folderAt(i)].size();
+    for (std::size_t i = 0; i < files_; ++i) units += from.files[fileAt(i)].size();
     block_ = std::make_unique_for_overwrite<std::byte[]>(
         NumberBytes() + n * sizeof(std::size_t) + units * sizeof(char16_t));
     if (numbered_) {
       FileNumber* numbers = Numbers();
       for (std::size_t i = 0; i < folders_; ++i)
-        numbers[i] = from.folderNumbers[from.folders.AddedAt(i)];
+        numbers[i] = from.folderNumbers[from.folders.AddedAt(folderAt(i))];
     }
     std::size_t* ends = Ends();
     char16_t* to = Units();
     std::size_t at = 0, k = 0;
-    auto copy = [&](const NameList& names) {
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        TextView name = names[i];
+    auto copy = [&](const NameList& names, std::size_t count, auto indexAt) {
+      for (std::size_t i = 0; i < count; ++i) {
+        TextView name = names[indexAt(i)];
         std::copy(name.begin(), name.end(), to + at);
         at += name.size();
         ends[k++] = at;
       }
     };
-    copy(from.folders);
-    copy(from.files);
+    copy(from.folders, folders_, folderAt);
+    copy(from.files, files_, fileAt);
   }
 
   std::size_t Names() const { return folders_ + files_; }
@@ -238,10 +259,15 @@ class KeptListing {
 // after it, so that it does not stay behind for the rest of the walk.
 struct Scratch {
   static constexpr std::size_t kKeepUnits = std::size_t{1} << 20;
+  explicit Scratch(const MaskAt& m) : mask(m) {}
   PackedListing listing;
+  MaskAt mask;
+  Kept kept;
   void Trim() {
     if (listing.folders.UnitCapacity() > kKeepUnits) listing.folders = NameList();
     if (listing.files.UnitCapacity() > kKeepUnits) listing.files = NameList();
+    if (kept.folders.capacity() > kKeepUnits / 4) kept.folders = {};
+    if (kept.files.capacity() > kKeepUnits / 4) kept.files = {};
   }
 };
 
@@ -292,7 +318,12 @@ void ReadNode(FileSystem& fs, Node& node, Scratch& scratch) {
     SortNames(listing.folders);
     SortNames(listing.files);
     const bool vouched = node.known && listing.self.Known() && listing.self == NumberOf(node.id);
-    node.listing = KeptListing(listing, vouched);
+    if (scratch.mask.mask) {
+      scratch.kept.Select(*scratch.mask.mask, scratch.mask.Below(node.path), listing);
+      node.listing = KeptListing(listing, vouched, &scratch.kept);
+    } else {
+      node.listing = KeptListing(listing, vouched);
+    }
   }
   scratch.Trim();
 }
@@ -335,8 +366,9 @@ class Listers {
   static constexpr std::size_t kBudget = std::size_t{1} << 16;
   static constexpr std::size_t kResume = kBudget / 4 * 3;
 
-  Listers(FileSystem& fs, unsigned threads, const WalkStop& stop, TextView seps)
-      : fs_(fs), stop_(stop), seps_(seps) {
+  Listers(FileSystem& fs, unsigned threads, const WalkStop& stop, TextView seps,
+          const MaskAt& mask)
+      : fs_(fs), stop_(stop), seps_(seps), mask_(mask) {
     try {
       for (unsigned i = 0; i < threads; ++i) threads_.push_back(StartThread([this] { Work(); }));
     } catch (...) {
@@ -411,7 +443,7 @@ class Listers {
   }
 
   void Work() {
-    Scratch scratch;
+    Scratch scratch(mask_);
     for (;;) {
       std::shared_ptr<Node> node = Next();
       if (!node) return;
@@ -467,6 +499,7 @@ class Listers {
   FileSystem& fs_;
   const WalkStop& stop_;
   TextView seps_;
+  MaskAt mask_;
   Mutex mu_;
   ConditionVariable wake_;
   std::atomic<std::size_t> held_{0};
@@ -503,18 +536,34 @@ void Discard(std::shared_ptr<Node> node) {
 
 }  // namespace
 
-bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, unsigned listers,
-                    const WalkStop& stop) {
+bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit,
+                  const WalkStop& stop, const FileMask& fileMask) {
+  if (stop && stop()) return false;
+  PackedListing listing;
+  if (!fs.ListPacked(folder, listing)) return true;
+  SortNames(listing.files);
   const Text seps = WalkSeparators(fs.Separator());
+  Text path = folder;
+  if (fileMask.TakesEveryFile()) return VisitOwnFiles(path, listing.files, seps, visit);
+  Kept kept;
+  kept.Select(fileMask, TextView(), listing);
+  KeptListing own(listing, false, &kept);
+  return VisitOwnFiles(path, own.Files(), seps, visit);
+}
+
+bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit, unsigned listers,
+                    const WalkStop& stop, const FileMask& fileMask) {
+  const Text seps = WalkSeparators(fs.Separator());
+  const MaskAt mask(fileMask, top, seps);
   struct Frame {
     std::shared_ptr<Node> node;
     std::size_t next;  // children [0, next) are still to be visited, last first
     std::size_t pathSize;
   };
   std::unique_ptr<Listers> ahead;
-  if (listers) ahead = std::make_unique<Listers>(fs, listers, stop, seps);
+  if (listers) ahead = std::make_unique<Listers>(fs, listers, stop, seps, mask);
   FolderIdSet visited;
-  Scratch scratch;
+  Scratch scratch(mask);
   std::vector<Frame> stack;
   // Ends before the listing threads do (declared after them), and lets go of the tree
   // without recursion.

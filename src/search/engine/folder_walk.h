@@ -15,9 +15,15 @@
 //
 // A path is the folder path, the separator and the name; a folder path that ends in a
 // separator already (the root of a drive, "C:\") gets none added.
+//
+// The file mask (file_mask.h) sifts the names of each listing as it is listed, with their
+// place below the top folder: a folder it leaves out is never entered, listed or asked
+// for its identity, and a file it does not take is never given to the visitor; the order
+// of the rest is the same. The default mask takes everything and costs nothing.
 #include <functional>
 
 #include "common/text.h"
+#include "search/engine/file_mask.h"
 #include "search/engine/file_system.h"
 
 namespace pd::search::engine {
@@ -40,14 +46,15 @@ Text WalkTopPath(TextView folder, char16_t separator);
 // Both return false when the visitor or the stop ended the enumeration. A listing that
 // throws (no memory) is passed on to the caller.
 bool SearchFolder(FileSystem& fs, const Text& folder, const FileVisitor& visit,
-                  const WalkStop& stop = {});
+                  const WalkStop& stop = {}, const FileMask& mask = FileMask());
 // listers: threads that list folders ahead of the walk (0: the walk lists alone). The
 // order is the same either way: the walk only takes listings from them, and decides
 // itself, in its own order, which folders it walks. They go as far ahead as a bounded
 // number of listed names not yet walked allows. When a listing thread can't be made,
 // those made are ended and std::system_error is passed on.
 bool WalkFolderTree(FileSystem& fs, const Text& top, const FileVisitor& visit,
-                    unsigned listers = 0, const WalkStop& stop = {});
+                    unsigned listers = 0, const WalkStop& stop = {},
+                    const FileMask& mask = FileMask());
 
 // The listing order above; exposed for the tests.
 void SortNames(std::vector<Text>& names);

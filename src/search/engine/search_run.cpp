@@ -92,8 +92,10 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
         FileVisitor visit = [&](const Text& path) { return p.Add(path); };
         Text top = WalkTopPath(request_.path, fs_.Separator());
         switch (request_.kind) {
-          case PlaceKind::Tree: WalkFolderTree(fs_, top, visit, std::min(n, 4u), stopped); break;
-          case PlaceKind::Folder: SearchFolder(fs_, top, visit, stopped); break;
+          case PlaceKind::Tree:
+            WalkFolderTree(fs_, top, visit, std::min(n, 4u), stopped, request_.mask);
+            break;
+          case PlaceKind::Folder: SearchFolder(fs_, top, visit, stopped, request_.mask); break;
           case PlaceKind::File: visit(request_.path); break;
         }
       } catch (...) {

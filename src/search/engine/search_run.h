@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "search/engine/file_mask.h"
 #include "search/engine/file_system.h"
 #include "search/engine/hit_batch.h"
 #include "search/engine/line_matcher.h"
@@ -39,6 +40,9 @@ struct SearchRequest {
   // A file larger than this is split into pieces of about this size, searched by several
   // threads at once (tests make it small).
   std::uint64_t pieceBytes = 8u << 20;
+  // Which files of a folder or tree are searched and which folders are left out; a
+  // one-file search takes no notice of it.
+  FileMask mask;
 };
 
 struct SearchSink {

@@ -64,7 +64,16 @@ MemoryFileSystem::Folder* MemoryFileSystem::Find(const Text& path) {
   return it == folders_.end() ? nullptr : &it->second;
 }
 
+std::vector<Text> MemoryFileSystem::Listed() const {
+  std::lock_guard lock(listedMu_);
+  return listed_;
+}
+
 bool MemoryFileSystem::List(const Text& folder, FolderListing& out) {
+  {
+    std::lock_guard lock(listedMu_);
+    listed_.push_back(folder);
+  }
   out.folders.clear();
   out.files.clear();
   Folder* f = Find(folder);

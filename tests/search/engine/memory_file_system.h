@@ -2,12 +2,15 @@
 // A file system held in memory, for the walk-order and search-run tests: folders list
 // their entries in the order they were added, as a file system that does not sort would.
 // Its listings can also give file numbers, rightly or in the ways a file system can get
-// them wrong, and it counts how often it is asked for an identity.
+// them wrong, and it counts how often it is asked for an identity and keeps the paths it
+// was asked to list.
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "search/engine/file_system.h"
 
@@ -37,6 +40,8 @@ class MemoryFileSystem : public FileSystem {
   void Renumber(const Text& path, std::uint64_t volume, std::uint64_t number);
   void SetListedNumbers(ListedNumbers numbers) { numbers_ = numbers; }
   std::atomic<int> identifies{0};
+  // The paths List was asked for, in the order asked (several threads may list).
+  std::vector<Text> Listed() const;
 
   bool List(const Text& folder, FolderListing& out) override;
   // List's entries (so that a test's List is taken), with the numbers set.
@@ -59,6 +64,8 @@ class MemoryFileSystem : public FileSystem {
   std::map<Text, bool> locked_;
   std::uint64_t nextId_ = 1;
   ListedNumbers numbers_ = ListedNumbers::kNone;
+  mutable std::mutex listedMu_;
+  std::vector<Text> listed_;
 };
 
 }  // namespace pd::search::engine::test

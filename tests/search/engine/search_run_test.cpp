@@ -469,6 +469,37 @@ TEST(SearchRun, PlaceKinds) {
   }
 }
 
+// The mask sifts what the folder and tree searches hand to the scanning threads (the
+// scanned names are all they were given); a one-file search searches its file whatever
+// the mask says.
+TEST(SearchRun, TheMaskSiftsFolderAndTreeSearchesNotAOneFileSearch) {
+  MemoryFileSystem fs;
+  for (const char* f : {"T\\a.c", "T\\b.txt", "T\\sub\\c.c", "T\\skip\\d.c", "T\\sub\\skip\\e.c"})
+    fs.AddFile(FromUtf8(f), "hit");
+  struct Case {
+    PlaceKind kind;
+    const char* path;
+    std::vector<std::string> scanned;
+  };
+  const Case cases[] = {
+      {PlaceKind::Tree, "T", {"T\\sub\\c.c", "T\\a.c"}},
+      {PlaceKind::Folder, "T\\", {"T\\a.c"}},
+      {PlaceKind::File, "T\\b.txt", {"T\\b.txt"}},
+      {PlaceKind::File, "T\\skip\\d.c", {"T\\skip\\d.c"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    SearchRequest req{c.kind, FromUtf8(c.path), u"hit", {1}, 3};
+    req.mask = FileMask::Parse(u"*.c;#skip");
+    AbortFlag abort{0};
+    Collected got = RunOn(fs, std::move(req), abort);
+    EXPECT_EQ(got.scanned, c.scanned);
+    std::vector<std::string> entries;
+    for (const auto& f : c.scanned) entries.push_back(f + " //(1):{1}hit");
+    EXPECT_EQ(got.entries, entries);
+  }
+}
+
 TEST(SearchRun, ALockedFileIsPassedOver) {
   MemoryFileSystem fs;
   fs.AddFile(u"T\\a", "x");

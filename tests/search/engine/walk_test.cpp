@@ -18,13 +18,14 @@
 namespace pd::search::engine::test {
 namespace {
 
-std::vector<std::string> Walk(FileSystem& fs, const Text& top, bool tree, unsigned listers = 0) {
+std::vector<std::string> Walk(FileSystem& fs, const Text& top, bool tree, unsigned listers = 0,
+                              const FileMask& mask = FileMask()) {
   std::vector<std::string> out;
   FileVisitor v = [&](const Text& p) {
     out.push_back(ToUtf8(p));
     return true;
   };
-  if (tree) WalkFolderTree(fs, top, v, listers); else SearchFolder(fs, top, v);
+  if (tree) WalkFolderTree(fs, top, v, listers, {}, mask); else SearchFolder(fs, top, v, {}, mask);
   return out;
 }
 
@@ -528,6 +529,113 @@ TEST(FolderWalk, AListingThreadThatCantBeMadeIsReported) {
     threadStartsLeft = std::numeric_limits<std::int64_t>::max();
   }
   EXPECT_TRUE(WalkFolderTree(fs, u"T", visit, 4));
+}
+
+// The tree of the mask's walks: folders to leave out at several depths, a folder of one
+// name in two places, files of several kinds.
+void AddMaskTree(MemoryFileSystem& fs) {
+  for (const char* f : {"T\\a.c", "T\\a.h", "T\\b.txt", "T\\x.min.js", "T\\src\\m.c",
+                        "T\\src\\gen\\g.c", "T\\src\\gen\\deep\\d.c", "T\\node_modules\\n.c",
+                        "T\\lib\\node_modules\\p.c", "T\\lib\\node_modules\\sub\\q.c",
+                        "T\\lib\\l.c", "T\\gen\\top.c", "T\\docs\\r.md", "T\\docs\\sub\\s.md",
+                        "T\\.git\\config", "T\\.git\\objects\\o.c"})
+    fs.AddFile(FromUtf8(f), "x");
+}
+
+// The mask leaves the walk's order as it is and takes out what it does not take; a folder
+// it leaves out is never listed, whoever lists ahead, and the numbers listings give stay
+// with their folders (the walk asks no identity but the top's).
+TEST(FolderWalk, TheMaskSiftsTheTreeAndAFolderLeftOutIsNeverListed) {
+  struct Case {
+    const char* label;
+    Text mask;
+    std::set<std::string> files;     // all files of the tree but these
+    bool only;                       // or: these files only
+    std::vector<std::string> unlisted;
+  };
+  const Case cases[] = {
+      {"a folder left out at any depth", u"#node_modules",
+       {"T\\node_modules\\n.c", "T\\lib\\node_modules\\p.c", "T\\lib\\node_modules\\sub\\q.c"},
+       false,
+       {"T\\node_modules", "T\\lib\\node_modules", "T\\lib\\node_modules\\sub"}},
+      {"an anchored folder: only that one", u"#src\\gen",
+       {"T\\src\\gen\\g.c", "T\\src\\gen\\deep\\d.c"}, false,
+       {"T\\src\\gen", "T\\src\\gen\\deep"}},
+      {"a name: every folder of that name", u"#GEN",
+       {"T\\src\\gen\\g.c", "T\\src\\gen\\deep\\d.c", "T\\gen\\top.c"}, false,
+       {"T\\src\\gen", "T\\gen"}},
+      {"takes with files and folders left out", u"*.c;*.h;!*.min.js;#node_modules;#.git",
+       {"T\\a.c", "T\\a.h", "T\\src\\m.c", "T\\src\\gen\\g.c", "T\\src\\gen\\deep\\d.c",
+        "T\\lib\\l.c", "T\\gen\\top.c"},
+       true,
+       {"T\\node_modules", "T\\lib\\node_modules", "T\\.git", "T\\.git\\objects"}},
+      {"anchored files left out: only those directly there", u"!docs\\*.md",
+       {"T\\docs\\r.md"}, false, {}},
+      {"an anchored take beside a name's", u"docs\\*.md;*.h", {"T\\a.h", "T\\docs\\r.md"}, true, {}},
+      {"the empty mask", u"", {}, false, {}},
+      {"every name", u"*.*", {}, false, {}},
+  };
+  MemoryFileSystem plain;
+  AddMaskTree(plain);
+  const std::vector<std::string> all = Walk(plain, u"T", true);
+  std::set<std::string> folders;
+  for (const Text& f : plain.Listed()) folders.insert(ToUtf8(f));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + ": " + ToUtf8(c.mask));
+    std::vector<std::string> want;
+    for (const auto& f : all)
+      if (c.files.count(f) == c.only) want.push_back(f);
+    ASSERT_EQ(want.size(), c.only ? c.files.size() : all.size() - c.files.size())
+        << "every file named is in the tree";
+    for (ListedNumbers numbers : {ListedNumbers::kNone, ListedNumbers::kRight}) {
+      for (unsigned listers : {0u, 3u}) {
+        SCOPED_TRACE("listers " + std::to_string(listers) +
+                     (numbers == ListedNumbers::kRight ? ", numbers listed" : ""));
+        MemoryFileSystem fs;
+        AddMaskTree(fs);
+        fs.SetListedNumbers(numbers);
+        EXPECT_EQ(Walk(fs, u"T", true, listers, FileMask::Parse(c.mask)), want);
+        // Every folder listed once, but those left out and what they hold.
+        auto leftOut = [&](const std::string& f) {
+          return std::any_of(c.unlisted.begin(), c.unlisted.end(), [&](const std::string& u) {
+            return f == u || f.starts_with(u + "\\");
+          });
+        };
+        for (const std::string& u : c.unlisted)
+          ASSERT_TRUE(folders.count(u)) << u << " is a folder of the tree";
+        std::vector<std::string> wantListed, listed;
+        for (const auto& f : folders)
+          if (!leftOut(f)) wantListed.push_back(f);
+        for (const Text& l : fs.Listed()) listed.push_back(ToUtf8(l));
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, wantListed);
+        if (numbers == ListedNumbers::kRight) {
+          EXPECT_EQ(fs.identifies.load(), 1);
+        }
+      }
+    }
+  }
+}
+
+TEST(FolderWalk, TheMaskSiftsAFoldersOwnFiles) {
+  struct Case {
+    Text mask;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {u"*.c;*.h;!a.h", {"T\\a.c"}},
+      {u"\\*.txt", {"T\\b.txt"}},  // anchored at the folder itself
+      {u"src\\*.c", {}},           // nothing of the folder's own is below it
+      {u"#*", {"T\\a.c", "T\\a.h", "T\\b.txt", "T\\x.min.js"}},
+      {u"!*.MIN.JS", {"T\\a.c", "T\\a.h", "T\\b.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.mask));
+    MemoryFileSystem fs;
+    AddMaskTree(fs);
+    EXPECT_EQ(Walk(fs, u"T", false, 0, FileMask::Parse(c.mask)), c.want);
+    EXPECT_EQ(fs.Listed(), std::vector<Text>{u"T"});
+  }
 }
 
 }  // namespace
