@@ -14,6 +14,12 @@ struct MatchOptions {
   // with full-width katakana. Voiced and unvoiced, small and large kana stay apart; the
   // case choice applies on top.
   bool foldWidthKana = false;
+  // Whole words: a hit counts only where it continues no word on either side (see
+  // word_kind.h), checked on the decoded characters beside it.
+  bool wholeWord = false;
+  // The text is a regular expression (PCRE2, matched on each decoded line; see
+  // regex_matcher.h); its hits are the matches from left to right, not overlapping.
+  bool regex = false;
 
   bool IgnoresCase() const { return caseMode == 0; }
   bool Exact() const { return caseMode == 1; }
