@@ -37,7 +37,11 @@ class RegexMatcher {
 
   // The per-thread state a match needs (PCRE2's match data and JIT stack).
   class Scratch;
-  std::unique_ptr<Scratch> NewScratch() const;
+  struct ScratchDeleter {
+    void operator()(Scratch* s) const;
+  };
+  using ScratchPtr = std::unique_ptr<Scratch, ScratchDeleter>;
+  ScratchPtr NewScratch() const;
 
   // Fills `out` with the matches of line[0, n) (cleared first); false when the line
   // reached the limits (the matches before are kept).
