@@ -6,6 +6,8 @@
 #include "common/jisx0212.h"
 #include "search/engine/case_table.h"
 #include "search/engine/encoding_judge.h"
+#include "search/engine/regex_matcher.h"
+#include "search/engine/word_kind.h"
 #include "search/results/result_entry.h"
 
 namespace pd::search::engine::test {
@@ -128,7 +130,7 @@ std::vector<Text> SplitLines(TextView fileText) {
 }  // namespace
 
 HitList ReferenceSsfHits(TextView path, TextView fileText, TextView searchText, int caseMode,
-                         bool foldWidthKana, std::size_t lineTextUnits) {
+                         bool foldWidthKana, std::size_t lineTextUnits, bool wholeWord) {
   HitList hits;
   if (caseMode != 0 && caseMode != 1) return hits;
   Text wanted;
@@ -150,6 +152,7 @@ HitList ReferenceSsfHits(TextView path, TextView fileText, TextView searchText, 
         end += c.units;
       }
       if (folded != wanted) continue;
+      if (wholeWord && !IsWholeWord(l, j, end - j)) continue;
       hits.entries.push_back(ResultEntry(path, n + 1, j + 1, l.substr(0, lineTextUnits)));
       hits.lengths.push_back(end - j);
     }
@@ -160,6 +163,26 @@ HitList ReferenceSsfHits(TextView path, TextView fileText, TextView searchText, 
 std::vector<Text> ReferenceSsf(TextView path, TextView fileText, TextView searchText,
                                int caseMode, std::size_t lineTextUnits) {
   return ReferenceSsfHits(path, fileText, searchText, caseMode, false, lineTextUnits).entries;
+}
+
+HitList ReferenceRegexHits(TextView path, TextView fileText, TextView pattern,
+                           const MatchOptions& options, std::size_t lineTextUnits) {
+  HitList hits;
+  auto regex = RegexMatcher::Compile(pattern, options);
+  if (!regex || options.FindsNothing()) return hits;
+  auto scratch = regex->NewScratch();
+  std::vector<RegexMatcher::Match> found;
+  const std::vector<Text> lines = SplitLines(fileText);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const TextView l = lines[n];
+    regex->Matches(l.data(), l.size(), *scratch, found);
+    for (const auto& m : found) {
+      if (options.wholeWord && !IsWholeWord(l, m.from, m.length)) continue;
+      hits.entries.push_back(ResultEntry(path, n + 1, m.from + 1, l.substr(0, lineTextUnits)));
+      hits.lengths.push_back(m.length);
+    }
+  }
+  return hits;
 }
 
 namespace {
@@ -177,8 +200,6 @@ Text Utf16Units(std::string_view s, bool le) {
   return out;
 }
 
-// The UTF-16 reading of the first sample, by the rules: more NULs, two at least, in the
-// high halves of one order's units, and those units all text.
 // The UTF-16 byte order of a file's first sample: 1 LE, 2 BE, 0 none. The order whose
 // high halves hold two NULs at least and twice those of the low halves, whose units
 // have a line end or are half of them below 256, and of which one unit in 64 at most

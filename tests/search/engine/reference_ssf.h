@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "search/engine/match_options.h"
 
 namespace pd::search::engine::test {
 
@@ -27,13 +28,19 @@ struct HitList {
 // after it as one, where a voiced letter exists), then upper-cased in mode 0. A hit
 // begins at any place but a mark joined to the letter before it; the line is folded from
 // there until the folded text's length is reached, and the hit's length is the number of
-// line units that took.
+// line units that took. With wholeWord, a hit that continues a word on either side (see
+// word_kind.h) is left out.
 HitList ReferenceSsfHits(TextView path, TextView fileText, TextView searchText, int caseMode,
-                         bool foldWidthKana, std::size_t lineTextUnits);
+                         bool foldWidthKana, std::size_t lineTextUnits, bool wholeWord = false);
+
+// A regular expression matched on every line, decoded, by the same PCRE2 as the search's
+// (see regex_matcher.h), without a literal filter: what the search must give.
+HitList ReferenceRegexHits(TextView path, TextView fileText, TextView pattern,
+                           const MatchOptions& options, std::size_t lineTextUnits);
 
 // The whole file decoded by the plain rules, all at once: BOMs; NULs in the first
 // sampleBytes: UTF-16 when they read so, else a binary file; a JIS escape before any byte
-// above 0x7F (not in a binary file): ISO-2022-JP; otherwise the first non-ASCII byte's
+// above 0x7F (not in a binary file) whose sample the judge finds ISO-2022-JP; otherwise the first non-ASCII byte's
 // sample of sampleBytes decides UTF-8, EUC-JP (not in a binary file) or the code page
 // (through codepage::Decode).
 Text ReferenceDecode(std::string_view bytes, std::size_t sampleBytes);
