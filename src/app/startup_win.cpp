@@ -101,8 +101,6 @@ int RunPindrake() {
     app::WriteAppSettings(store, settings);
   };
   search::SearchCommands searches(results, chooser, AbortSearch);
-  // Each run reads the stored choice, as it reads the binary-file choice.
-  searches.foldWidthKana = [&store] { return app::ReadFoldWidthKana(store); };
   commands.search = [&searches](Form1& f, int entry) {
     searches.Run(entry, {f.hwnd(), f.ClipText(), f.CaseMode, f.ChooserBusy, f.SearchText,
                          f.Captions().targets[static_cast<std::size_t>(entry)]});

@@ -9,6 +9,7 @@
 #include "common/sync.h"
 #include "search/chooser/chooser_rules.h"
 #include "search/chooser/dir_list_wnd.h"
+#include "search/conditions/conditions_store_win.h"
 #include "search/engine/search_run.h"
 #include "search/engine/thread_start.h"
 
@@ -111,8 +112,6 @@ void SearchCommands::Run(int entry, SearchState state) {
     chooser_.ChooseDir(state.caption);
     chooser_.Show(state.owner);
     place = chooser_.GetDir();
-    state.caseMode = static_cast<std::int16_t>(
-        chooser::CaseModeFromStored(store_.GetInt(chooser::kRecSection, chooser::kCaseKey, 0)));
     state.chooserBusy = 0;
   } else if (entry == 2) {
     Choosing choosing(choosing_);
@@ -121,6 +120,15 @@ void SearchCommands::Run(int entry, SearchState state) {
     place = recentFolder ? recentFolder() : Text();
   }
   if (place.empty()) return;
+  // Read once, as the run starts: what the chooser stored at its OK, the settings and the
+  // results window's menu, for every kind of search alike.
+  const conditions::SearchConditions conditions = conditions::ReadConditions(store_);
+  state.caseMode = static_cast<std::int16_t>(conditions.options.caseMode);
+  if (const Text problem = conditions::PatternProblem(state.clipText, conditions); !problem.empty()) {
+    Choosing choosing(choosing_);  // no search starts under the box
+    ShowProgramMessage(results_.hwnd(), problem);
+    return;
+  }
 
   using engine::PlaceKind;
   PlaceKind kind = entry == 0 ? PlaceKind::Tree : entry == 2 ? PlaceKind::File : PlaceKind::Folder;
@@ -132,10 +140,12 @@ void SearchCommands::Run(int entry, SearchState state) {
     if (place.back() != u'\\') place.push_back(u'\\');
   }
   state.searchText = state.clipText;
-  StartScan(kind, place, state.searchText, state.caseMode);
+  // The mask is the folder chooser's: the recent-documents folder is searched whole.
+  StartScan(kind, place, state.searchText, conditions, folderEntry);
 }
 
-void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, int caseMode) {
+void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text,
+                               const conditions::SearchConditions& conditions, bool withMask) {
   StopRunning();  // a thread is never assigned over a running one
   // The length of a hit that comes without its own: case folding maps unit to unit, so
   // such a hit is as long as the search text (one found with width and kana as one has its
@@ -152,11 +162,8 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text, in
   request.kind = kind;
   request.path = std::move(place);
   request.searchText = std::move(text);
-  request.options.caseMode = caseMode;
-  // Read at every run, so that a changed setting holds from the next search on.
-  request.options.skipBinary = chooser::SkipBinaryFromStored(
-      store_.GetInt(chooser::kRecSection, chooser::kSkipBinaryKey, 0));
-  request.options.foldWidthKana = foldWidthKana && foldWidthKana();
+  request.options = conditions.options;
+  if (withMask) request.mask = conditions.Mask();
   SetTimer(hwnd(), kTitleTimer, kTitleIntervalMs, nullptr);
   WPARAM runId = ++runCount_;
   // The worker uses only what the channel holds: it outlives this object's interest in it.

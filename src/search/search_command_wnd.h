@@ -6,9 +6,10 @@
 // after a box when the run failed before its end. A new search stops a running one
 // without waiting for it: each run has its own stop flag, and a stopped run ends by itself.
 // While a command chooses its place (chooser or open dialog), or a box or dialog of the
-// results window is up, every search entry is refused. Each run reads the stored choice
-// "REC" "SkipBinary" (1: binary files give no hits; else, and by default, they are
-// searched like any file), and asks whether width and kana are found as one.
+// results window is up, every search entry is refused. Each run reads the stored
+// conditions once, as it starts (search/conditions): case, width and kana, binary files,
+// whole words, regular expression, and for the folder and tree searches the file mask. A
+// regular expression that does not compile is told in a box, and nothing is searched.
 #include <windows.h>
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include "common/text.h"
 #include "common/window_base_wnd.h"
 #include "search/chooser/choose_dir_wnd.h"
+#include "search/conditions/conditions.h"
 #include "search/engine/abort_flag.h"
 #include "search/engine/search_run.h"
 #include "search/results/results_wnd.h"
@@ -53,10 +55,6 @@ class SearchCommands : public WindowBase {
   std::function<void(std::optional<std::size_t> entriesSoFar)> progress;
   // A search that ended after every file with no entry: its text.
   std::function<void(const Text& searchText)> nothingFound;
-  // Asked as each run starts, so that a changed choice holds from the next search on:
-  // whether it finds full and half width, hiragana and katakana as one. Null: it does not.
-  std::function<bool()> foldWidthKana;
-
   // Hooks for tests: where entry 2 takes its file and entry 3 its folder.
   std::function<Text(HWND owner)> chooseFile;
   std::function<Text()> recentFolder;
@@ -72,7 +70,8 @@ class SearchCommands : public WindowBase {
     std::thread thread;
   };
   void StopRunning();
-  void StartScan(engine::PlaceKind kind, Text place, Text text, int caseMode);
+  void StartScan(engine::PlaceKind kind, Text place, Text text, const conditions::SearchConditions& conditions,
+                 bool withMask);
   // Moves the waiting hits into the list and, when it is due, names the file being scanned.
   void Drain();
   void Finish(engine::RunEnd end);

@@ -1,14 +1,15 @@
 // pdsearch: runs one search the way the program does and prints its entries.
-//   pdsearch [--tree | --folder | --file] [--ignore-case] [--fold] [--skip-binary] [--threads N]
-//            [--mask TEXT] [--report-memory] (--text TEXT | --text-file FILE) PATH
+//   pdsearch [--tree | --folder | --file] [CONDITIONS] [--threads N] [--report-memory]
+//            (--text TEXT | --text-file FILE) PATH
 // Prints every ResultEntry in results-list order, one a line, UTF-8, LF after each.
 // Exit 0 whether or not anything was found, 1 when the search failed before its end (the
-// list is then incomplete; a message says so on stderr), 2 on a usage error.
-// --fold finds full-width and half-width forms, hiragana and katakana as one.
-// --skip-binary leaves binary files out (a NUL in their first bytes, and no UTF-16 reading):
-// they give no entries. Without it they are searched like any other file.
-// --mask takes a file mask (search/engine/file_mask.h), such as "*.c;*.h;!*.min.js;#.git",
-// for --tree and --folder; --file searches its file whatever the mask.
+// list is then incomplete; a message says so on stderr), 2 on a usage error or a regular
+// expression that does not compile (its message on stderr; nothing is searched).
+// The conditions are the flags of the program's conditions table (search/conditions):
+// --ignore-case, --fold (width and kana as one), --skip-binary (binary files give no
+// entries), --word, --regex, --mask TEXT (search/engine/file_mask.h, for --tree and
+// --folder; --file searches its file whatever the mask). Without one, the text is found
+// exactly as written, in every file.
 // --report-memory prints the process's peak memory on stderr at the end.
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "common/file_name_bytes.h"
 #include "common/text.h"
 #include "common/utf8.h"
+#include "search/conditions/conditions.h"
 #include "search/results/result_entry.h"
 #include "search/engine/search_run.h"
 
@@ -82,18 +84,19 @@ bool ReadTextFile(const std::string& path, pd::Text& out) {
 
 int Usage(const char* why) {
   std::fprintf(stderr,
-               "pdsearch: %s\nusage: pdsearch [--tree | --folder | --file] [--ignore-case] "
-               "[--fold] [--skip-binary] [--threads N] [--mask TEXT] [--report-memory] "
-               "(--text TEXT | --text-file FILE) "
-               "PATH\n",
-               why);
+               "pdsearch: %s\nusage: pdsearch [--tree | --folder | --file] %s [--threads N] "
+               "[--report-memory] (--text TEXT | --text-file FILE) PATH\n",
+               why, pd::search::conditions::CommandFlagsUsage().c_str());
   return 2;
 }
 
 int Main(const std::vector<std::string>& args) {
   using namespace pd::search::engine;
   using pd::search::results::AppendResultEntry;
+  namespace conditions = pd::search::conditions;
   SearchRequest req;
+  conditions::SearchConditions conds = conditions::CommandLineDefaults();
+  const std::vector<std::string_view> views(args.begin(), args.end());
   bool haveText = false;
   std::string path;
   bool havePath = false;
@@ -106,7 +109,10 @@ int Main(const std::vector<std::string>& args) {
       return true;
     };
     std::string v;
-    if (a == "--tree") {
+    bool missingValue = false;
+    if (conditions::ApplyCommandFlag(views, i, conds, missingValue)) {
+      if (missingValue) return Usage((a + " needs a value").c_str());
+    } else if (a == "--tree") {
       req.kind = PlaceKind::Tree;
     } else if (a == "--folder") {
       req.kind = PlaceKind::Folder;
@@ -114,21 +120,12 @@ int Main(const std::vector<std::string>& args) {
       req.kind = PlaceKind::File;
     } else if (a == "--report-memory") {
       reportMemory = true;
-    } else if (a == "--ignore-case") {
-      req.options.caseMode = 0;
-    } else if (a == "--fold") {
-      req.options.foldWidthKana = true;
-    } else if (a == "--skip-binary") {
-      req.options.skipBinary = true;
     } else if (a == "--threads") {
       if (!value(v)) return Usage("--threads needs a number");
       char* end = nullptr;
       long n = std::strtol(v.c_str(), &end, 10);
       if (v.empty() || *end || n < 1 || n > 1024) return Usage("bad thread count");
       req.threads = static_cast<unsigned>(n);
-    } else if (a == "--mask") {
-      if (!value(v)) return Usage("--mask needs a mask");
-      req.mask = FileMask::Parse(pd::FromUtf8(v));
     } else if (a == "--text") {
       if (!value(v)) return Usage("--text needs a text");
       req.searchText = pd::FromUtf8(v);
@@ -148,6 +145,12 @@ int Main(const std::vector<std::string>& args) {
   }
   if (!haveText) return Usage("no search text");
   if (!havePath) return Usage("no path");
+  if (const pd::Text problem = conditions::PatternProblem(req.searchText, conds); !problem.empty()) {
+    std::fprintf(stderr, "pdsearch: %s\n", pd::ToUtf8(problem).c_str());
+    return 2;
+  }
+  req.options = conds.options;
+  req.mask = conds.Mask();
 #if defined(_WIN32)
   req.path = pd::FromUtf8(path);
 #else

@@ -272,36 +272,56 @@ TEST_F(SearchCommandTest, EachRunLeavesBinaryFilesOutOnlyWhenTheStoreSaysSo) {
   }
 }
 
-// Each run asks whether width and kana are found as one (the rows follow one another on
-// one SearchCommands): the full-width search text finds the ASCII line only when it is so.
-TEST_F(SearchCommandTest, EachRunFindsWidthAndKanaAsOneOnlyWhenItsHookSaysSo) {
+// Each run reads the stored width-and-kana choice (the rows follow one another on one
+// SearchCommands): the full-width search text finds the ASCII line only when it is on.
+TEST_F(SearchCommandTest, EachRunFindsWidthAndKanaAsOneOnlyWhenTheStoreSaysSo) {
   dir.WriteFile(L"fold\\a.txt", "x\r\nid: ABC-123\r\n");
   const Text folder = ToText(dir.path()) + u"fold\\";
   const Text entry = folder + u"a.txt //(2):{5}id: ABC-123";
   const struct Row {
     const char* label;
-    std::optional<bool> fold;  // nothing: no hook
+    int stored;
     bool found;
-  } rows[] = {
-      {"no hook", std::nullopt, false},
-      {"on", true, true},
-      {"off", false, false},
-      {"on again", true, true},
-  };
+  } rows[] = {{"nothing stored", -1, false}, {"on", 1, true}, {"off", 0, false}, {"on again", 1, true},
+              {"2 is off", 2, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    int asked = 0;
-    searches.foldWidthKana = nullptr;
-    if (row.fold) searches.foldWidthKana = [&, on = *row.fold] {
-      ++asked;
-      return on;
-    };
+    if (row.stored >= 0) ASSERT_TRUE(store.Fresh().SetInt(u"Settings", u"FoldWidthKana", row.stored));
     ChooserAnswer answer(chooser, ToWide(folder));
     RunEntry(1, u"ＡＢＣ－１２３");
     ASSERT_TRUE(answer.answered());
     EXPECT_EQ(Entries(), row.found ? std::vector<Text>{entry} : std::vector<Text>{});
-    EXPECT_EQ(asked, row.fold ? 1 : 0);
   }
+}
+
+// A regular expression that does not compile: a box with PCRE2's message and its place,
+// and nothing searched, for a folder search as for a one-file search.
+TEST_F(SearchCommandTest, ABadRegularExpressionIsToldAndNothingIsSearched) {
+  MakeExampleTree();
+  ASSERT_TRUE(store.Fresh().SetInt(u"REC", u"Regex", 1));
+  const struct Row {
+    int entry;
+    const char16_t* text;
+    const char* why;
+  } rows[] = {{1, u"(", "folder"}, {2, u"needle(", "file"}};
+  searches.chooseFile = [&](HWND) { return T() + u"t.txt"; };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    DialogDriver boxes({{L"P i n d r a k e", PressOk}});
+    ChooserAnswer answer(chooser, ToWide(T()));
+    RunEntry(row.entry, row.text);
+    ASSERT_EQ(boxes.Taken().size(), 1u);
+    EXPECT_TRUE(boxes.Unexpected().empty());
+    const std::wstring boxText = boxes.Taken()[0].text;
+    EXPECT_NE(boxText.find(L"正規表現が正しくありません: "), std::wstring::npos) << ToUtf8(ToText(boxText.c_str()));
+    EXPECT_NE(boxText.find(L"(位置 " + std::to_wstring(Text(row.text).size() + 1) + L")"), std::wstring::npos)
+        << ToUtf8(ToText(boxText.c_str()));
+    EXPECT_TRUE(Entries().empty());
+  }
+  // The same text as a plain text is searched.
+  ASSERT_TRUE(store.Fresh().SetInt(u"REC", u"Regex", 0));
+  RunEntry(2, u"needle");
+  EXPECT_EQ(Entries().size(), 1u);
 }
 
 // A search entry chosen from the tray while a box of the results window is up.
