@@ -3,6 +3,7 @@
 #include "common/files110_win.h"
 #include "common/wide_win.h"
 #include "search/chooser/chooser_rules.h"
+#include "search/conditions/conditions_store_win.h"
 
 namespace pd::search::chooser {
 
@@ -11,10 +12,15 @@ namespace {
 constexpr wchar_t kClassName[] = L"Pindrake.frmChooseDir";
 
 // Control ids; 1 and 2 stay free, they are what Enter and Escape send.
-enum : int { kText1 = 101, kDir1, kDrive1, kCheck1, kList1, kCommand1, kCommand2 };
+enum : int { kText1 = 101, kDir1, kDrive1, kCheck1, kList1, kCommand1, kCommand2, kMaskLabel, kMask,
+             kConditionBoxes };
 
-// Places in twips of the client area.
-constexpr TwipsRect kClientSize{0, 0, 5040, 3195};
+// Places in twips of the client area; the conditions' row below the rest.
+constexpr TwipsRect kClientSize{0, 0, 6360, 3660};
+constexpr TwipsRect kMaskLabelPlace{120, 3285, 1080, 255};
+constexpr TwipsRect kMaskPlace{1200, 3240, 2400, 2400};  // with its dropped list
+constexpr int kConditionBoxLeft = 3720, kConditionBoxWidth = 1260;
+constexpr TwipsRect kConditionBoxPlace{kConditionBoxLeft, 3270, kConditionBoxWidth, 300};
 constexpr TwipsRect kText1Place{120, 120, 4695, 270};
 constexpr TwipsRect kDir1Place{120, 480, 2295, 2190};
 constexpr TwipsRect kDrive1Place{120, 2760, 2295, 300};
@@ -47,6 +53,7 @@ void frmChooseDir::ChooseDir(TextView szTitle) {
   SetText1(StoredFolder());
   dir1_->SetPath(Text1Text());
   drive1_->SetDrive(chooser::DrivePart(dir1_->Path()));
+  ShowConditions();
 }
 
 void frmChooseDir::Show(HWND owner) {
@@ -90,8 +97,9 @@ bool frmChooseDir::CreateWindowAndControls() {
                          kCommand1Place);
   command2_ = AddControl(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, kQuietControl, kCommand2,
                          kCommand2Place);
+  MakeConditionRow();
   if (!text1_ || !dir1_->hwnd() || !drive1_->hwnd() || !check1_ || !list1_ || !command1_ ||
-      !command2_) {
+      !command2_ || !mask_) {
     DestroyWindow(hwnd());
     return false;
   }
@@ -99,6 +107,55 @@ bool frmChooseDir::CreateWindowAndControls() {
   drive1_->OnChange = [this] { OnDriveChange(); };
   CreationSteps();
   return true;
+}
+
+void frmChooseDir::MakeConditionRow() {
+  // After today's controls in the Tab order: the mask's label just before its box, so that
+  // its access key leads there, then a box per flag row that the chooser shows.
+  const conditions::ConditionRow* maskRow = conditions::FindRow(kRecSection, u"Mask");
+  AddControl(L"STATIC", ToWide(maskRow ? maskRow->caption : TextView()).c_str(), SS_LEFT, kQuietControl,
+             kMaskLabel, kMaskLabelPlace);
+  mask_ = AddControl(L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, kQuietControl,
+                     kMask, kMaskPlace);
+  TwipsRect place = kConditionBoxPlace;
+  int id = kConditionBoxes;
+  for (const conditions::ConditionRow& row : conditions::ConditionTable()) {
+    if (row.type != conditions::ConditionType::Flag || !(row.places & conditions::kInChooserRow)) continue;
+    HWND box = AddControl(L"BUTTON", ToWide(row.caption).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX, kQuietControl,
+                          id++, place);
+    conditionBoxes_.emplace_back(&row, box);
+    place.left += kConditionBoxWidth;
+  }
+}
+
+HWND frmChooseDir::ConditionBox(const conditions::ConditionRow& row) const {
+  for (const auto& [shown, box] : conditionBoxes_)
+    if (shown == &row) return box;
+  return nullptr;
+}
+
+void frmChooseDir::ShowConditions() {
+  // What the searches will use, as the store holds it now (the settings dialog and the
+  // results window's menu change it too).
+  const conditions::SearchConditions stored = conditions::ReadConditions(store_);
+  for (const auto& [row, box] : conditionBoxes_)
+    SendMessageW(box, BM_SETCHECK, row->isOn(stored) ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(mask_, CB_RESETCONTENT, 0, 0);
+  for (const Text& entry : conditions::ReadMaskHistory(store_))
+    SendMessageW(mask_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(entry).c_str()));
+  SetWindowTextW(mask_, ToWide(stored.mask).c_str());
+}
+
+void frmChooseDir::StoreConditions() {
+  conditions::SearchConditions chosen = conditions::ReadConditions(store_);
+  for (const auto& [row, box] : conditionBoxes_) {
+    row->turn(chosen, SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    conditions::WriteCondition(store_, *row, chosen);
+  }
+  chosen.mask = WindowTextOf(mask_);
+  if (const conditions::ConditionRow* maskRow = conditions::FindRow(kRecSection, u"Mask"))
+    conditions::WriteCondition(store_, *maskRow, chosen);
+  conditions::WriteMaskHistory(store_, conditions::MaskHistoryWith(conditions::ReadMaskHistory(store_), chosen.mask));
 }
 
 void frmChooseDir::CreationSteps() {
@@ -130,6 +187,7 @@ void frmChooseDir::Confirm() {
   std::wstring item = ToWide(folder);
   SendMessageW(list1_, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   ChosenDir = folder;
+  StoreConditions();
   // Written now as well: the program's exit destroys no window.
   WriteHistory();
   ShowWindow(hwnd(), SW_HIDE);
@@ -211,7 +269,8 @@ LRESULT frmChooseDir::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void frmChooseDir::OnDestroyed() {
-  text1_ = check1_ = list1_ = command1_ = command2_ = lastFocus_ = nullptr;
+  text1_ = check1_ = list1_ = command1_ = command2_ = mask_ = lastFocus_ = nullptr;
+  conditionBoxes_.clear();
   history_.clear();  // the next window reads it back from the store
   dir1_.reset();
   drive1_.reset();

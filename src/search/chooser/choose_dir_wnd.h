@@ -1,7 +1,9 @@
 #pragma once
 // frmChooseDir: the folder chooser of the folder searches. It offers the folder (typed,
 // browsed or picked from the history), the case choice, and remembers the last confirmed
-// folder, the case choice and the history in the settings store.
+// folder, the case choice and the history in the settings store. Below them, one row of
+// the conditions table's chooser conditions: the file mask with its history (an editable
+// drop-down) and the check boxes, stored at OK.
 //
 // Use: ChooseDir(title); Show(owner) (modal); GetDir() gives the folder, "" for nothing.
 // The case choice is read from the store afterwards: "REC" "O-o" as an integer.
@@ -16,6 +18,7 @@
 #include "common/window_base_wnd.h"
 #include "search/chooser/dir_list_wnd.h"
 #include "search/chooser/drive_list_wnd.h"
+#include "search/conditions/conditions.h"
 
 namespace pd::search::chooser {
 
@@ -49,6 +52,10 @@ class frmChooseDir : public WindowBase {
   HWND List1() const { return list1_; }
   HWND Command1() const { return command1_; }
   HWND Command2() const { return command2_; }
+  // The row of conditions: the mask's drop-down, and a check box per flag row of the
+  // table shown in the chooser (null for the others).
+  HWND Mask() const { return mask_; }
+  HWND ConditionBox(const conditions::ConditionRow& row) const;
   const std::vector<Text>& History() const { return history_; }
   const SettingsStore& Store() const { return store_; }
 
@@ -65,6 +72,9 @@ class frmChooseDir : public WindowBase {
   void Cancel();
   void PickFromHistory();
   void StoreCaseChoice();
+  void MakeConditionRow();
+  void ShowConditions();
+  void StoreConditions();
   void WriteHistory();
   void OnText1Change();
   void OnDriveChange();
@@ -79,6 +89,8 @@ class frmChooseDir : public WindowBase {
   std::unique_ptr<DriveList> drive1_;
   HWND text1_ = nullptr, check1_ = nullptr, list1_ = nullptr;
   HWND command1_ = nullptr, command2_ = nullptr;
+  HWND mask_ = nullptr;
+  std::vector<std::pair<const conditions::ConditionRow*, HWND>> conditionBoxes_;
   HWND lastFocus_ = nullptr;
   bool quiet_ = false;  // set while the object goes away: no handler runs then
 };

@@ -1,4 +1,5 @@
 #include "search/chooser/choose_dir_wnd.h"
+#include "search/conditions/conditions_store_win.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +123,8 @@ TEST_F(ChooseDirDialog, FirstDialogShowsTheProgramFolderAndLooksAsDesigned) {
   auto px = [&](int twips) { return TwipsToPixels(twips, dpi); };
   RECT client;
   GetClientRect(dialog.hwnd(), &client);
-  EXPECT_EQ(client.right, px(5040));
-  EXPECT_EQ(client.bottom, px(3195));
+  EXPECT_EQ(client.right, px(6360));  // wide enough for the conditions' row below the rest
+  EXPECT_EQ(client.bottom, px(3660));
 
   struct Row {
     const char* label;
@@ -291,6 +292,72 @@ TEST_F(ChooseDirDialog, CancelGivesNothingButKeepsTheCaseChoice) {
   EXPECT_TRUE(Checked(second.Check1()));
   ClickBox(second.Check1());
   EXPECT_EQ(store.Fresh().Get(kRecSection, kCaseKey), u"0");
+}
+
+// The conditions' row: after today's controls in the Tab order, its values stored at OK
+// only, the mask into a history of ten, newest first, each mask once.
+TEST_F(ChooseDirDialog, ConditionsRowTabOrderAndStoredAtOk) {
+  namespace cond = search::conditions;
+  const cond::ConditionRow* word = cond::FindRow(u"REC", u"Word");
+  const cond::ConditionRow* regex = cond::FindRow(u"REC", u"Regex");
+  ASSERT_TRUE(word && regex);
+  for (int i = 0; i < 10; ++i) store.Fresh().Set(cond::kMaskHistorySection, chooser::HistoryKey(i), u"*.m" + chooser::HistoryKey(i));
+  frmChooseDir dialog(store.Fresh(), NoFinalSeparator(files.path()));
+  dialog.ChooseDir(u"title");
+  HWND wordBox = dialog.ConditionBox(*word), regexBox = dialog.ConditionBox(*regex);
+  ASSERT_TRUE(dialog.Mask() && wordBox && regexBox);
+  EXPECT_EQ(test::ShownText(wordBox), u"単語単位(&W)");
+  EXPECT_EQ(test::ShownText(regexBox), u"正規表現(&R)");
+  EXPECT_EQ(test::ShownText(GetWindow(dialog.Mask(), GW_HWNDPREV)), u"ファイル(&M):");
+  EXPECT_EQ(SendMessageW(dialog.Mask(), CB_GETCOUNT, 0, 0), 10);
+  // Tab order: Command2, then the mask's box (its label takes no Tab), the boxes, round to Text1.
+  HWND order[] = {dialog.Command2(), dialog.Mask(), wordBox, regexBox, dialog.Text1()};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    EXPECT_EQ(GetNextDlgTabItem(dialog.hwnd(), order[i], FALSE), order[i + 1]) << i;
+
+  ModalScript::Run(dialog, owner.hwnd(), {
+      [&] { test::TypeInto(dialog.Text1(), ToText(files.path())); },
+      [&] {
+        SetWindowTextW(dialog.Mask(), L"*.m5");
+        ClickBox(wordBox);
+        EXPECT_EQ(store.Fresh().Get(u"REC", u"Word", u"none"), u"none") << "stored at OK, not at the click";
+      },
+      [&] { Click(dialog.Command1()); },
+  });
+  const cond::SearchConditions stored = cond::ReadConditions(store.Fresh());
+  EXPECT_TRUE(stored.options.wholeWord);
+  EXPECT_FALSE(stored.options.regex);
+  EXPECT_EQ(stored.mask, u"*.m5");
+  EXPECT_EQ(cond::ReadMaskHistory(store.Fresh()),
+            (std::vector<Text>{u"*.m5", u"*.m0", u"*.m1", u"*.m2", u"*.m3", u"*.m4", u"*.m6", u"*.m7", u"*.m8", u"*.m9"}));
+
+  // A new mask pushes the oldest out; the boxes show the stored choices when shown again.
+  dialog.ChooseDir(u"again");
+  EXPECT_TRUE(Checked(wordBox));
+  EXPECT_EQ(test::ShownText(dialog.Mask()), u"*.m5");
+  ModalScript::Run(dialog, owner.hwnd(), {
+      [&] {
+        SetWindowTextW(dialog.Mask(), L"*.txt;#skip");
+        ClickBox(regexBox);
+      },
+      [&] { Click(dialog.Command1()); },
+  });
+  EXPECT_TRUE(cond::ReadConditions(store.Fresh()).options.regex);
+  const std::vector<Text> history = cond::ReadMaskHistory(store.Fresh());
+  ASSERT_EQ(history.size(), 10u);
+  EXPECT_EQ(history.front(), u"*.txt;#skip");
+  EXPECT_EQ(history.back(), u"*.m8");
+  // Cancel stores none of them.
+  dialog.ChooseDir(u"cancel");
+  ModalScript::Run(dialog, owner.hwnd(), {
+      [&] {
+        ClickBox(wordBox);
+        SetWindowTextW(dialog.Mask(), L"*.no");
+      },
+      [&] { Click(dialog.Command2()); },
+  });
+  EXPECT_TRUE(cond::ReadConditions(store.Fresh()).options.wholeWord);
+  EXPECT_EQ(cond::ReadConditions(store.Fresh()).mask, u"*.txt;#skip");
 }
 
 TEST_F(ChooseDirDialog, SameFolderConfirmedTwiceStandsTwice) {
