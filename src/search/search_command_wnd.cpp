@@ -121,9 +121,12 @@ void SearchCommands::Run(int entry, SearchState state) {
   }
   if (place.empty()) return;
   // Read once, as the run starts: what the chooser stored at its OK, the settings and the
-  // results window's menu, for every kind of search alike.
-  const conditions::SearchConditions conditions = conditions::ReadConditions(store_);
-  state.caseMode = static_cast<std::int16_t>(conditions.options.caseMode);
+  // results window's menu, for every kind of search alike; but the case, which a folder
+  // search takes from the store into the main window's CaseMode and the other searches
+  // from there (before any folder search, regardless of case).
+  conditions::SearchConditions conditions = conditions::ReadConditions(store_);
+  if (folderEntry) state.caseMode = static_cast<std::int16_t>(conditions.options.caseMode);
+  else conditions.options.caseMode = state.caseMode;
   if (const Text problem = conditions::PatternProblem(state.clipText, conditions); !problem.empty()) {
     Choosing choosing(choosing_);  // no search starts under the box
     ShowProgramMessage(results_.hwnd(), problem);

@@ -198,9 +198,10 @@ TEST_F(SearchCommandTest, FileSearchUsesTheCaseChoiceOfTheLastFolderRun) {
   MakeExampleTree();
   Text file = T() + u"t.txt";
   searches.chooseFile = [&](HWND) { return file; };
-  RunEntry(2, u"NEEDLE");  // no folder run yet: regardless of case
-  EXPECT_EQ(Entries(), std::vector<Text>{file + u" //(1):{1}needle in T"});
+  // The stored choice is exact, but no folder run has taken it yet: regardless of case.
   store.Fresh().SetInt(u"REC", u"O-o", 1);
+  RunEntry(2, u"NEEDLE");
+  EXPECT_EQ(Entries(), std::vector<Text>{file + u" //(1):{1}needle in T"});
   ChooserAnswer answer(chooser, ToWide(T()));
   RunEntry(1, u"NEEDLE");  // loads the exact case choice
   EXPECT_EQ(caseMode, 1);
