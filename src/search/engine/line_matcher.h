@@ -174,6 +174,9 @@ class LineMatcher {
   bool RefillRaw(RawScan& s);  // false on a read error (the scan is not yet ended)
   bool ReadFileStart(RawScan& s);
   bool JudgeStart(RawScan& s);
+  // The scan goes on in `enc`, by its filters; when it has none, the rest from b[pos] on
+  // is handed over to the decoding.
+  bool UseEncoding(RawScan& s, Encoding enc);
   bool CollectWholeFile(RawScan& s, RawTurn& t);
   bool DecideRawEncoding(RawScan& s, RawTurn& t);
   bool CutAtLine(RawScan& s, RawTurn& t);

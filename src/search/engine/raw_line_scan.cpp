@@ -158,15 +158,18 @@ bool LineMatcher::JudgeStart(RawScan& s) {
     return false;
   }
   if (start.encoding == Encoding::Utf8) {
-    s.enc = Encoding::Utf8;
     s.pos = start.markLength;
-    s.filters = s.plan.For(s.enc);
-    if (!s.filters) {
-      HandOver(s, s.pos, false);
-      return false;
-    }
+    return UseEncoding(s, Encoding::Utf8);
   }
   return true;
+}
+
+bool LineMatcher::UseEncoding(RawScan& s, Encoding enc) {
+  s.enc = enc;
+  s.filters = s.plan.For(enc);
+  if (s.filters) return true;
+  HandOver(s, s.pos, false);
+  return false;
 }
 
 // A file read whole that holds no candidate has no hit, whatever its encoding: it is
@@ -236,13 +239,7 @@ bool LineMatcher::DecideRawEncoding(RawScan& s, RawTurn& t) {
   }
   // The lines before it are ASCII, which reads the same. ISO-2022-JP, which has no
   // filters, is decoded from there.
-  s.enc = d.encoding;
-  s.filters = s.plan.For(s.enc);
-  if (!s.filters) {
-    HandOver(s, s.pos, false);
-    return false;
-  }
-  return true;
+  return UseEncoding(s, d.encoding);
 }
 
 // The turn takes the complete lines up to the limit; where a lead byte takes a line end,
