@@ -76,4 +76,24 @@ Encoding JudgeSample(const unsigned char* p, std::size_t n, bool euc) {
   return Encoding::CodePage;
 }
 
+OpenEncoding DecideOpenEncoding(const unsigned char* p, std::size_t from, std::size_t to,
+                                std::size_t have, bool last, bool textRules,
+                                std::size_t sampleBytes, bool& escapesText) {
+  using Kind = DecidingByte::Kind;
+  for (;;) {
+    const DecidingByte d = FindDecidingByte(p, from, to, have, last, textRules && !escapesText);
+    const std::size_t f = d.at;
+    if (d.kind == Kind::None) return {OpenEncoding::Kind::Open, f};
+    if (d.kind == Kind::CutEscape || (have - f < sampleBytes && !last))
+      return {OpenEncoding::Kind::Waits, f};
+    const std::size_t sample = have - f < sampleBytes ? have - f : sampleBytes;
+    if (d.kind == Kind::NonAscii)
+      return {OpenEncoding::Kind::Decided, f, JudgeSample(p + f, sample, textRules)};
+    if (SampleIsIso2022Jp(p + f, sample))
+      return {OpenEncoding::Kind::Decided, f, Encoding::Iso2022Jp};
+    escapesText = true;  // looked for again from the same byte, as a character
+    from = f;
+  }
+}
+
 }  // namespace pd::search::engine

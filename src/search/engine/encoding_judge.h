@@ -61,4 +61,23 @@ DecidingByte FindDecidingByte(const unsigned char* p, std::size_t from, std::siz
 // page.
 Encoding JudgeSample(const unsigned char* p, std::size_t n, bool euc);
 
+// The step that decides an open encoding, the decoder's and the raw scan's alike: the
+// deciding byte in p[from, to) (see FindDecidingByte), then the sample there once it is
+// held whole (`sampleBytes`, or all up to the end of the file when `last`). A JIS escape
+// whose sample is no ISO-2022-JP sets escapesText, and the bytes after it are looked at
+// on, the escape a character. `textRules`: escapes and EUC-JP count (not in a binary file).
+struct OpenEncoding {
+  enum class Kind {
+    Open,     // p[from, to) is ASCII, escapes that are characters included; at == to
+    Waits,    // at `at`: an escape cut at the end of the bytes held, or a sample not all held
+    Decided,  // `encoding`, from `at` on (the bytes before it are ASCII)
+  };
+  Kind kind;
+  std::size_t at;
+  Encoding encoding = Encoding::Undecided;
+};
+OpenEncoding DecideOpenEncoding(const unsigned char* p, std::size_t from, std::size_t to,
+                                std::size_t have, bool last, bool textRules,
+                                std::size_t sampleBytes, bool& escapesText);
+
 }  // namespace pd::search::engine

@@ -38,23 +38,14 @@ FileDecoder::Progress FileDecoder::Decode(const unsigned char* p, std::size_t n,
   if (encoding_ == Encoding::Undecided && !codePage_.AsciiSame()) encoding_ = Encoding::CodePage;
   // The text rules look at escapes and EUC-JP; a binary file is read by the code page's.
   const bool textRules = !binary_ && euc_;
-  while (encoding_ == Encoding::Undecided) {
-    using Kind = DecidingByte::Kind;
-    const DecidingByte d = FindDecidingByte(p, read, n, n, last, textRules && !escapesText_);
+  if (encoding_ == Encoding::Undecided) {
+    const OpenEncoding d =
+        DecideOpenEncoding(p, 0, n, n, last, textRules, sampleBytes_, escapesText_);
     // All of it is ASCII, escapes that are characters included.
-    WidenAscii(p + read, d.at - read, out + written);
-    written += d.at - read;
-    read = d.at;
-    if (d.kind == Kind::None || d.kind == Kind::CutEscape) return {skipped + read, written};
-    if (n - read < sampleBytes_ && !last) return {skipped + read, written};
-    const std::size_t sample = n - read < sampleBytes_ ? n - read : sampleBytes_;
-    if (d.kind == Kind::NonAscii) {
-      encoding_ = JudgeSample(p + read, sample, textRules);
-    } else if (SampleIsIso2022Jp(p + read, sample)) {
-      encoding_ = Encoding::Iso2022Jp;
-    } else {
-      escapesText_ = true;  // looked for again from the same byte, as a character
-    }
+    WidenAscii(p, d.at, out);
+    read = written = d.at;
+    if (d.kind != OpenEncoding::Kind::Decided) return {skipped + read, written};
+    encoding_ = d.encoding;
   }
   auto r = DecodeKnown(p + read, n - read, last, out + written);
   return {skipped + read + r.read, written + r.written};

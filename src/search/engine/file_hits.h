@@ -11,7 +11,7 @@
 #include "search/engine/hit_chunk.h"
 #include "search/engine/line_matcher.h"
 #include "search/engine/run_pipeline.h"
-#include "search/engine/search_run.h"
+#include "search/engine/run_vocabulary.h"
 
 namespace pd::search::engine::run {
 

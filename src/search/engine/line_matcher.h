@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "common/codepage_table.h"
@@ -173,6 +174,9 @@ class LineMatcher {
   bool RefillRaw(RawScan& s);  // false on a read error (the scan is not yet ended)
   bool ReadFileStart(RawScan& s);
   bool JudgeStart(RawScan& s);
+  // The scan goes on in `enc`, by its filters; when it has none, the rest from b[pos] on
+  // is handed over to the decoding.
+  bool UseEncoding(RawScan& s, Encoding enc);
   bool CollectWholeFile(RawScan& s, RawTurn& t);
   bool DecideRawEncoding(RawScan& s, RawTurn& t);
   bool CutAtLine(RawScan& s, RawTurn& t);
@@ -184,13 +188,28 @@ class LineMatcher {
     std::uint64_t column;
     TextView text;
   };
+  // Where a hit lies by its position and length in the window: the caller's function,
+  // called while ReportHits runs (the raw and the decoding scan both report through it).
+  class PlaceOf {
+   public:
+    template <typename F>
+      requires(!std::is_same_v<std::remove_cvref_t<F>, PlaceOf>)
+    PlaceOf(F&& f)  // made from the caller's lambda where ReportHits is called
+        : f_(&f), call_([](const void* f, std::size_t p, std::size_t n) {
+            return (*static_cast<const std::remove_reference_t<F>*>(f))(p, n);
+          }) {}
+    HitPlace operator()(std::size_t p, std::size_t n) const { return call_(f_, p, n); }
+
+   private:
+    const void* f_;
+    HitPlace (*call_)(const void*, std::size_t, std::size_t);
+  };
   // Finds every hit in the first `units` of the window (folded, when the comparing folds)
   // that begins before `startsBelow`, and reports each to the sink where place(position,
   // length) puts it, position and length in the window's units: the one way a hit is
   // confirmed and reported. False when the sink refuses one.
   // With `open`, the open places of its long line are compared on first.
-  template <typename Place>
-  bool ReportHits(std::size_t units, HitSink& sink, Place&& place,
+  bool ReportHits(std::size_t units, HitSink& sink, PlaceOf place,
                   std::size_t startsBelow = ~std::size_t{0}, FileState* open = nullptr);
   void EnsureBytes(std::size_t n);
   bool ProcessWindow(FileState& st, bool last);

@@ -13,7 +13,7 @@
 #include "search/engine/bell.h"
 #include "search/engine/hit_chunk.h"
 #include "search/engine/piece_board.h"
-#include "search/engine/search_run.h"
+#include "search/engine/run_vocabulary.h"
 
 namespace pd::search::engine::run {
 

@@ -1,0 +1,37 @@
+#pragma once
+// What the line matcher's decoding scan knows of its window (see line_matcher.h), shared
+// by the matcher's own files: the raw scan hands a file over to it, and ReportHits
+// compares the open places of a long line on. Only those files include this.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "common/text.h"
+#include "search/engine/line_matcher.h"
+
+namespace pd::search::engine {
+
+// A place of a long line where a hit may begin: the line's folded units from there on
+// match the text's as far as they have been compared.
+struct LineMatcher::OpenHit {
+  std::uint64_t folded;  // where it begins among the line's folded units
+  std::uint64_t column;  // and among its units, from 0
+};
+
+// What one scan knows about the window: scratch_.units[0, len) is the decoded text not yet done
+// with; position 0 lies on line `lineNo`, `lineColBase` units after that line's start.
+struct LineMatcher::FileState {
+  HitSink* sink = nullptr;
+  std::size_t len = 0;
+  std::size_t scanFrom = 0;  // units before this hold no line start
+  std::uint64_t lineNo = 1;
+  std::uint64_t lineColBase = 0;
+  Text head;  // the line's first units, when the line began before the window
+  // A line longer than the window searched by the text's first units: the line's folded
+  // units before the window, how far the open places are compared, and those places.
+  std::uint64_t foldedBase = 0;
+  std::uint64_t comparedTo = 0;
+  std::vector<OpenHit> open;  // ascending
+};
+
+}  // namespace pd::search::engine
