@@ -81,6 +81,30 @@ std::shared_ptr<const LineMatcher::RawPlan> LineMatcher::RawPlan::Make(
   return MakeExact(folded, options, table);
 }
 
+std::shared_ptr<const LineMatcher::RawPlan> LineMatcher::RawPlan::AnyOf(
+    const std::vector<std::shared_ptr<const RawPlan>>& parts) {
+  if (parts.empty()) return nullptr;
+  for (const auto& p : parts)
+    if (!p) return nullptr;
+  if (parts.size() == 1) return parts.front();
+  auto plan = std::make_shared<RawPlan>();
+  plan->codePageIsUtf8 = parts.front()->codePageIsUtf8;
+  for (const auto& p : parts) {
+    plan->ascii.insert(plan->ascii.end(), p->ascii.begin(), p->ascii.end());
+    plan->utf8.insert(plan->utf8.end(), p->utf8.begin(), p->utf8.end());
+    plan->codePage.insert(plan->codePage.end(), p->codePage.begin(), p->codePage.end());
+    plan->eucJp.insert(plan->eucJp.end(), p->eucJp.begin(), p->eucJp.end());
+    plan->utf8Ok = plan->utf8Ok && p->utf8Ok;
+    plan->codePageOk = plan->codePageOk && p->codePageOk;
+    plan->eucJpOk = plan->eucJpOk && p->eucJpOk;
+  }
+  // A file of plain ASCII still needs every literal's filter: it is not passed over whole
+  // (see LineMatcher::CollectWholeFile).
+  plan->sameBytes = false;
+  plan->CapFilters();
+  return plan;
+}
+
 std::shared_ptr<const LineMatcher::RawPlan> LineMatcher::RawPlan::MakeAscii(
     TextView folded, MatchOptions options, const FoldTable* fold,
     const codepage::DecodeTable& table) {

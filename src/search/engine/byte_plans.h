@@ -64,6 +64,10 @@ struct LineMatcher::RawPlan {
                                              const FoldTable* fold,
                                              const codepage::DecodeTable& table);
 
+  // Any of several plans: where the filters of one find no candidate, the others' may.
+  // Null when one of them is (its literal can't be looked for in the bytes).
+  static std::shared_ptr<const RawPlan> AnyOf(const std::vector<std::shared_ptr<const RawPlan>>& parts);
+
   // A text that is ASCII once folded: its bytes, in any encoding, with the letters in
   // either case when case is ignored; and the forms of every non-ASCII unit that folds
   // onto one of its units (U+0131 and U+017F onto I and S, full-width forms onto ASCII).

@@ -114,7 +114,7 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
       textReady = true;
     }
     return HitPlace{curLine, colBase + (p - cur), text};
-  }, ~std::size_t{0}, &st);
+  }, ~std::size_t{0}, &st, st.lineColBase ? st.kindBefore : WordKind::Other);
   if (!ok) return false;
   if (last) return true;  // no line after the end of the file needs its number
   st.lineNo = curLine + CountLineEnds(u + countedTo, u + s);
@@ -123,6 +123,7 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
   // What was open of a long line ends with it.
   st.open.clear();
   st.foldedBase = st.comparedTo = 0;
+  st.kindBefore = WordKind::Other;
   Carry(st, s);
   if (!last && st.len >= carryMax_) return ProcessLongLine(st);
   return true;
@@ -152,8 +153,9 @@ bool LineMatcher::ProcessLongLine(FileState& st) {
                          [&](std::size_t p, std::size_t) {
                            return HitPlace{st.lineNo, st.lineColBase + p, st.head};
                          },
-                         cut);
+                         cut, nullptr, st.lineColBase ? st.kindBefore : WordKind::Other);
   if (!ok) return false;
+  st.kindBefore = KindBefore(TextView(u, len), cut);
   if (probe_) st.foldedBase += FoldedBefore(cut);
   st.lineColBase += cut;
   Carry(st, cut);

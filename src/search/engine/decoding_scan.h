@@ -8,6 +8,7 @@
 
 #include "common/text.h"
 #include "search/engine/line_matcher.h"
+#include "search/engine/word_kind.h"
 
 namespace pd::search::engine {
 
@@ -27,6 +28,9 @@ struct LineMatcher::FileState {
   std::uint64_t lineNo = 1;
   std::uint64_t lineColBase = 0;
   Text head;  // the line's first units, when the line began before the window
+  // The kind of the character before the window's first unit, when the line began
+  // before the window (whole words are told by it); Other at a line start.
+  WordKind kindBefore = WordKind::Other;
   // A line longer than the window searched by the text's first units: the line's folded
   // units before the window, how far the open places are compared, and those places.
   std::uint64_t foldedBase = 0;

@@ -7,6 +7,7 @@
 #include "search/engine/byte_plans.h"
 #include "search/engine/decoding_scan.h"
 #include "search/engine/file_decoder.h"
+#include "search/engine/regex_literals.h"
 
 // The matcher's construction, its plans and its entry points, and the one way a hit is
 // reported. The byte plans are made in byte_plans.cpp, the raw scan is raw_line_scan.cpp's
@@ -24,6 +25,8 @@ const FoldTable* FoldFor(MatchOptions options) {
 struct LineMatcher::Plans {
   Text text;  // given up once the plans are made
   MatchOptions options;
+  std::shared_ptr<const RegexMatcher> regex;  // the text compiled, when it is a pattern
+  std::vector<Text> literals;  // what every match of the pattern holds one of
   std::size_t probeUnits = 0;  // the probe's length, when long lines may be searched so
   std::once_flag made;
   std::shared_ptr<const NeedleFinder> finder;
@@ -62,8 +65,9 @@ LineMatcher LineMatcher::Taking(Text searchText, MatchOptions options, const Mat
 LineMatcher::LineMatcher(Owned, Text searchText, MatchOptions options, const MatcherLimits& limits,
                          const codepage::DecodeTable& codePage)
     : codePage_(codePage),
-      matchesNothing_(options.FindsNothing() || HasLineEnd(searchText)),
+      matchesNothing_(options.FindsNothing() || (!options.regex && HasLineEnd(searchText))),
       skipBinary_(options.skipBinary),
+      wholeWord_(options.wholeWord),
       fold_(FoldFor(options)),
       plans_(std::make_shared<Plans>()),
       needleUnits_(options.foldWidthKana ? JoinedLength(searchText) : searchText.size()),
@@ -76,8 +80,17 @@ LineMatcher::LineMatcher(Owned, Text searchText, MatchOptions options, const Mat
   // The window holds two needles, unless long lines are searched by the text's first
   // units (known once the plans are made).
   SizeWindow(searchText.size());
-  if (2 * needleUnits_ + 16 > std::max(windowUnits_, lineTextUnits_))
+  if (options.regex) {
+    // A file too short for the shortest literal every match holds can't hold a match.
+    plans_->regex = RegexMatcher::Compile(searchText, options);
+    if (!plans_->regex) matchesNothing_ = true;
+    plans_->literals = RegexFilterLiterals(searchText, options);
+    needleUnits_ = ~std::size_t{0};
+    for (const Text& l : plans_->literals) needleUnits_ = std::min(needleUnits_, l.size());
+    if (plans_->literals.empty()) needleUnits_ = 0;
+  } else if (2 * needleUnits_ + 16 > std::max(windowUnits_, lineTextUnits_)) {
     plans_->probeUnits = std::max<std::size_t>(limits.probeUnits, 1);
+  }
   // A text no line can hold is not even kept.
   if (!matchesNothing_) plans_->text = std::move(searchText);
   plans_->options = options;
@@ -99,7 +112,18 @@ void LineMatcher::Ready() {
     const FoldTable* fold = FoldFor(plans.options);
     if (fold)
       needle.resize(FoldUnits(*fold, needle.data(), needle.size(), needle.data(), nullptr));
-    plans.raw = RawPlan::Make(needle, plans.options, fold, codePage_);
+    if (plans.regex) {
+      // The byte search looks for the literals; the finder stands for a match's length
+      // where a long line is cut.
+      std::vector<std::shared_ptr<const RawPlan>> parts;
+      for (Text& l : plans.literals) {
+        if (fold) l.resize(FoldUnits(*fold, l.data(), l.size(), l.data(), nullptr));
+        parts.push_back(RawPlan::Make(l, plans.options, fold, codePage_));
+      }
+      plans.raw = RawPlan::AnyOf(parts);
+    } else {
+      plans.raw = RawPlan::Make(needle, plans.options, fold, codePage_);
+    }
     plans.probe = ProbeFinder(needle, plans.probeUnits);
     plans.finder = std::make_shared<const NeedleFinder>(std::move(needle));
   });
@@ -107,6 +131,7 @@ void LineMatcher::Ready() {
   probe_ = plans.probe.get();
   if (probe_) SizeWindow(probe_->size());
   raw_ = plans.raw.get();
+  regex_ = plans.regex.get();
   checkLeadLineEnds_ = raw_ && (testLeadLineEnds_ || !codePage_.LeadsKeepLineEnds());
   ready_ = true;
 }
@@ -147,16 +172,22 @@ const char16_t* LineMatcher::Haystack(std::size_t units, std::size_t& n) {
 }
 
 bool LineMatcher::ReportHits(std::size_t units, HitSink& sink, PlaceOf place,
-                             std::size_t startsBelow, FileState* open) {
+                             std::size_t startsBelow, FileState* open, WordKind before) {
+  const TextView window(scratch_.units.data(), units);
+  auto report = [&](std::size_t from, std::size_t length) {
+    if (from >= startsBelow) return true;
+    // Whole words: the characters beside the hit, as the file has them.
+    if (wholeWord_ && !((from ? IsWordEdge(window, from) : IsWordEdgeAfter(before, window, 0)) &&
+                        IsWordEdge(window, from + length)))
+      return true;
+    const HitPlace at = place(from, length);
+    return sink.Add(at.line, at.column + 1, at.text, length);
+  };
+  if (regex_) return ReportRegexHits(units, report);
   std::size_t n = 0;
   const char16_t* hay = Haystack(units, n);
   if (open && !open->open.empty() && !ContinueOpen(*open, hay, n)) return false;
   const std::size_t m = finder_->size();
-  auto report = [&](std::size_t from, std::size_t length) {
-    if (from >= startsBelow) return true;
-    const HitPlace at = place(from, length);
-    return sink.Add(at.line, at.column + 1, at.text, length);
-  };
   if (!fold_ || scratch_.joins.empty())
     return finder_->FindAll(hay, n, [&](std::size_t p) { return report(p, m); });
   // Joined pairs make the folded text shorter: each hit's start and end are taken back.
@@ -165,6 +196,23 @@ bool LineMatcher::ReportHits(std::size_t units, HitSink& sink, PlaceOf place,
     const std::size_t from = starts.Source(p);
     return report(from, ends.Source(p + m) - from);
   });
+}
+
+template <typename Report>
+bool LineMatcher::ReportRegexHits(std::size_t units, Report&& report) {
+  if (!scratch_.regex) scratch_.regex = regex_->NewScratch();
+  const char16_t* u = scratch_.units.data();
+  for (std::size_t ls = 0; ls < units;) {
+    std::size_t le = ls;
+    while (le < units && !IsLineEndUnit(u[le])) ++le;
+    if (le > ls) {
+      regex_->Matches(u + ls, le - ls, *scratch_.regex, scratch_.matches);
+      for (const RegexMatcher::Match& m : scratch_.matches)
+        if (!report(ls + m.from, m.length)) return false;
+    }
+    ls = le + 1;
+  }
+  return true;
 }
 
 void LineMatcher::Scan(ByteSource& source, const AbortFlag* abort, HitSink& sink) {

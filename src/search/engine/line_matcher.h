@@ -43,8 +43,10 @@
 #include "search/engine/case_table.h"
 #include "search/engine/file_decoder.h"
 #include "search/engine/match_options.h"
+#include "search/engine/regex_matcher.h"
 #include "search/engine/text_scan.h"
 #include "search/engine/width_kana_fold.h"
+#include "search/engine/word_kind.h"
 
 namespace pd::search::engine {
 
@@ -209,8 +211,14 @@ class LineMatcher {
   // length) puts it, position and length in the window's units: the one way a hit is
   // confirmed and reported. False when the sink refuses one.
   // With `open`, the open places of its long line are compared on first.
+  // `before`: the kind of the character before the window's first unit (Other at a line
+  // start), for whole words.
   bool ReportHits(std::size_t units, HitSink& sink, PlaceOf place,
-                  std::size_t startsBelow = ~std::size_t{0}, FileState* open = nullptr);
+                  std::size_t startsBelow = ~std::size_t{0}, FileState* open = nullptr,
+                  WordKind before = WordKind::Other);
+  // A regular expression's hits: the matches of each line of the window's first `units`.
+  template <typename Report>
+  bool ReportRegexHits(std::size_t units, Report&& report);
   void EnsureBytes(std::size_t n);
   bool ProcessWindow(FileState& st, bool last);
   bool ProcessLongLine(FileState& st);
@@ -234,12 +242,14 @@ class LineMatcher {
   const codepage::DecodeTable& codePage_;
   bool matchesNothing_ = false;
   bool skipBinary_ = false;
+  bool wholeWord_ = false;  // a hit that continues a word is none
   const FoldTable* fold_ = nullptr;  // null when the units are compared as they are
   std::shared_ptr<Plans> plans_;
   std::size_t needleUnits_ = 0;             // the folded search text's units (its needle's)
   const NeedleFinder* finder_ = nullptr;    // the plans', once this copy is Ready
   const NeedleFinder* probe_ = nullptr;     // the text's first units, for long lines; or null
   const RawPlan* raw_ = nullptr;            // null when the raw bytes are never searched
+  const RegexMatcher* regex_ = nullptr;     // the plans', when the text is a regular expression
   bool ready_ = false;
   bool testLeadLineEnds_ = false;           // MatcherLimits::rawCheckLeadLineEnds
   std::size_t blockBytes_;
@@ -263,6 +273,8 @@ class LineMatcher {
     std::vector<char16_t> units;
     std::vector<char16_t> folded;
     std::vector<std::size_t> joins;  // where the folding joined two units into one
+    RegexMatcher::ScratchPtr regex;  // made at this copy's first regular expression match
+    std::vector<RegexMatcher::Match> matches;
   };
   Scratch scratch_;
 };

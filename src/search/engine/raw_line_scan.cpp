@@ -185,6 +185,8 @@ bool LineMatcher::UseEncoding(RawScan& s, Encoding enc) {
 // one.
 bool LineMatcher::CollectWholeFile(RawScan& s, RawTurn& t) {
   if (s.enc != Encoding::Undecided || s.piece || !s.eof) return true;
+  // Several literals (of a regular expression) are each looked for in the turns.
+  if (s.plan.ascii.size() > 1) return !s.startLater || JudgeStart(s);
   // The file's start is judged before any text is taken: nothing to judge when the whole
   // file has no NUL. `plain`: it has no NUL and no escape.
   auto judgeStart = [&](bool plain) {

@@ -329,6 +329,14 @@ class Reader {
 
 }  // namespace
 
+std::vector<Text> RegexFilterLiterals(TextView pattern, const MatchOptions& options) {
+  std::vector<Text> literals = RequiredLiterals(pattern);
+  if (!options.IgnoresCase()) return literals;
+  for (const Text& l : literals)
+    if (l.find_first_of(u"kK\u00E5\u00C5") != Text::npos) return {};
+  return literals;
+}
+
 std::vector<Text> RequiredLiterals(TextView pattern) {
   std::optional<Facts> f = Reader(pattern).Pattern();
   if (!f) return {};

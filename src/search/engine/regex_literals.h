@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "search/engine/match_options.h"
 
 namespace pd::search::engine {
 
@@ -15,5 +16,11 @@ namespace pd::search::engine {
 // unit at least; they are compared as the search compares its text (case and folding
 // as the run's choices say).
 std::vector<Text> RequiredLiterals(TextView pattern);
+
+// The literals the byte search may look for with the run's choices: RequiredLiterals,
+// but none when case is ignored and a literal holds a letter that Unicode's case folding
+// (which the pattern is matched by) pairs with a character the system's upper-case
+// mapping leaves apart (k with the Kelvin sign, å with the Ångström sign).
+std::vector<Text> RegexFilterLiterals(TextView pattern, const MatchOptions& options);
 
 }  // namespace pd::search::engine

@@ -24,22 +24,24 @@ WordKind KindOf(char16_t u) {
 }
 
 namespace {
-
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+}  // namespace
 
-// The kind of the character that ends just before line[at], at > 0.
 WordKind KindBefore(TextView line, std::size_t at) {
   if (IsLowSurrogate(line[at - 1]) && at >= 2) return KindOf(line[at - 2]);
   return KindOf(line[at - 1]);
 }
 
-}  // namespace
+bool IsWordEdgeAfter(WordKind before, TextView line, std::size_t at) {
+  if (at >= line.size()) return true;
+  if (IsLowSurrogate(line[at])) return false;  // inside a pair
+  const WordKind after = KindOf(line[at]);
+  return before == WordKind::Other || after == WordKind::Other || before != after;
+}
 
 bool IsWordEdge(TextView line, std::size_t at) {
-  if (at == 0 || at >= line.size()) return true;
-  if (IsLowSurrogate(line[at])) return false;  // inside a pair
-  const WordKind before = KindBefore(line, at), after = KindOf(line[at]);
-  return before == WordKind::Other || after == WordKind::Other || before != after;
+  if (at == 0) return true;
+  return IsWordEdgeAfter(KindBefore(line, at), line, at);
 }
 
 }  // namespace pd::search::engine

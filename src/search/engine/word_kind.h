@@ -21,6 +21,12 @@ enum class WordKind : unsigned char {
 // The kind of a unit; a low surrogate is Other here (its pair's high one tells).
 WordKind KindOf(char16_t unit);
 
+// The kind of the character that ends just before line[at], 0 < at <= length.
+WordKind KindBefore(TextView line, std::size_t at);
+
+// Whether a word edge lies between a character of kind `before` and line[at].
+bool IsWordEdgeAfter(WordKind before, TextView line, std::size_t at);
+
 // Whether a word edge lies before line[at] (0 <= at <= length): at either end of the
 // line, or between two characters of which one is Other or whose kinds differ; never
 // inside a surrogate pair.
