@@ -72,6 +72,7 @@ fi
 # reached at its real path, and the hits are compared by real path.
 rgwalk=(-uuu -a -g '*' -g '!.*' -g '.*/')
 rg_() { rg -j "$threads" "${rgwalk[@]}" -F --vimgrep "$@"; }
+rgre_() { rg -j "$threads" "${rgwalk[@]}" --vimgrep "$@"; }
 ours() { "$pdsearch" --threads "$threads" "$@"; }
 
 # The rows, as the target table names them: label, target, our command, the other command,
@@ -115,9 +116,22 @@ row "1 GB file, common ÷ rg" 0.45 \
 # The file mask: the .c and .h files only, the drivers folders never listed, beside ripgrep
 # with globs for the same files (the hidden folders kept and the dot files dropped, as above).
 rgmask=(-g '*.c' -g '*.h' -g '!.*' -g '.*/' -g '!drivers/')
-row "tree, mask *.c;*.h;#drivers ÷ rg -g" 0.8 \
+row "tree, mask *.c;*.h;#drivers ÷ rg -g" 0.9 \
   "ours --tree --mask $(q '*.c;*.h;#drivers') --text mutex_lock $(q "$tree")" \
   "rg -j $threads -uuu -a ${rgmask[*]@Q} -F --vimgrep -e mutex_lock $(q "$tree")" vimgrep
+# Whole words and regular expressions: the literals every match holds are looked for in
+# the bytes (a required one, an inner one, an alternation of two), or, with none worth the
+# name, every line that holds the one "_" is matched.
+row "tree, --word mutex_lock ÷ rg -w" 0.9 \
+  "ours --tree --word --text mutex_lock $(q "$tree")" "rg_ -w -e mutex_lock $(q "$tree")" vimgrep
+row "tree, regex with a required literal ÷ rg" 1.0 \
+  "ours --tree --regex --text $(q 'mutex_(lock|unlock)\(') $(q "$tree")" "rgre_ -e $(q 'mutex_(lock|unlock)\(') $(q "$tree")" vimgrep
+row "tree, regex with an inner literal only ÷ rg" 1.2 \
+  "ours --tree --regex --text $(q '[a-z_]+_unlock\(') $(q "$tree")" "rgre_ -e $(q '[a-z_]+_unlock\(') $(q "$tree")" vimgrep
+row "tree, regex with no literal ÷ rg" 1.5 \
+  "ours --tree --regex --text $(q '\b[A-Z]{3,}_[0-9]+\b') $(q "$tree")" "rgre_ -e $(q '\b[A-Z]{3,}_[0-9]+\b') $(q "$tree")" vimgrep
+row "Shift-JIS CRLF tree, regex (ファイル|スレッド)\\S* ÷ rg -E shift_jis" 1.0 \
+  "ours --tree --regex --text $(q '(ファイル|スレッド)\S*') $(q "$sjis")" "rgre_ -E shift_jis -e $(q '(ファイル|スレッド)\S*') $(q "$sjis")" vimgrep
 row "tree, rare ÷ I/O floor" 1.15 \
   "ours --tree --text EXPORT_SYMBOL_NS_GPL $(q "$tree")" "$(q "$iofloor") --threads $threads $(q "$tree")" files
 # The same floor for the one large file: its bytes read in as many ranges as threads.

@@ -198,6 +198,12 @@ bool LineMatcher::ReportHits(std::size_t units, HitSink& sink, PlaceOf place,
   });
 }
 
+bool LineMatcher::RegexMayMatch(const unsigned char* line, std::size_t n) {
+  if (!regex_) return true;
+  if (!scratch_.regex) scratch_.regex = regex_->NewScratch();
+  return regex_->MayMatchBytes(line, n, *scratch_.regex);
+}
+
 template <typename Report>
 bool LineMatcher::ReportRegexHits(std::size_t units, Report&& report) {
   if (!scratch_.regex) scratch_.regex = regex_->NewScratch();

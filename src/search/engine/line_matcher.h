@@ -216,6 +216,9 @@ class LineMatcher {
   bool ReportHits(std::size_t units, HitSink& sink, PlaceOf place,
                   std::size_t startsBelow = ~std::size_t{0}, FileState* open = nullptr,
                   WordKind before = WordKind::Other);
+  // Whether a candidate line of bytes (without its end) may hold a regular expression's
+  // match: always, for a text that is none.
+  bool RegexMayMatch(const unsigned char* line, std::size_t n);
   // A regular expression's hits: the matches of each line of the window's first `units`.
   template <typename Report>
   bool ReportRegexHits(std::size_t units, Report&& report);

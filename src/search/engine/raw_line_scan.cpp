@@ -303,15 +303,17 @@ bool LineMatcher::SearchCandidates(RawScan& s, const RawTurn& t) {
       return false;
     }
     std::size_t lineEnd = le < cut ? le + 1 : cut;
-    Reserve(2 * (lineEnd - ls) + 16);
-    std::size_t units = DecodeLine(b + ls, lineEnd - ls, s.enc, scratch_.units.data());
-    if (le < cut) --units;  // the line end
-    const TextView text(scratch_.units.data(), std::min(units, lineTextUnits_));
-    const std::uint64_t line = s.lineNo;
-    if (!ReportHits(units, s.sink,
-                    [&](std::size_t p, std::size_t) { return HitPlace{line, p, text}; })) {
-      FinishRaw(s, FilePiece::End::Refused);
-      return false;
+    if (RegexMayMatch(b + ls, le - ls)) {
+      Reserve(2 * (lineEnd - ls) + 16);
+      std::size_t units = DecodeLine(b + ls, lineEnd - ls, s.enc, scratch_.units.data());
+      if (le < cut) --units;  // the line end
+      const TextView text(scratch_.units.data(), std::min(units, lineTextUnits_));
+      const std::uint64_t line = s.lineNo;
+      if (!ReportHits(units, s.sink,
+                      [&](std::size_t p, std::size_t) { return HitPlace{line, p, text}; })) {
+        FinishRaw(s, FilePiece::End::Refused);
+        return false;
+      }
     }
     if (le < cut) {
       ++s.lineNo;

@@ -1,9 +1,11 @@
 #include "search/engine/regex_matcher.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 16
+// Both widths by their full names: UTF-16 lines, and ASCII lines in their bytes.
+#define PCRE2_CODE_UNIT_WIDTH 0
 #include <pcre2.h>
 
 #include <algorithm>
+#include <string>
 
 #include "search/engine/width_kana_fold.h"
 
@@ -84,36 +86,57 @@ Text FoldPatternLiterals(TextView p) {
 }  // namespace
 
 struct RegexMatcher::Code {
-  pcre2_code* code = nullptr;
+  pcre2_code_16* code = nullptr;
+  pcre2_code_8* bytes = nullptr;  // the same pattern for ASCII lines; null when lines are folded
   bool jit = false;
   const FoldTable* fold = nullptr;  // width and kana, when the lines are folded first
-  ~Code() { pcre2_code_free(code); }
+  ~Code() {
+    pcre2_code_free_16(code);
+    pcre2_code_free_8(bytes);
+  }
 };
 
 class RegexMatcher::Scratch {
  public:
-  explicit Scratch(const pcre2_code* code) {
-    data_ = pcre2_match_data_create_from_pattern(code, nullptr);
-    context_ = pcre2_match_context_create(nullptr);
+  explicit Scratch(const pcre2_code_16* code, const pcre2_code_8* bytes) {
+    if (bytes) {
+      bytesData_ = pcre2_match_data_create_from_pattern_8(bytes, nullptr);
+      bytesContext_ = pcre2_match_context_create_8(nullptr);
+      if (bytesContext_) {
+        pcre2_set_match_limit_8(bytesContext_, kMatchLimit);
+        pcre2_set_depth_limit_8(bytesContext_, kDepthLimit);
+        pcre2_set_heap_limit_8(bytesContext_, kHeapLimitKiB);
+        bytesStack_ = pcre2_jit_stack_create_8(kJitStackStart, kJitStackMax, nullptr);
+        if (bytesStack_) pcre2_jit_stack_assign_8(bytesContext_, nullptr, bytesStack_);
+      }
+    }
+    data_ = pcre2_match_data_create_from_pattern_16(code, nullptr);
+    context_ = pcre2_match_context_create_16(nullptr);
     if (context_) {
-      pcre2_set_match_limit(context_, kMatchLimit);
-      pcre2_set_depth_limit(context_, kDepthLimit);
-      pcre2_set_heap_limit(context_, kHeapLimitKiB);
-      stack_ = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
-      if (stack_) pcre2_jit_stack_assign(context_, nullptr, stack_);
+      pcre2_set_match_limit_16(context_, kMatchLimit);
+      pcre2_set_depth_limit_16(context_, kDepthLimit);
+      pcre2_set_heap_limit_16(context_, kHeapLimitKiB);
+      stack_ = pcre2_jit_stack_create_16(kJitStackStart, kJitStackMax, nullptr);
+      if (stack_) pcre2_jit_stack_assign_16(context_, nullptr, stack_);
     }
   }
   ~Scratch() {
-    pcre2_jit_stack_free(stack_);
-    pcre2_match_context_free(context_);
-    pcre2_match_data_free(data_);
+    pcre2_jit_stack_free_8(bytesStack_);
+    pcre2_match_context_free_8(bytesContext_);
+    pcre2_match_data_free_8(bytesData_);
+    pcre2_jit_stack_free_16(stack_);
+    pcre2_match_context_free_16(context_);
+    pcre2_match_data_free_16(data_);
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
-  pcre2_match_data* data_ = nullptr;
-  pcre2_match_context* context_ = nullptr;
-  pcre2_jit_stack* stack_ = nullptr;
+  pcre2_match_data_16* data_ = nullptr;
+  pcre2_match_context_16* context_ = nullptr;
+  pcre2_jit_stack_16* stack_ = nullptr;
+  pcre2_match_data_8* bytesData_ = nullptr;
+  pcre2_match_context_8* bytesContext_ = nullptr;
+  pcre2_jit_stack_8* bytesStack_ = nullptr;
   std::vector<char16_t> folded;
   std::vector<std::size_t> joins;
 };
@@ -124,10 +147,10 @@ Text PatternFor(TextView pattern, const MatchOptions& options) {
   return options.foldWidthKana ? FoldPatternLiterals(pattern) : Text(pattern);
 }
 
-pcre2_code* CompileCode(TextView pattern, const MatchOptions& options, int& error,
+pcre2_code_16* CompileCode(TextView pattern, const MatchOptions& options, int& error,
                         PCRE2_SIZE& offset) {
   const Text p = PatternFor(pattern, options);
-  return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.data()), p.size(), CompileOptions(options),
+  return pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(p.data()), p.size(), CompileOptions(options),
                        &error, &offset, nullptr);
 }
 
@@ -136,13 +159,13 @@ pcre2_code* CompileCode(TextView pattern, const MatchOptions& options, int& erro
 std::optional<PatternError> CheckPattern(TextView pattern, const MatchOptions& options) {
   int error = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code = CompileCode(pattern, options, error, offset);
+  pcre2_code_16* code = CompileCode(pattern, options, error, offset);
   if (code) {
-    pcre2_code_free(code);
+    pcre2_code_free_16(code);
     return std::nullopt;
   }
-  PCRE2_UCHAR buffer[256];
-  const int n = pcre2_get_error_message(error, buffer, sizeof buffer / sizeof buffer[0]);
+  PCRE2_UCHAR16 buffer[256];
+  const int n = pcre2_get_error_message_16(error, buffer, sizeof buffer / sizeof buffer[0]);
   PatternError e;
   e.message = n > 0 ? Text(reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(n))
                     : Text(u"?");
@@ -158,8 +181,15 @@ std::shared_ptr<const RegexMatcher> RegexMatcher::Compile(TextView pattern,
   auto code = std::make_unique<Code>();
   code->code = CompileCode(pattern, options, error, offset);
   if (!code->code) return nullptr;
-  code->jit = pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE) == 0;
-  if (options.foldWidthKana) code->fold = FoldTable::For(false, true);
+  code->jit = pcre2_jit_compile_16(code->code, PCRE2_JIT_COMPLETE) == 0;
+  if (options.foldWidthKana) {
+    code->fold = FoldTable::For(false, true);
+  } else {
+    const std::string utf8 = ToUtf8(pattern);
+    code->bytes = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(utf8.data()), utf8.size(),
+                                  CompileOptions(options), &error, &offset, nullptr);
+    if (code->bytes) pcre2_jit_compile_8(code->bytes, PCRE2_JIT_COMPLETE);
+  }
   std::shared_ptr<RegexMatcher> m(new RegexMatcher);
   m->code_ = std::move(code);
   return m;
@@ -168,7 +198,15 @@ std::shared_ptr<const RegexMatcher> RegexMatcher::Compile(TextView pattern,
 RegexMatcher::~RegexMatcher() = default;
 
 RegexMatcher::ScratchPtr RegexMatcher::NewScratch() const {
-  return ScratchPtr(new Scratch(code_->code));
+  return ScratchPtr(new Scratch(code_->code, code_->bytes));
+}
+
+bool RegexMatcher::MayMatchBytes(const unsigned char* line, std::size_t n, Scratch& s) const {
+  if (!code_->bytes || !s.bytesData_ || !s.bytesContext_) return true;
+  for (std::size_t i = 0; i < n; ++i)
+    if (line[i] >= 0x80) return true;
+  const int rc = pcre2_match_8(code_->bytes, line, n, 0, PCRE2_NOTEMPTY, s.bytesData_, s.bytesContext_);
+  return rc != PCRE2_ERROR_NOMATCH;  // a limit decides nothing here
 }
 
 void RegexMatcher::ScratchDeleter::operator()(Scratch* s) const { delete s; }
@@ -187,11 +225,11 @@ bool RegexMatcher::Matches(const char16_t* line, std::size_t n, Scratch& s,
   FoldedPlaces places(s.joins);
   // Matches that take no unit are no hits: every place would hold one.
   for (std::size_t at = 0; at < length;) {
-    const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(subject), length, at,
+    const int rc = pcre2_match_16(code_->code, reinterpret_cast<PCRE2_SPTR16>(subject), length, at,
                                PCRE2_NOTEMPTY, s.data_, s.context_);
     if (rc == PCRE2_ERROR_NOMATCH) return true;
     if (rc < 0) return false;  // a limit, or no memory: the line is not searched further
-    const PCRE2_SIZE* v = pcre2_get_ovector_pointer(s.data_);
+    const PCRE2_SIZE* v = pcre2_get_ovector_pointer_16(s.data_);
     const std::size_t from = v[0], to = v[1];
     if (code_->fold) {
       const std::size_t f = places.Source(from);

@@ -47,6 +47,11 @@ class RegexMatcher {
   // reached the limits (the matches before are kept).
   bool Matches(const char16_t* line, std::size_t n, Scratch& scratch, std::vector<Match>& out) const;
 
+  // Whether a line of bytes may hold a match, asked before it is decoded: false only for a
+  // line of ASCII bytes that the pattern, matched on them as they are, does not match
+  // (ASCII reads the same in every encoding the bytes are searched in).
+  bool MayMatchBytes(const unsigned char* line, std::size_t n, Scratch& scratch) const;
+
  private:
   RegexMatcher() = default;
   struct Code;
