@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/app_settings.h"
+#include "common/app_settings.h"
 #include "common/files110_win.h"
 #include "common/handle_win.h"
 #include "common/wide_win.h"
@@ -420,7 +420,7 @@ TEST_F(PindrakeTest, AHitOpensInTheEditorChosenInTheSettingsAtItsLineAndColumn) 
     HWND editors = GetDlgItem(dialog, kSettingsEditor);
     EXPECT_TRUE(WaitFor("the keyboard in the editor list", [&] { return FocusOfThreadOf(dialog) == editors; },
                         10000, app.pid()));
-    SendMessageW(editors, CB_SETCURSEL, app::kEditorOther, 0);
+    SendMessageW(editors, CB_SETCURSEL, kEditorOther, 0);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSettingsEditor, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(editors));
     SetWindowTextW(GetDlgItem(dialog, kSettingsProgram), recorder.c_str());
@@ -627,6 +627,54 @@ TEST_F(PindrakeTest, TheResultsMenuTurnsOnFindingWidthAndKanaAsOneForTheNextSear
     ASSERT_TRUE(copied);
     EXPECT_EQ(ToUtf8(*copied), ToUtf8(search.entries));
   }
+}
+
+// The folder chooser's mask, typed in its 「ファイル(&M):」 box, sifts a tree search: only
+// the files it takes are searched, and a folder it leaves out is never entered.
+TEST_F(PindrakeTest, TheChoosersMaskSiftsATreeSearch) {
+  FreshSettings settings;
+  for (const wchar_t* name : {L"M\\a.txt", L"M\\b.log", L"M\\skip\\c.txt", L"M\\sub\\d.txt"})
+    temp.WriteFile(name, "x\r\nthe needle here\r\n");
+  const std::wstring top = temp.path() + L"M";
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  ASSERT_TRUE(SetClipboardUnicode(u"needle"));
+  ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 0));
+  HWND chooser = app.WaitForWindow(L"Pindrake.frmChooseDir");
+  ASSERT_TRUE(chooser);
+  // The mask's box is the one after its label.
+  HWND mask = nullptr;
+  for (HWND label : ChildrenOf(chooser, L"Static"))
+    if (WindowText(label) == L"ファイル(&M):") mask = GetWindow(label, GW_HWNDNEXT);
+  ASSERT_TRUE(mask) << ScreenReport(app.pid());
+  const std::wstring typed = L"*.txt;#skip";
+  ASSERT_TRUE(ActUntil(
+      "the mask *.txt;#skip in the chooser's file box",
+      [&] { SendMessageW(mask, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str())); },
+      [&] { return WindowText(mask) == typed; }, {.otherPid = app.pid()}));
+  ASSERT_TRUE(app.ConfirmChooser(chooser, top));
+
+  HWND results = app.WaitForWindow(L"Pindrake.uzr");
+  ASSERT_TRUE(results);
+  ASSERT_TRUE(app.Settle());
+  HWND list = ChildrenOf(results, L"SysListView32").at(0);
+  EXPECT_TRUE(WaitFor("the scan's end: the results titled plainly, two hits listed",
+                      [&] { return WindowText(results) == L"けっか" && ItemCount(list) == 2; }, 20000,
+                      app.pid()))
+      << ItemCount(list) << " entries";
+  std::optional<Text> copied = CopyEveryEntry(app, results, list);
+  ASSERT_TRUE(copied);
+  // One hit a line, in the walk's order: compared as a set.
+  std::vector<Text> lines;
+  for (std::size_t from = 0; from < copied->size();) {
+    const std::size_t end = std::min(copied->find(u"\r\n", from), copied->size());
+    lines.push_back(copied->substr(from, end - from));
+    from = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  const Text t = ToText(top) + u"\\";
+  const std::vector<Text> expected{t + u"a.txt //(2):{5}the needle here", t + u"sub\\d.txt //(2):{5}the needle here"};
+  EXPECT_EQ(lines, expected) << ToUtf8(*copied);
 }
 
 TEST_F(PindrakeTest, ExitRemovesTheIconAndEndsTheProcess) {
