@@ -651,7 +651,14 @@ TEST_F(PindrakeTest, TheChoosersMaskSiftsATreeSearch) {
   ASSERT_TRUE(ActUntil(
       "the mask *.txt;#skip in the chooser's file box",
       [&] { SendMessageW(mask, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str())); },
-      [&] { return WindowText(mask) == typed; }, {.otherPid = app.pid()}));
+      [&] {
+        // Asked of the box itself (the caption that GetWindowText reads across processes is
+        // not the text of a combo box).
+        wchar_t shown[64] = {};
+        SendMessageW(mask, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(shown));
+        return shown == typed;
+      },
+      {.otherPid = app.pid()}));
   ASSERT_TRUE(app.ConfirmChooser(chooser, top));
 
   HWND results = app.WaitForWindow(L"Pindrake.uzr");
