@@ -37,6 +37,26 @@ class PindrakeTest : public ::testing::Test {
   TestFolder temp;
 };
 
+// The results window and its list once a run has ended (its title plain again) with
+// `count` entries listed; both null when a step failed. The scan runs on a thread of its
+// own: a loaded machine may still be at its last file.
+struct RunResults {
+  HWND window = nullptr, list = nullptr;
+};
+RunResults WaitForRunEnd(Pindrake& app, int count) {
+  HWND results = app.WaitForWindow(L"Pindrake.uzr");
+  if (!results || !app.Settle()) return {};
+  const std::vector<HWND> lists = ChildrenOf(results, L"SysListView32");
+  if (lists.empty()) return {};
+  HWND list = lists[0];
+  if (!WaitFor("the run's end: the results titled plainly, " + std::to_string(count) + " entries listed",
+               [&] { return WindowText(results) == L"けっか" && ItemCount(list) == count; }, 20000, app.pid())) {
+    ADD_FAILURE() << ItemCount(list) << " entries, titled " << ToUtf8(AsText(WindowText(results)));
+    return {};
+  }
+  return {results, list};
+}
+
 TEST_F(PindrakeTest, RealRightClickOnTheTrayIconOpensTheMenu) {
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
@@ -237,15 +257,8 @@ TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
   ASSERT_TRUE(app.ConfirmChooser(chooser, top));
 
   // The results window shows the hits; its title is plain again once the scan ended.
-  HWND results = app.WaitForWindow(L"Pindrake.uzr");
-  ASSERT_TRUE(results);
-  ASSERT_TRUE(app.Settle());
-  HWND list = ChildrenOf(results, L"SysListView32").at(0);
-  // The scan runs on a thread of its own: a loaded machine may still be at its last file.
-  EXPECT_TRUE(WaitFor("the scan's end: the results titled plainly, its three hits listed",
-                      [&] { return WindowText(results) == L"けっか" && ItemCount(list) == 3; },
-                      10000, app.pid()))
-      << ToUtf8(AsText(WindowText(results)));
+  const auto [results, list] = WaitForRunEnd(app, 3);
+  ASSERT_TRUE(list);
 
   std::optional<Text> copied = CopyEveryEntry(app, results, list);
   Text t = ToText(top) + u"\\";
@@ -661,14 +674,8 @@ TEST_F(PindrakeTest, TheChoosersMaskSiftsATreeSearch) {
       {.otherPid = app.pid()}));
   ASSERT_TRUE(app.ConfirmChooser(chooser, top));
 
-  HWND results = app.WaitForWindow(L"Pindrake.uzr");
-  ASSERT_TRUE(results);
-  ASSERT_TRUE(app.Settle());
-  HWND list = ChildrenOf(results, L"SysListView32").at(0);
-  EXPECT_TRUE(WaitFor("the scan's end: the results titled plainly, two hits listed",
-                      [&] { return WindowText(results) == L"けっか" && ItemCount(list) == 2; }, 20000,
-                      app.pid()))
-      << ItemCount(list) << " entries";
+  const auto [results, list] = WaitForRunEnd(app, 2);
+  ASSERT_TRUE(list);
   std::optional<Text> copied = CopyEveryEntry(app, results, list);
   ASSERT_TRUE(copied);
   // One hit a line, in the walk's order: compared as a set.
