@@ -1,5 +1,6 @@
 # The layers, kept apart: portable sources (not *_win.* / *_wnd.*) include no Windows
-# header, and the engine includes nothing of the results or the chooser built on it.
+# header, the engine includes nothing of the results or the chooser built on it, and the
+# windows nothing of the program (app/).
 
 # The files among `files` with an include line that matches `pattern`.
 function(files_including out pattern)
@@ -27,3 +28,12 @@ if(up)
   message(FATAL_ERROR "engine sources include the results or the chooser: ${up}")
 endif()
 message(STATUS "layer check: the engine includes nothing of the results")
+
+# The windows are built below the program: nothing under windows/ includes the program's
+# own headers (app/ wires the windows to the store, never the other way).
+file(GLOB_RECURSE windows_sources "${ROOT}/src/windows/*.h" "${ROOT}/src/windows/*.cpp")
+files_including(up "[\"<]app/" ${windows_sources})
+if(up)
+  message(FATAL_ERROR "windows sources include the program's app/ headers: ${up}")
+endif()
+message(STATUS "layer check: the windows include nothing of app/")

@@ -1,11 +1,6 @@
 #include "app/app_settings_win.h"
 
-#include "search/chooser/choose_dir_wnd.h"
-
 namespace pd::app {
-
-using search::chooser::kRecSection;
-using search::chooser::kSkipBinaryKey;
 
 AppSettings ReadAppSettings(const SettingsStore& store) {
   const StoredAppSettings defaults;
@@ -15,14 +10,7 @@ AppSettings ReadAppSettings(const SettingsStore& store) {
   stored.editorArguments = store.Get(kSettingsSection, kEditorArgumentsKey);
   stored.hotKey = store.GetInt(kSettingsSection, kHotKeyKey, defaults.hotKey);
   stored.noHitNotice = store.GetInt(kSettingsSection, kNoHitNoticeKey, defaults.noHitNotice);
-  stored.skipBinary = store.GetInt(kRecSection, kSkipBinaryKey, defaults.skipBinary);
-  stored.foldWidthKana = store.GetInt(kSettingsSection, kFoldWidthKanaKey, defaults.foldWidthKana);
   return AppSettingsFromStored(stored);
-}
-
-bool ReadFoldWidthKana(const SettingsStore& store) {
-  return FoldWidthKanaFromStored(
-      store.GetInt(kSettingsSection, kFoldWidthKanaKey, StoredAppSettings{}.foldWidthKana));
 }
 
 bool WriteAppSettings(const SettingsStore& store, const AppSettings& settings) {
@@ -33,8 +21,6 @@ bool WriteAppSettings(const SettingsStore& store, const AppSettings& settings) {
   ok &= store.Set(kSettingsSection, kEditorArgumentsKey, stored.editorArguments);
   ok &= store.SetInt(kSettingsSection, kHotKeyKey, stored.hotKey);
   ok &= store.SetInt(kSettingsSection, kNoHitNoticeKey, stored.noHitNotice);
-  ok &= store.SetInt(kRecSection, kSkipBinaryKey, stored.skipBinary);
-  ok &= store.SetInt(kSettingsSection, kFoldWidthKanaKey, stored.foldWidthKana);
   return ok;
 }
 

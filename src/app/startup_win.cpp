@@ -14,6 +14,7 @@
 #include "common/dialogs_win.h"
 #include "common/files110_win.h"
 #include "common/wide_win.h"
+#include "search/conditions/conditions_store_win.h"
 #include "search/results/editor_lookup_win.h"
 #include "search/search_command_wnd.h"
 #include "textops/save_win.h"
@@ -67,7 +68,7 @@ int RunPindrake() {
 
   // The settings: read at start, stored and applied at the dialog's OK, before it closes.
   SettingsStore store;
-  app::AppSettings settings = app::ReadAppSettings(store);
+  AppSettings settings = app::ReadAppSettings(store);
   Form1* tray = nullptr;  // the hot key's owner, once it exists
   auto editSettings = [&](HWND owner, SettingsField focus) {
     SettingsDialogHooks hooks;
@@ -80,8 +81,8 @@ int RunPindrake() {
   search::results::HitOpeners openers = search::results::SystemHitOpeners();
   openers.editor = [&](TextView path, std::uint64_t line, std::uint64_t column, TextView text) {
     // The first use asks for the editor, in the dialog at that field.
-    if (settings.editorKind == app::kEditorNone &&
-        (!editSettings(GetActiveWindow(), SettingsField::Editor) || settings.editorKind == app::kEditorNone))
+    if (settings.editorKind == kEditorNone &&
+        (!editSettings(GetActiveWindow(), SettingsField::Editor) || settings.editorKind == kEditorNone))
       return search::results::EditorStart{};
     const search::results::EditorChoice choice{static_cast<search::results::EditorKind>(settings.editorKind),
                                                settings.editorProgram, settings.editorArguments};
@@ -93,12 +94,15 @@ int RunPindrake() {
   search::chooser::frmChooseDir chooser;
   search::results::uzr results(std::move(openers), [] { Form1::AbandonSearchT(); });
   results.showSettings = [&](HWND owner) { editSettings(owner, SettingsField::First); };
-  // The menu's width-and-kana entry changes the setting as the dialog would, for the next
-  // search and for the dialog alike.
-  results.foldWidthKana = [&] { return settings.foldWidthKana; };
-  results.setFoldWidthKana = [&](bool on) {
-    settings.foldWidthKana = on;
-    app::WriteAppSettings(store, settings);
+  // The menu's condition entries change the store as the dialog would, for the next search
+  // and for the dialog alike.
+  results.conditionOn = [&](const search::conditions::ConditionRow& row) {
+    return row.isOn(search::conditions::ReadConditions(store));
+  };
+  results.setCondition = [&](const search::conditions::ConditionRow& row, bool on) {
+    search::conditions::SearchConditions chosen = search::conditions::ReadConditions(store);
+    row.turn(chosen, on);
+    search::conditions::WriteCondition(store, row, chosen);
   };
   search::SearchCommands searches(results, chooser, AbortSearch);
   commands.search = [&searches](Form1& f, int entry) {

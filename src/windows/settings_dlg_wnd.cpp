@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/control_subclass_win.h"
 #include "common/dialogs_win.h"
@@ -15,8 +17,8 @@
 
 namespace pd {
 
-static_assert(HOTKEYF_SHIFT == app::kHotKeyShift && HOTKEYF_CONTROL == app::kHotKeyControl &&
-              HOTKEYF_ALT == app::kHotKeyAlt && HOTKEYF_EXT == app::kHotKeyExtended);
+static_assert(HOTKEYF_SHIFT == kHotKeyShift && HOTKEYF_CONTROL == kHotKeyControl && HOTKEYF_ALT == kHotKeyAlt &&
+              HOTKEYF_EXT == kHotKeyExtended);
 
 namespace {
 
@@ -26,8 +28,11 @@ constexpr TextView kNotKept = u"設定を保存できませんでした。この
 constexpr TextView kProgramFilter =
     FilterOf(u"プログラム (*.exe)\0*.exe\0すべてのファイル (*.*)\0*.*\0");
 
-// Places in twips of the client area: labels on the left, the fields beside them.
-constexpr int kClientWidth = 7440, kClientHeight = 4140;
+namespace conditions = search::conditions;
+
+// Places in twips of the client area: labels on the left, the fields beside them, the
+// check boxes below them one under another, then OK and キャンセル.
+constexpr int kClientWidth = 7440;
 constexpr TwipsRect kEditorLabelPlace{120, 225, 1380, 255};
 constexpr TwipsRect kEditorPlace{1560, 180, 3600, 2400};  // with its dropped list
 constexpr TwipsRect kProgramLabelPlace{120, 645, 1380, 255};
@@ -39,10 +44,28 @@ constexpr TwipsRect kArgumentsHintPlace{1560, 1440, 5760, 255};
 constexpr TwipsRect kHotKeyLabelPlace{120, 1905, 1380, 255};
 constexpr TwipsRect kHotKeyPlace{1560, 1860, 2400, 330};
 constexpr TwipsRect kNoHitNoticePlace{1560, 2370, 5760, 300};
-constexpr TwipsRect kSkipBinaryPlace{1560, 2730, 5760, 300};
-constexpr TwipsRect kFoldWidthKanaPlace{1560, 3090, 5760, 300};
-constexpr TwipsRect kOkPlace{4800, 3630, 1200, 375};
-constexpr TwipsRect kCancelPlace{6120, 3630, 1200, 375};
+constexpr int kBoxStep = 360;  // from one check box to the next
+// OK and キャンセル, below the last box; their top is moved down by the boxes.
+constexpr TwipsRect kOkPlace{4800, 180, 1200, 375};
+constexpr TwipsRect kCancelPlace{6120, 180, 1200, 375};
+constexpr int kBottomMargin = 135;
+
+// The flag rows, the ones the dialog shows, in the table's order.
+std::vector<const conditions::ConditionRow*> FlagRows() {
+  std::vector<const conditions::ConditionRow*> rows;
+  for (const conditions::ConditionRow& row : conditions::ConditionTable())
+    if (row.type == conditions::ConditionType::Flag) rows.push_back(&row);
+  return rows;
+}
+
+// The top of the buttons: below the notice and one box per flag row.
+int ButtonsTop() {
+  return kNoHitNoticePlace.top + kBoxStep * (1 + static_cast<int>(FlagRows().size())) + 180;
+}
+TwipsRect Lowered(TwipsRect place, int top) {
+  place.top = top;
+  return place;
+}
 
 void SetText(HWND control, TextView text) { SetWindowTextW(control, ToWide(text).c_str()); }
 
@@ -53,12 +76,12 @@ void SetChecked(HWND box, bool on) {
 
 class SettingsDialog : public WindowBase {
  public:
-  SettingsDialog(HWND owner, const app::AppSettings& current, const SettingsDialogHooks& hooks)
+  SettingsDialog(HWND owner, const SettingsDialogValues& current, const SettingsDialogHooks& hooks)
       : owner_(owner), current_(current), hooks_(hooks) {}
 
   bool Create(SettingsField focus);
   // Runs the dialog until it ends; gives the confirmed values, if any.
-  std::optional<app::AppSettings> Run();
+  std::optional<SettingsDialogValues> Run();
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -69,13 +92,13 @@ class SettingsDialog : public WindowBase {
   void PlaceOnScreen();
   int EditorKindShown() const;
   void ShowArgumentsOf(int kind);
-  app::AppSettings ValuesShown() const;
+  SettingsDialogValues ValuesShown() const;
   void OnEditorChanged();
   void Browse();
-  bool ProgramFound(const app::AppSettings& values);
-  bool CommandFits(const app::AppSettings& values);
+  bool ProgramFound(const AppSettings& values);
+  bool CommandFits(const AppSettings& values);
   void Confirm();
-  void Finish(std::optional<app::AppSettings> result);
+  void Finish(std::optional<SettingsDialogValues> result);
   void FocusControl(HWND control);
   void NextControl(WPARAM wp, LPARAM lp);
   static LRESULT HotKeyInput(const SubclassNext& next, UINT msg, WPARAM wp, LPARAM lp, void* data);
@@ -83,12 +106,12 @@ class SettingsDialog : public WindowBase {
 
   HWND owner_;
   bool ownerWasEnabled_ = false;
-  app::AppSettings current_;
+  SettingsDialogValues current_;
   const SettingsDialogHooks& hooks_;
-  std::optional<app::AppSettings> result_;
+  std::optional<SettingsDialogValues> result_;
   HWND editor_ = nullptr, program_ = nullptr, browse_ = nullptr, arguments_ = nullptr;
-  HWND argumentsHint_ = nullptr, hotKey_ = nullptr, noHitNotice_ = nullptr, skipBinary_ = nullptr;
-  HWND foldWidthKana_ = nullptr;
+  HWND argumentsHint_ = nullptr, hotKey_ = nullptr, noHitNotice_ = nullptr;
+  std::vector<std::pair<const conditions::ConditionRow*, HWND>> conditionBoxes_;  // in the table's order
   HWND ok_ = nullptr, cancel_ = nullptr;
   HWND lastFocus_ = nullptr;
   HWND mnemonicLabel_ = nullptr;  // a label whose access key was pressed
@@ -99,7 +122,7 @@ class SettingsDialog : public WindowBase {
   std::uint16_t hotKeyChosen_ = 0;
   // The argument box shows, greyed, what a preset passes; the user's own template, for
   // "other", is kept meanwhile (and stored as it is whatever the editor).
-  int argumentsKind_ = app::kEditorNone;
+  int argumentsKind_ = kEditorNone;
   Text otherArguments_;
 };
 
@@ -107,7 +130,7 @@ bool SettingsDialog::Create(SettingsField focus) {
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
   // Twips before the window exists are at the system's DPI, which it starts with.
-  RECT outer{0, 0, Twips(kClientWidth), Twips(kClientHeight)};
+  RECT outer{0, 0, Twips(kClientWidth), Twips(ButtonsTop() + kOkPlace.height + kBottomMargin)};
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   ClassSpec cls{kSettingsDialogClass};
   if (!WindowBase::Create(cls, kCaption, style, exStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -151,46 +174,54 @@ bool SettingsDialog::MakeControls() {
                        kHotKeyPlace);
   noHitNotice_ = AddControl(L"BUTTON", L"見つからなかったときに通知する(&N)", WS_TABSTOP | BS_AUTOCHECKBOX,
                             kQuietControl, kSettingsNoHitNotice, kNoHitNoticePlace);
-  skipBinary_ = AddControl(L"BUTTON", L"バイナリ ファイルを検索しない(&S)", WS_TABSTOP | BS_AUTOCHECKBOX,
-                           kQuietControl, kSettingsSkipBinary, kSkipBinaryPlace);
-  foldWidthKana_ = AddControl(L"BUTTON", L"全角/半角・かなを区別しない(&Z)", WS_TABSTOP | BS_AUTOCHECKBOX,
-                              kQuietControl, kSettingsFoldWidthKana, kFoldWidthKanaPlace);
-  ok_ = AddControl(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kQuietControl, IDOK, kOkPlace);
-  cancel_ = AddControl(L"BUTTON", L"キャンセル", WS_TABSTOP | BS_PUSHBUTTON, kQuietControl, IDCANCEL, kCancelPlace);
-  return editor_ && program_ && browse_ && arguments_ && argumentsHint_ && hotKey_ && noHitNotice_ &&
-         skipBinary_ && foldWidthKana_ && ok_ && cancel_;
+  // A box per flag of the search conditions, captioned by its row, under the notice.
+  bool boxesMade = true;
+  TwipsRect place = kNoHitNoticePlace;
+  for (const conditions::ConditionRow* row : FlagRows()) {
+    place.top += kBoxStep;
+    HWND box = AddControl(L"BUTTON", ToWide(row->caption).c_str(), WS_TABSTOP | BS_AUTOCHECKBOX, kQuietControl,
+                          SettingsConditionBoxId(*row), place);
+    boxesMade &= box != nullptr;
+    conditionBoxes_.emplace_back(row, box);
+  }
+  const int buttonsTop = ButtonsTop();
+  ok_ = AddControl(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kQuietControl, IDOK, Lowered(kOkPlace, buttonsTop));
+  cancel_ = AddControl(L"BUTTON", L"キャンセル", WS_TABSTOP | BS_PUSHBUTTON, kQuietControl, IDCANCEL,
+                       Lowered(kCancelPlace, buttonsTop));
+  return editor_ && program_ && browse_ && arguments_ && argumentsHint_ && hotKey_ && noHitNotice_ && boxesMade &&
+         ok_ && cancel_;
 }
 
 void SettingsDialog::Load() {
   // The kinds in their stored order; none has no name of its own.
-  for (int kind = 0; kind < app::kEditorKindCount; ++kind) {
-    const TextView name = kind == app::kEditorNone
+  for (int kind = 0; kind < kEditorKindCount; ++kind) {
+    const TextView name = kind == kEditorNone
                               ? TextView(u"(なし)")
                               : search::results::EditorName(static_cast<search::results::EditorKind>(kind));
     SendMessageW(editor_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(name).c_str()));
   }
-  SendMessageW(editor_, CB_SETCURSEL, app::EditorKindFromStored(current_.editorKind), 0);
-  SetText(program_, current_.editorProgram);
+  const AppSettings& settings = current_.settings;
+  SendMessageW(editor_, CB_SETCURSEL, EditorKindFromStored(settings.editorKind), 0);
+  SetText(program_, settings.editorProgram);
   // Up to the longest command line (past it OK says why it can't be): the box's own
   // limit would cut a pasted template without a word.
   SendMessageW(arguments_, EM_SETLIMITTEXT, search::results::kMaxCommandLine, 0);
   // A key without Ctrl or Alt would take that key from every program: the control gives
   // such a key with Ctrl+Alt instead.
   SendMessageW(hotKey_, HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_CONTROL | HOTKEYF_ALT, 0));
-  SendMessageW(hotKey_, HKM_SETHOTKEY, current_.hotKey, 0);
-  hotKeyChosen_ = current_.hotKey;
+  SendMessageW(hotKey_, HKM_SETHOTKEY, settings.hotKey, 0);
+  hotKeyChosen_ = settings.hotKey;
   AddSubclass(hotKey_, &SettingsDialog::HotKeyInput, this);
-  SetChecked(noHitNotice_, current_.noHitNotice);
-  SetChecked(skipBinary_, current_.skipBinary);
-  SetChecked(foldWidthKana_, current_.foldWidthKana);
-  otherArguments_ = current_.editorArguments;
+  SetChecked(noHitNotice_, settings.noHitNotice);
+  for (const auto& [row, box] : conditionBoxes_) SetChecked(box, row->isOn(current_.conditions));
+  otherArguments_ = settings.editorArguments;
   ShowArgumentsOf(EditorKindShown());
 }
 
 void SettingsDialog::ShowArgumentsOf(int kind) {
-  if (app::EditorTakesArguments(argumentsKind_)) otherArguments_ = WindowTextOf(arguments_);
+  if (EditorTakesArguments(argumentsKind_)) otherArguments_ = WindowTextOf(arguments_);
   argumentsKind_ = kind;
-  const bool takesArguments = app::EditorTakesArguments(kind);
+  const bool takesArguments = EditorTakesArguments(kind);
   SetText(arguments_, takesArguments ? TextView(otherArguments_)
                                      : search::results::PresetArguments(static_cast<search::results::EditorKind>(kind)));
   EnableWindow(arguments_, takesArguments);
@@ -203,7 +234,7 @@ void SettingsDialog::PlaceOnScreen() {
   PlaceOverOwner(hwnd(), owner_);
 }
 
-std::optional<app::AppSettings> SettingsDialog::Run() {
+std::optional<SettingsDialogValues> SettingsDialog::Run() {
   ownerWasEnabled_ = owner_ && IsWindowEnabled(owner_);
   RunModal(owner_);
   return result_;
@@ -211,26 +242,26 @@ std::optional<app::AppSettings> SettingsDialog::Run() {
 
 int SettingsDialog::EditorKindShown() const {
   LRESULT selected = SendMessageW(editor_, CB_GETCURSEL, 0, 0);
-  return selected == CB_ERR ? app::kEditorNone : app::EditorKindFromStored(static_cast<int>(selected));
+  return selected == CB_ERR ? kEditorNone : EditorKindFromStored(static_cast<int>(selected));
 }
 
-app::AppSettings SettingsDialog::ValuesShown() const {
-  app::AppSettings values;
+SettingsDialogValues SettingsDialog::ValuesShown() const {
+  SettingsDialogValues shownValues{.settings = {}, .conditions = current_.conditions};
+  AppSettings& values = shownValues.settings;
   values.editorKind = EditorKindShown();
-  values.editorProgram = app::CleanProgramPath(WindowTextOf(program_));
-  values.editorArguments = app::EditorTakesArguments(argumentsKind_) ? WindowTextOf(arguments_) : otherArguments_;
+  values.editorProgram = CleanProgramPath(WindowTextOf(program_));
+  values.editorArguments = EditorTakesArguments(argumentsKind_) ? WindowTextOf(arguments_) : otherArguments_;
   const auto shown = static_cast<std::uint16_t>(LOWORD(SendMessageW(hotKey_, HKM_GETHOTKEY, 0, 0)));
   values.hotKey = LOBYTE(shown) ? shown : hotKeyChosen_;
   values.noHitNotice = IsChecked(noHitNotice_);
-  values.skipBinary = IsChecked(skipBinary_);
-  values.foldWidthKana = IsChecked(foldWidthKana_);
-  return values;
+  for (const auto& [row, box] : conditionBoxes_) row->turn(shownValues.conditions, IsChecked(box));
+  return shownValues;
 }
 
 void SettingsDialog::OnEditorChanged() {
   const int kind = EditorKindShown();
   ShowArgumentsOf(kind);
-  if (app::IsEditorPreset(kind) && hooks_.findEditor && app::CleanProgramPath(WindowTextOf(program_)).empty()) {
+  if (IsEditorPreset(kind) && hooks_.findEditor && CleanProgramPath(WindowTextOf(program_)).empty()) {
     Text found = hooks_.findEditor(kind);
     if (!found.empty()) SetText(program_, found);
   }
@@ -244,15 +275,15 @@ void SettingsDialog::Browse() {
   FocusControl(program_);
 }
 
-bool SettingsDialog::ProgramFound(const app::AppSettings& values) {
-  if (values.editorKind == app::kEditorNone) return true;
+bool SettingsDialog::ProgramFound(const AppSettings& values) {
+  if (values.editorKind == kEditorNone) return true;
   const Text& program = values.editorProgram;
   if (!program.empty() && (!hooks_.programExists || hooks_.programExists(program))) return true;
   // Taken as it is, the editor would do nothing at all when a hit is opened.
   Text question;
   if (!program.empty())
     question = u"プログラム「" + program + u"」が見つかりません。";
-  else if (app::IsEditorPreset(values.editorKind))
+  else if (IsEditorPreset(values.editorKind))
     question = Text(search::results::EditorName(static_cast<search::results::EditorKind>(values.editorKind))) +
                u" のプログラムが見つかりませんでした。";
   else
@@ -265,8 +296,8 @@ bool SettingsDialog::ProgramFound(const app::AppSettings& values) {
   return false;
 }
 
-bool SettingsDialog::CommandFits(const app::AppSettings& values) {
-  if (!app::EditorTakesArguments(values.editorKind)) return true;
+bool SettingsDialog::CommandFits(const AppSettings& values) {
+  if (!EditorTakesArguments(values.editorKind)) return true;
   // The quoted program, a blank, the template: a longer line could never start (the
   // system takes no longer one, and a cut one would be another command).
   const std::size_t length = values.editorProgram.size() + 3 + values.editorArguments.size();
@@ -280,11 +311,12 @@ bool SettingsDialog::CommandFits(const app::AppSettings& values) {
 }
 
 void SettingsDialog::Confirm() {
-  app::AppSettings values = ValuesShown();
-  if (!ProgramFound(values) || !CommandFits(values)) return;
-  if (values.hotKey != current_.hotKey && hooks_.tryHotKey && !hooks_.tryHotKey(values.hotKey)) {
-    SendMessageW(hotKey_, HKM_SETHOTKEY, current_.hotKey, 0);
-    hotKeyChosen_ = current_.hotKey;
+  SettingsDialogValues values = ValuesShown();
+  if (!ProgramFound(values.settings) || !CommandFits(values.settings)) return;
+  const std::uint16_t hotKey = values.settings.hotKey, openedWith = current_.settings.hotKey;
+  if (hotKey != openedWith && hooks_.tryHotKey && !hooks_.tryHotKey(hotKey)) {
+    SendMessageW(hotKey_, HKM_SETHOTKEY, openedWith, 0);
+    hotKeyChosen_ = openedWith;
     lastFocus_ = hotKey_;  // where the keyboard is once the box is answered
     ShowProgramMessage(hwnd(), kHotKeyTaken);
     if (hwnd()) FocusControl(hotKey_);
@@ -294,7 +326,7 @@ void SettingsDialog::Confirm() {
   Finish(std::move(values));
 }
 
-void SettingsDialog::Finish(std::optional<app::AppSettings> result) {
+void SettingsDialog::Finish(std::optional<SettingsDialogValues> result) {
   result_ = std::move(result);
   // The owner is enabled before the dialog goes, so that the system gives it the
   // activation back instead of some other program's window.
@@ -395,8 +427,15 @@ thread_local SettingsDialog* t_open = nullptr;
 
 }  // namespace
 
-std::optional<app::AppSettings> ShowSettingsDialog(HWND owner, const app::AppSettings& current,
-                                                   const SettingsDialogHooks& hooks, SettingsField focus) {
+int SettingsConditionBoxId(const conditions::ConditionRow& row) {
+  const std::vector<const conditions::ConditionRow*> rows = FlagRows();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i] == &row) return kSettingsConditionBoxes + static_cast<int>(i);
+  return 0;
+}
+
+std::optional<SettingsDialogValues> ShowSettingsDialog(HWND owner, const SettingsDialogValues& current,
+                                                       const SettingsDialogHooks& hooks, SettingsField focus) {
   if (t_open) {
     if (t_open->hwnd()) SetForegroundWindow(t_open->hwnd());
     return std::nullopt;

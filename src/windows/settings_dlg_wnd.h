@@ -1,7 +1,7 @@
 #pragma once
 // 「Pindrake 設定」: the program's settings in one modal dialog — the editor that opens
-// hits, its program and argument template, the hot key, the no-hit notice, the
-// binary-file choice and whether width and kana are found as one. It shows the values it
+// hits, its program and argument template, the hot key, the no-hit notice, and a box for
+// each flag of the search conditions' table, captioned by its row. It shows the values it
 // is given and hands back what the user confirmed; storing and applying them is the
 // caller's.
 #include <windows.h>
@@ -10,10 +10,20 @@
 #include <functional>
 #include <optional>
 
-#include "app/app_settings.h"
+#include "common/app_settings.h"
 #include "common/text.h"
+#include "search/conditions/conditions.h"
 
 namespace pd {
+
+// What the dialog shows and gives back: the program's settings and the search conditions
+// (of which it shows and changes the flags; the texts come back as given).
+struct SettingsDialogValues {
+  AppSettings settings;
+  search::conditions::SearchConditions conditions = search::conditions::DefaultConditions();
+
+  bool operator==(const SettingsDialogValues&) const = default;
+};
 
 struct SettingsDialogHooks {
   // The program of a known editor (kinds 1 to 5), found on this machine: it fills the
@@ -33,7 +43,7 @@ struct SettingsDialogHooks {
   // program stores them), so that nothing waits for the dialog's window to go, which can
   // take seconds. False when they could not be kept: the dialog says so, and closes all
   // the same. A null hook keeps nothing.
-  std::function<bool(const app::AppSettings& confirmed)> keep;
+  std::function<bool(const SettingsDialogValues& confirmed)> keep;
 };
 
 // Where the keyboard is when the dialog opens: the first field (the editor list), the
@@ -55,15 +65,17 @@ enum SettingsControlId : int {
   kSettingsHotKeyLabel,
   kSettingsHotKey,
   kSettingsNoHitNotice,
-  kSettingsSkipBinary,
-  kSettingsFoldWidthKana,
+  kSettingsConditionBoxes,  // the first condition box; the others follow in the table's order
 };
+
+// The id of the box of a flag row of the conditions table (0 for a row the dialog doesn't show).
+int SettingsConditionBoxId(const search::conditions::ConditionRow& row);
 
 // Shows the dialog modally to owner with the current values. Gives the confirmed values
 // at OK (after the keep hook has had them); nullopt at キャンセル, Esc, the close box, or when the dialog can't be made. While
 // one is open on this thread, a second call brings that one forward and gives nullopt.
-std::optional<app::AppSettings> ShowSettingsDialog(HWND owner, const app::AppSettings& current,
-                                                   const SettingsDialogHooks& hooks,
-                                                   SettingsField focus = SettingsField::First);
+std::optional<SettingsDialogValues> ShowSettingsDialog(HWND owner, const SettingsDialogValues& current,
+                                                       const SettingsDialogHooks& hooks,
+                                                       SettingsField focus = SettingsField::First);
 
 }  // namespace pd

@@ -1,4 +1,4 @@
-#include "app/app_settings.h"
+#include "common/app_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "support/app_settings_print.h"
 
-namespace pd::app {
+namespace pd {
 namespace {
 
 constexpr int Key(int flags, int vk) { return (flags << 8) | vk; }
@@ -19,30 +19,24 @@ TEST(AppSettingsRules, StoredIntegersRead) {
     StoredAppSettings stored;
     int editorKind;
     std::uint16_t hotKey;
-    bool noHitNotice, skipBinary, foldWidthKana;
+    bool noHitNotice;
   } rows[] = {
-      {"nothing stored", {}, 0, 0, true, false, false},
-      {"first kind", {.editorKind = 1}, 1, 0, true, false, false},
-      {"last kind", {.editorKind = 6}, 6, 0, true, false, false},
-      {"kind past the list", {.editorKind = 7}, 0, 0, true, false, false},
-      {"negative kind", {.editorKind = -1}, 0, 0, true, false, false},
-      {"Ctrl+Alt+P", {.hotKey = Key(kCtrl | kAlt, 'P')}, 0, Key(kCtrl | kAlt, 'P'), true, false, false},
-      {"Ctrl+Shift+F12", {.hotKey = Key(kCtrl | kShift, 0x7B)}, 0, Key(kCtrl | kShift, 0x7B), true, false, false},
-      {"Alt+extended Home", {.hotKey = Key(kAlt | kExt, 0x24)}, 0, Key(kAlt | kExt, 0x24), true, false, false},
-      {"flags without a key", {.hotKey = Key(kCtrl | kAlt, 0)}, 0, 0, true, false, false},
-      {"a key without flags", {.hotKey = 'P'}, 0, 0, true, false, false},
-      {"Shift alone", {.hotKey = Key(kShift, 'P')}, 0, 0, true, false, false},
-      {"an unknown flag", {.hotKey = Key(kCtrl | 0x10, 'P')}, 0, 0, true, false, false},
-      {"past 16 bits", {.hotKey = 0x10000 | Key(kCtrl, 'P')}, 0, 0, true, false, false},
-      {"negative key", {.hotKey = -Key(kCtrl, 'P')}, 0, 0, true, false, false},
-      {"notice off", {.noHitNotice = 0}, 0, 0, false, false, false},
-      {"notice 2", {.noHitNotice = 2}, 0, 0, true, false, false},
-      {"skip binary", {.skipBinary = 1}, 0, 0, true, true, false},
-      {"skip binary 2", {.skipBinary = 2}, 0, 0, true, false, false},
-      {"skip binary -1", {.skipBinary = -1}, 0, 0, true, false, false},
-      {"width and kana as one", {.foldWidthKana = 1}, 0, 0, true, false, true},
-      {"width and kana 2", {.foldWidthKana = 2}, 0, 0, true, false, false},
-      {"width and kana -1", {.foldWidthKana = -1}, 0, 0, true, false, false},
+      {"nothing stored", {}, 0, 0, true},
+      {"first kind", {.editorKind = 1}, 1, 0, true},
+      {"last kind", {.editorKind = 6}, 6, 0, true},
+      {"kind past the list", {.editorKind = 7}, 0, 0, true},
+      {"negative kind", {.editorKind = -1}, 0, 0, true},
+      {"Ctrl+Alt+P", {.hotKey = Key(kCtrl | kAlt, 'P')}, 0, Key(kCtrl | kAlt, 'P'), true},
+      {"Ctrl+Shift+F12", {.hotKey = Key(kCtrl | kShift, 0x7B)}, 0, Key(kCtrl | kShift, 0x7B), true},
+      {"Alt+extended Home", {.hotKey = Key(kAlt | kExt, 0x24)}, 0, Key(kAlt | kExt, 0x24), true},
+      {"flags without a key", {.hotKey = Key(kCtrl | kAlt, 0)}, 0, 0, true},
+      {"a key without flags", {.hotKey = 'P'}, 0, 0, true},
+      {"Shift alone", {.hotKey = Key(kShift, 'P')}, 0, 0, true},
+      {"an unknown flag", {.hotKey = Key(kCtrl | 0x10, 'P')}, 0, 0, true},
+      {"past 16 bits", {.hotKey = 0x10000 | Key(kCtrl, 'P')}, 0, 0, true},
+      {"negative key", {.hotKey = -Key(kCtrl, 'P')}, 0, 0, true},
+      {"notice off", {.noHitNotice = 0}, 0, 0, false},
+      {"notice 2", {.noHitNotice = 2}, 0, 0, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -50,8 +44,6 @@ TEST(AppSettingsRules, StoredIntegersRead) {
     EXPECT_EQ(read.editorKind, row.editorKind);
     EXPECT_EQ(read.hotKey, row.hotKey);
     EXPECT_EQ(read.noHitNotice, row.noHitNotice);
-    EXPECT_EQ(read.skipBinary, row.skipBinary);
-    EXPECT_EQ(read.foldWidthKana, row.foldWidthKana);
   }
 }
 
@@ -87,8 +79,6 @@ TEST(AppSettingsRules, WhatIsStoredReadsBackTheSame) {
   other.editorArguments = u"-l %line% -c %column16% \"%path%\"";
   other.hotKey = Key(kCtrl | kShift, 'K');
   other.noHitNotice = false;
-  other.skipBinary = true;
-  other.foldWidthKana = true;
   AppSettings sakura;
   sakura.editorKind = kEditorSakura;
   sakura.editorProgram = u"C:\\sakura\\sakura.exe";
@@ -102,8 +92,6 @@ TEST(AppSettingsRules, WhatIsStoredReadsBackTheSame) {
     StoredAppSettings stored = StoredFromAppSettings(row.settings);
     EXPECT_EQ(AppSettingsFromStored(stored), row.settings);
     EXPECT_EQ(stored.noHitNotice, row.settings.noHitNotice ? 1 : 0);
-    EXPECT_EQ(stored.skipBinary, row.settings.skipBinary ? 1 : 0);
-    EXPECT_EQ(stored.foldWidthKana, row.settings.foldWidthKana ? 1 : 0);
   }
 }
 
@@ -126,4 +114,4 @@ TEST(AppSettingsRules, OnlyOtherTakesArgumentsAndOnlyTheKnownEditorsAreLookedFor
 }
 
 }  // namespace
-}  // namespace pd::app
+}  // namespace pd

@@ -5,21 +5,17 @@
 
 #include <set>
 
-#include "search/chooser/choose_dir_wnd.h"
 #include "support/app_settings_print.h"
-#include "search/chooser/chooser_rules.h"
 #include "support/test_store_win.h"
 
 namespace pd::app {
 namespace {
 
-using search::chooser::kRecSection;
-using search::chooser::kSkipBinaryKey;
 using test::TestStore;
 
 constexpr std::uint16_t kCtrlAltP = (kHotKeyControl | kHotKeyAlt) << 8 | 'P';
 
-TEST(AppSettingsStore, WhatIsWrittenIsReadBackAndTheSearchesSeeTheirChoices) {
+TEST(AppSettingsStore, WhatIsWrittenIsReadBackFromItsOwnSection) {
   const struct {
     const char* label;
     AppSettings settings;
@@ -30,9 +26,7 @@ TEST(AppSettingsStore, WhatIsWrittenIsReadBackAndTheSearchesSeeTheirChoices) {
         .editorProgram = u"C:\\ツール\\エディタ.exe",
         .editorArguments = u"/j %line%,%column% \"%path%\"",
         .hotKey = kCtrlAltP,
-        .noHitNotice = false,
-        .skipBinary = true,
-        .foldWidthKana = true}},
+        .noHitNotice = false}},
       {"VS Code, no hot key", {.editorKind = kEditorVsCode, .editorProgram = u"C:\\VSCode\\Code.exe"}},
   };
   for (const auto& row : rows) {
@@ -42,12 +36,9 @@ TEST(AppSettingsStore, WhatIsWrittenIsReadBackAndTheSearchesSeeTheirChoices) {
     EXPECT_EQ(ReadAppSettings(store.Fresh()), row.settings);
     EXPECT_EQ(store.ValueNames(kSettingsSection),
               (std::set<Text>{Text(kEditorKindKey), Text(kEditorProgramKey), Text(kEditorArgumentsKey),
-                              Text(kHotKeyKey), Text(kNoHitNoticeKey), Text(kFoldWidthKanaKey)}));
-    EXPECT_EQ(store.ValueNames(kRecSection), (std::set<Text>{Text(kSkipBinaryKey)}));
-    // Read as each search reads it.
-    EXPECT_EQ(search::chooser::SkipBinaryFromStored(store.Fresh().GetInt(kRecSection, kSkipBinaryKey, 0)),
-              row.settings.skipBinary);
-    EXPECT_EQ(ReadFoldWidthKana(store.Fresh()), row.settings.foldWidthKana);
+                              Text(kHotKeyKey), Text(kNoHitNoticeKey)}));
+    // The search conditions are the conditions table's to store.
+    EXPECT_TRUE(store.ValueNames(u"REC").empty());
   }
 }
 
@@ -78,15 +69,6 @@ TEST(AppSettingsStore, MissingAndOddValuesRead) {
       {"notice empty", kSettingsSection, kNoHitNoticeKey, u"", {}},
       {"notice no number", kSettingsSection, kNoHitNoticeKey, u"off", {}},
       {"notice no string", kSettingsSection, kNoHitNoticeKey, nullptr, {}},
-      {"binary files left out", kRecSection, kSkipBinaryKey, u"1", {.skipBinary = true}},
-      {"binary choice 2", kRecSection, kSkipBinaryKey, u"2", {}},
-      {"binary choice no string", kRecSection, kSkipBinaryKey, nullptr, {}},
-      {"binary choice in the wrong section", kSettingsSection, kSkipBinaryKey, u"1", {}},
-      {"width and kana as one", kSettingsSection, kFoldWidthKanaKey, u"1", {.foldWidthKana = true}},
-      {"width and kana 2", kSettingsSection, kFoldWidthKanaKey, u"2", {}},
-      {"width and kana no number", kSettingsSection, kFoldWidthKanaKey, u"on", {}},
-      {"width and kana no string", kSettingsSection, kFoldWidthKanaKey, nullptr, {}},
-      {"width and kana in the wrong section", kRecSection, kFoldWidthKanaKey, u"1", {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -96,8 +78,6 @@ TEST(AppSettingsStore, MissingAndOddValuesRead) {
     else
       store.WriteRaw(row.section, row.key, REG_DWORD, &two, sizeof two);
     EXPECT_EQ(ReadAppSettings(store.Fresh()), row.read);
-    // Each search reads its choice alone, by the same rule.
-    EXPECT_EQ(ReadFoldWidthKana(store.Fresh()), row.read.foldWidthKana);
   }
 }
 

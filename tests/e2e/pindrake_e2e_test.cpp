@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/app_settings.h"
+#include "common/app_settings.h"
 #include "common/files110_win.h"
 #include "common/handle_win.h"
 #include "common/wide_win.h"
@@ -36,6 +36,26 @@ class PindrakeTest : public ::testing::Test {
   }
   TestFolder temp;
 };
+
+// The results window and its list once a run has ended (its title plain again) with
+// `count` entries listed; both null when a step failed. The scan runs on a thread of its
+// own: a loaded machine may still be at its last file.
+struct RunResults {
+  HWND window = nullptr, list = nullptr;
+};
+RunResults WaitForRunEnd(Pindrake& app, int count) {
+  HWND results = app.WaitForWindow(L"Pindrake.uzr");
+  if (!results || !app.Settle()) return {};
+  const std::vector<HWND> lists = ChildrenOf(results, L"SysListView32");
+  if (lists.empty()) return {};
+  HWND list = lists[0];
+  if (!WaitFor("the run's end: the results titled plainly, " + std::to_string(count) + " entries listed",
+               [&] { return WindowText(results) == L"けっか" && ItemCount(list) == count; }, 20000, app.pid())) {
+    ADD_FAILURE() << ItemCount(list) << " entries, titled " << ToUtf8(AsText(WindowText(results)));
+    return {};
+  }
+  return {results, list};
+}
 
 TEST_F(PindrakeTest, RealRightClickOnTheTrayIconOpensTheMenu) {
   Pindrake app(temp.path());
@@ -237,15 +257,8 @@ TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
   ASSERT_TRUE(app.ConfirmChooser(chooser, top));
 
   // The results window shows the hits; its title is plain again once the scan ended.
-  HWND results = app.WaitForWindow(L"Pindrake.uzr");
-  ASSERT_TRUE(results);
-  ASSERT_TRUE(app.Settle());
-  HWND list = ChildrenOf(results, L"SysListView32").at(0);
-  // The scan runs on a thread of its own: a loaded machine may still be at its last file.
-  EXPECT_TRUE(WaitFor("the scan's end: the results titled plainly, its three hits listed",
-                      [&] { return WindowText(results) == L"けっか" && ItemCount(list) == 3; },
-                      10000, app.pid()))
-      << ToUtf8(AsText(WindowText(results)));
+  const auto [results, list] = WaitForRunEnd(app, 3);
+  ASSERT_TRUE(list);
 
   std::optional<Text> copied = CopyEveryEntry(app, results, list);
   Text t = ToText(top) + u"\\";
@@ -420,7 +433,7 @@ TEST_F(PindrakeTest, AHitOpensInTheEditorChosenInTheSettingsAtItsLineAndColumn) 
     HWND editors = GetDlgItem(dialog, kSettingsEditor);
     EXPECT_TRUE(WaitFor("the keyboard in the editor list", [&] { return FocusOfThreadOf(dialog) == editors; },
                         10000, app.pid()));
-    SendMessageW(editors, CB_SETCURSEL, app::kEditorOther, 0);
+    SendMessageW(editors, CB_SETCURSEL, kEditorOther, 0);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSettingsEditor, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(editors));
     SetWindowTextW(GetDlgItem(dialog, kSettingsProgram), recorder.c_str());
@@ -627,6 +640,55 @@ TEST_F(PindrakeTest, TheResultsMenuTurnsOnFindingWidthAndKanaAsOneForTheNextSear
     ASSERT_TRUE(copied);
     EXPECT_EQ(ToUtf8(*copied), ToUtf8(search.entries));
   }
+}
+
+// The folder chooser's mask, typed in its 「ファイル(&M):」 box, sifts a tree search: only
+// the files it takes are searched, and a folder it leaves out is never entered.
+TEST_F(PindrakeTest, TheChoosersMaskSiftsATreeSearch) {
+  FreshSettings settings;
+  for (const wchar_t* name : {L"M\\a.txt", L"M\\b.log", L"M\\skip\\c.txt", L"M\\sub\\d.txt"})
+    temp.WriteFile(name, "x\r\nthe needle here\r\n");
+  const std::wstring top = temp.path() + L"M";
+  Pindrake app(temp.path());
+  ASSERT_TRUE(app.Form1());
+  ASSERT_TRUE(SetClipboardUnicode(u"needle"));
+  ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 0));
+  HWND chooser = app.WaitForWindow(L"Pindrake.frmChooseDir");
+  ASSERT_TRUE(chooser);
+  // The mask's box is the one after its label.
+  HWND mask = nullptr;
+  for (HWND label : ChildrenOf(chooser, L"Static"))
+    if (WindowText(label) == L"ファイル(&M):") mask = GetWindow(label, GW_HWNDNEXT);
+  ASSERT_TRUE(mask) << ScreenReport(app.pid());
+  const std::wstring typed = L"*.txt;#skip";
+  ASSERT_TRUE(ActUntil(
+      "the mask *.txt;#skip in the chooser's file box",
+      [&] { SendMessageW(mask, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str())); },
+      [&] {
+        // Asked of the box itself (the caption that GetWindowText reads across processes is
+        // not the text of a combo box).
+        wchar_t shown[64] = {};
+        SendMessageW(mask, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(shown));
+        return shown == typed;
+      },
+      {.otherPid = app.pid()}));
+  ASSERT_TRUE(app.ConfirmChooser(chooser, top));
+
+  const auto [results, list] = WaitForRunEnd(app, 2);
+  ASSERT_TRUE(list);
+  std::optional<Text> copied = CopyEveryEntry(app, results, list);
+  ASSERT_TRUE(copied);
+  // One hit a line, in the walk's order: compared as a set.
+  std::vector<Text> lines;
+  for (std::size_t from = 0; from < copied->size();) {
+    const std::size_t end = std::min(copied->find(u"\r\n", from), copied->size());
+    lines.push_back(copied->substr(from, end - from));
+    from = end + 2;
+  }
+  std::sort(lines.begin(), lines.end());
+  const Text t = ToText(top) + u"\\";
+  const std::vector<Text> expected{t + u"a.txt //(2):{5}the needle here", t + u"sub\\d.txt //(2):{5}the needle here"};
+  EXPECT_EQ(lines, expected) << ToUtf8(*copied);
 }
 
 TEST_F(PindrakeTest, ExitRemovesTheIconAndEndsTheProcess) {

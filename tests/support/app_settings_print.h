@@ -2,15 +2,14 @@
 #pragma once
 #include <ostream>
 
-#include "app/app_settings.h"
+#include "common/app_settings.h"
 
-namespace pd::app {
+namespace pd {
 
 inline void PrintTo(const AppSettings& s, std::ostream* os) {
   *os << "{kind " << s.editorKind << ", program \"" << ToUtf8(s.editorProgram) << "\", arguments \""
       << ToUtf8(s.editorArguments) << "\", hot key 0x" << std::hex << s.hotKey << std::dec
-      << ", notice " << s.noHitNotice << ", skip binary " << s.skipBinary
-      << ", width and kana as one " << s.foldWidthKana << "}";
+      << ", notice " << s.noHitNotice << "}";
 }
 
-}  // namespace pd::app
+}  // namespace pd

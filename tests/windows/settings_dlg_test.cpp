@@ -27,7 +27,8 @@
 namespace pd {
 namespace {
 
-using app::AppSettings;
+namespace conditions = search::conditions;
+using conditions::SearchConditions;
 
 constexpr std::uint16_t HotKey(int flags, int vk) { return static_cast<std::uint16_t>(flags << 8 | vk); }
 constexpr std::uint16_t kCtrlAltP = HotKey(HOTKEYF_CONTROL | HOTKEYF_ALT, 'P');
@@ -64,13 +65,13 @@ class Script {
  public:
   static constexpr DWORD kSettleMs = 2000, kDeadlineMs = 20000;
 
-  static std::optional<AppSettings> Run(HWND owner, const AppSettings& current,
-                                        const SettingsDialogHooks& hooks, SettingsField focus,
-                                        std::vector<Step> steps) {
+  static std::optional<SettingsDialogValues> Run(HWND owner, const SettingsDialogValues& current,
+                                                 const SettingsDialogHooks& hooks, SettingsField focus,
+                                                 std::vector<Step> steps) {
     Script script(std::move(steps));
     current_ = &script;
     UINT_PTR timer = SetTimer(nullptr, 0, 20, &Script::Tick);
-    std::optional<AppSettings> result = ShowSettingsDialog(owner, current, hooks, focus);
+    std::optional<SettingsDialogValues> result = ShowSettingsDialog(owner, current, hooks, focus);
     KillTimer(nullptr, timer);
     // The step that ended the dialog is seen to take only now: no tick comes after it.
     if (script.next_ + 1 == script.steps_.size() && script.steps_[script.next_].took(OpenDialog()))
@@ -201,6 +202,26 @@ std::uint16_t HotKeyShown(HWND d) {
 }
 bool Checked(HWND d, int id) { return SendMessageW(Item(d, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+// The conditions table's rows that the dialog shows, and the box of one of them.
+std::vector<const conditions::ConditionRow*> FlagRows() {
+  std::vector<const conditions::ConditionRow*> rows;
+  for (const conditions::ConditionRow& row : conditions::ConditionTable())
+    if (row.type == conditions::ConditionType::Flag) rows.push_back(&row);
+  return rows;
+}
+int BoxOf(TextView section, TextView key) {
+  const conditions::ConditionRow* row = conditions::FindRow(section, key);
+  return row ? SettingsConditionBoxId(*row) : -1;
+}
+const int kSkipBinaryBox = BoxOf(u"REC", u"SkipBinary"), kFoldBox = BoxOf(u"Settings", u"FoldWidthKana");
+const int kCaseBox = BoxOf(u"REC", u"O-o"), kWordBox = BoxOf(u"REC", u"Word"), kRegexBox = BoxOf(u"REC", u"Regex");
+// The conditions with some flags turned from the defaults.
+SearchConditions With(const std::function<void(SearchConditions&)>& change) {
+  SearchConditions c = conditions::DefaultConditions();
+  change(c);
+  return c;
+}
+
 Step CtrlShiftK() {
   return {"Ctrl+Shift+K", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
           [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }};
@@ -222,6 +243,7 @@ struct Recorder {
   bool accept = true;
   Text found = u"C:\\見つかった\\editor.exe";
   std::vector<AppSettings> kept;
+  std::vector<SearchConditions> keptConditions;
   std::vector<bool> keptWhileUp;  // whether the dialog was still shown when they were kept
   bool keeps = true;
   std::set<Text> missing;  // programs not there
@@ -236,8 +258,9 @@ struct Recorder {
       return accept;
     };
     hooks.programExists = [this](TextView program) { return missing.count(Text(program)) == 0; };
-    hooks.keep = [this](const AppSettings& confirmed) {
-      kept.push_back(confirmed);
+    hooks.keep = [this](const SettingsDialogValues& confirmed) {
+      kept.push_back(confirmed.settings);
+      keptConditions.push_back(confirmed.conditions);
       HWND d = OpenDialog();
       keptWhileUp.push_back(d && IsWindowVisible(d));
       return keeps;
@@ -249,13 +272,21 @@ struct Recorder {
 struct SettingsDialogTest : ::testing::Test {
   test::HiddenWindow owner;  // stands for the program's hidden window
   Recorder recorder;
+  // The conditions the dialog is shown with, and those it gave back at OK.
+  SearchConditions shownConditions = conditions::DefaultConditions();
+  std::optional<SearchConditions> chosenConditions;
   std::optional<AppSettings> Run(const AppSettings& current, std::vector<Step> steps,
                                  SettingsField focus = SettingsField::First) {
-    return Script::Run(owner.hwnd(), current, recorder.Hooks(), focus, std::move(steps));
+    std::optional<SettingsDialogValues> result =
+        Script::Run(owner.hwnd(), {current, shownConditions}, recorder.Hooks(), focus, std::move(steps));
+    chosenConditions.reset();
+    if (!result) return std::nullopt;
+    chosenConditions = result->conditions;
+    return result->settings;
   }
 };
 
-const AppSettings kSakura{.editorKind = app::kEditorSakura,
+const AppSettings kSakura{.editorKind = kEditorSakura,
                           .editorProgram = u"C:\\sakura\\sakura.exe",
                           .hotKey = kCtrlAltP};
 
@@ -263,23 +294,26 @@ TEST_F(SettingsDialogTest, ShowsTheValuesItIsGiven) {
   const struct {
     const char* label;
     AppSettings values;
+    SearchConditions conditions = conditions::DefaultConditions();
   } rows[] = {
       {"defaults", {}},
-      {"Sakura with a hot key", kSakura},
-      {"other, notice off, binary files left out",
-       {.editorKind = app::kEditorOther,
+      {"Sakura with a hot key, exactly as written", kSakura, With([](auto& c) { c.options.caseMode = 1; })},
+      {"other, notice off, binary files left out, whole words",
+       {.editorKind = kEditorOther,
         .editorProgram = u"D:\\エディタ\\e.exe",
         .editorArguments = u"-l %line% \"%path%\"",
         .hotKey = kCtrlShiftK,
-        .noHitNotice = false,
-        .skipBinary = true}},
-      {"width and kana as one, the rest as by default", {.foldWidthKana = true}},
+        .noHitNotice = false},
+       With([](auto& c) { c.options.skipBinary = c.options.wholeWord = true; })},
+      {"width and kana as one and a regular expression, the rest as by default", {},
+       With([](auto& c) { c.options.foldWidthKana = c.options.regex = true; })},
   };
   const std::vector<Text> names = {u"(なし)", u"サクラエディタ", u"秀丸エディタ", u"EmEditor",
                                    u"Visual Studio Code", u"Notepad++", u"その他"};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     const AppSettings& v = row.values;
+    shownConditions = row.conditions;
     auto result = Run(v, {IsUp(), Inspect("the values shown", [&](HWND d) {
       EXPECT_EQ(test::ShownText(d), u"Pindrake 設定");
       EXPECT_EQ(GetWindow(d, GW_OWNER), owner.hwnd());
@@ -296,14 +330,20 @@ TEST_F(SettingsDialogTest, ShowsTheValuesItIsGiven) {
       EXPECT_EQ(test::ShownText(Item(d, kSettingsProgram)), v.editorProgram);
       // A preset's own arguments, greyed; the user's template for other.
       EXPECT_EQ(test::ShownText(Item(d, kSettingsArguments)),
-                v.editorKind == app::kEditorOther ? v.editorArguments
+                v.editorKind == kEditorOther ? v.editorArguments
                                                   : Text(search::results::PresetArguments(
                                                         static_cast<search::results::EditorKind>(v.editorKind))));
       EXPECT_EQ(HotKeyShown(d), v.hotKey);
       EXPECT_EQ(Checked(d, kSettingsNoHitNotice), v.noHitNotice);
-      EXPECT_EQ(Checked(d, kSettingsSkipBinary), v.skipBinary);
-      EXPECT_EQ(Checked(d, kSettingsFoldWidthKana), v.foldWidthKana);
-      EXPECT_EQ(test::ShownText(Item(d, kSettingsFoldWidthKana)), u"全角/半角・かなを区別しない(&Z)");
+      // A box for each flag of the conditions table, with its row's caption and value.
+      for (const conditions::ConditionRow* flag : FlagRows()) {
+        SCOPED_TRACE(ToUtf8(flag->key));
+        HWND box = Item(d, SettingsConditionBoxId(*flag));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(test::ShownText(box), flag->caption);
+        EXPECT_EQ(Checked(d, SettingsConditionBoxId(*flag)), flag->isOn(row.conditions));
+      }
+      EXPECT_EQ(test::ShownText(Item(d, kFoldBox)), u"全角/半角・かなを区別しない(&Z)");
       EXPECT_EQ(GetWindowLongW(Item(d, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
       EXPECT_EQ(test::ShownText(Item(d, IDCANCEL)), u"キャンセル");
     }), PressEsc()});
@@ -320,7 +360,7 @@ TEST_F(SettingsDialogTest, EveryFieldChangedWithTheKeyboardAndEnterGivesTheNewVa
       FocusOn(kSettingsEditor),
       {"End in the editor list", [](HWND d) { Keys(d, {VK_END}); },
        [](HWND d) {
-         return SendMessageW(Item(d, kSettingsEditor), CB_GETCURSEL, 0, 0) == app::kEditorOther &&
+         return SendMessageW(Item(d, kSettingsEditor), CB_GETCURSEL, 0, 0) == kEditorOther &&
                 IsWindowEnabled(Item(d, kSettingsArguments));
        }},
       AccessKey('P', kSettingsProgram),
@@ -330,22 +370,30 @@ TEST_F(SettingsDialogTest, EveryFieldChangedWithTheKeyboardAndEnterGivesTheNewVa
       {"Alt+N turns the notice off", [](HWND d) { Keys(d, {VK_MENU, 'N'}); },
        [](HWND d) { return !Checked(d, kSettingsNoHitNotice); }},
       {"Alt+S leaves binary files out", [](HWND d) { Keys(d, {VK_MENU, 'S'}); },
-       [](HWND d) { return Checked(d, kSettingsSkipBinary); }},
+       [](HWND d) { return Checked(d, kSkipBinaryBox); }},
       {"Alt+Z finds width and kana as one", [](HWND d) { Keys(d, {VK_MENU, 'Z'}); },
-       [](HWND d) { return Checked(d, kSettingsFoldWidthKana); }},
+       [](HWND d) { return Checked(d, kFoldBox); }},
+      {"Alt+C finds exactly as written", [](HWND d) { Keys(d, {VK_MENU, 'C'}); },
+       [](HWND d) { return Checked(d, kCaseBox); }},
+      {"Alt+W finds whole words", [](HWND d) { Keys(d, {VK_MENU, 'W'}); },
+       [](HWND d) { return Checked(d, kWordBox); }},
       AccessKey('H', kSettingsHotKey),
       {"Ctrl+Shift+K in the hot key box", [](HWND d) { Keys(d, {VK_CONTROL, VK_SHIFT, 'K'}); },
        [](HWND d) { return HotKeyShown(d) == kCtrlShiftK; }},
       PressEnter(),
   });
-  const AppSettings expected{.editorKind = app::kEditorOther,
+  const AppSettings expected{.editorKind = kEditorOther,
                              .editorProgram = program,
                              .editorArguments = arguments,
                              .hotKey = kCtrlShiftK,
-                             .noHitNotice = false,
-                             .skipBinary = true,
-                             .foldWidthKana = true};
+                             .noHitNotice = false};
   EXPECT_EQ(result, expected);
+  const SearchConditions expectedConditions = With([](auto& c) {
+    c.options.skipBinary = c.options.foldWidthKana = c.options.wholeWord = true;
+    c.options.caseMode = 1;
+  });
+  EXPECT_EQ(chosenConditions, expectedConditions);
+  EXPECT_EQ(recorder.keptConditions, std::vector<SearchConditions>{expectedConditions});
   EXPECT_EQ(recorder.tried, (std::vector<std::uint16_t>{kCtrlShiftK}));
   EXPECT_TRUE(recorder.looked.empty()) << "the program box was not empty";
   EXPECT_EQ(recorder.kept, std::vector<AppSettings>{expected});
@@ -373,7 +421,7 @@ TEST_F(SettingsDialogTest, EscAltF4AndCancelGiveNothing) {
         {"Tab to the notice box", [](HWND d) { Keys(d, {VK_TAB}); },
          [](HWND d) { return GetFocus() == Item(d, kSettingsNoHitNotice); }},
         {"Alt+S", [](HWND d) { Keys(d, {VK_MENU, 'S'}); },
-         [](HWND d) { return Checked(d, kSettingsSkipBinary); }},
+         [](HWND d) { return Checked(d, kSkipBinaryBox); }},
         row.end,
     });
     EXPECT_EQ(result, std::nullopt);
@@ -493,12 +541,11 @@ TEST_F(SettingsDialogTest, ValuesThatCannotBeKeptAreToldAndStillGiven) {
   test::DialogDriver driver({{kProgramTitle, test::PressOk}});
   auto result = Run(kSakura, {IsUp(), FocusOn(kSettingsEditor),
                               {"Alt+S", [](HWND d) { Keys(d, {VK_MENU, 'S'}); },
-                               [](HWND d) { return Checked(d, kSettingsSkipBinary); }},
+                               [](HWND d) { return Checked(d, kSkipBinaryBox); }},
                               PressEnter()});
-  AppSettings expected = kSakura;
-  expected.skipBinary = true;
-  EXPECT_EQ(result, expected) << "they hold until the program ends";
-  EXPECT_EQ(recorder.kept, std::vector<AppSettings>{expected});
+  EXPECT_EQ(result, kSakura) << "they hold until the program ends";
+  EXPECT_EQ(chosenConditions, With([](auto& c) { c.options.skipBinary = true; }));
+  EXPECT_EQ(recorder.kept, std::vector<AppSettings>{kSakura});
   auto taken = driver.Taken();
   ASSERT_EQ(taken.size(), 1u);
   EXPECT_EQ(taken[0].text, L"設定を保存できませんでした。この設定は Pindrake を終わるまで有効です。");
@@ -525,8 +572,8 @@ TEST_F(SettingsDialogTest, TheArgumentBoxTakesInputOnlyForOther) {
     const int kind = k.kind;
     steps.push_back(ChooseEditor(kind));
     steps.push_back(Inspect("the argument box for kind " + std::to_string(kind), [kind, k](HWND d) {
-      EXPECT_EQ(IsWindowEnabled(Item(d, kSettingsArguments)) != FALSE, kind == app::kEditorOther) << kind;
-      EXPECT_EQ(IsWindowEnabled(Item(d, kSettingsArgumentsHint)) != FALSE, kind == app::kEditorOther) << kind;
+      EXPECT_EQ(IsWindowEnabled(Item(d, kSettingsArguments)) != FALSE, kind == kEditorOther) << kind;
+      EXPECT_EQ(IsWindowEnabled(Item(d, kSettingsArgumentsHint)) != FALSE, kind == kEditorOther) << kind;
       EXPECT_EQ(ToUtf8(test::ShownText(Item(d, kSettingsArguments))), ToUtf8(k.shown)) << kind;
     }));
     // The user's template, changed while other is first chosen.
@@ -537,12 +584,12 @@ TEST_F(SettingsDialogTest, TheArgumentBoxTakesInputOnlyForOther) {
     }
   }
   // Stored as the user left it, though a preset is chosen.
-  steps.push_back(ChooseEditor(app::kEditorSakura));
+  steps.push_back(ChooseEditor(kEditorSakura));
   steps.push_back(PressEnter());
-  auto result = Run({.editorKind = app::kEditorOther, .editorProgram = u"C:\\e.exe", .editorArguments = u"%path%"},
+  auto result = Run({.editorKind = kEditorOther, .editorProgram = u"C:\\e.exe", .editorArguments = u"%path%"},
                     std::move(steps));
   ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->editorKind, app::kEditorSakura);
+  EXPECT_EQ(result->editorKind, kEditorSakura);
   EXPECT_EQ(result->editorArguments, u"%path% -x");
 }
 
@@ -575,7 +622,7 @@ TEST_F(SettingsDialogTest, ATemplateTooLongForACommandLineIsRefusedAtOk) {
       steps.push_back(FocusOn(kSettingsArguments));
       steps.push_back(PressEsc());
     }
-    auto result = Run({.editorKind = app::kEditorOther, .editorProgram = program}, std::move(steps));
+    auto result = Run({.editorKind = kEditorOther, .editorProgram = program}, std::move(steps));
     EXPECT_EQ(result.has_value(), row.taken);
     if (result) {
       EXPECT_EQ(result->editorArguments, arguments);
@@ -590,15 +637,15 @@ TEST_F(SettingsDialogTest, ATemplateTooLongForACommandLineIsRefusedAtOk) {
 }
 
 TEST_F(SettingsDialogTest, TheArgumentBoxsAccessKeyLeadsThereOnlyWhileItTakesInput) {
-  std::vector<Step> steps{IsUp(), ChooseEditor(app::kEditorOther)};
+  std::vector<Step> steps{IsUp(), ChooseEditor(kEditorOther)};
   // Its access key leads there while it takes input, and nowhere while it does not.
   steps.push_back(AccessKey('A', kSettingsArguments));
-  steps.push_back(ChooseEditor(app::kEditorNone));
+  steps.push_back(ChooseEditor(kEditorNone));
   steps.push_back(AccessKey('P', kSettingsProgram));
   steps.push_back({"Alt+A while the box is off", [](HWND d) { Keys(d, {VK_MENU, 'A', VK_SHIFT}); },
                    [](HWND d) { return GetFocus() == Item(d, kSettingsProgram) && (GetKeyState(VK_SHIFT) & 0x8000) == 0; }});
   steps.push_back(PressEsc());
-  EXPECT_EQ(Run({.editorKind = app::kEditorOther, .editorArguments = u"%path%"}, std::move(steps)),
+  EXPECT_EQ(Run({.editorKind = kEditorOther, .editorArguments = u"%path%"}, std::move(steps)),
             std::nullopt);
 }
 
@@ -629,7 +676,7 @@ TEST_F(SettingsDialogTest, PickingAKnownEditorFillsAnEmptyProgramBox) {
     if (!row.hook) hooks.findEditor = nullptr;
     Text shown = u"(not read)";
     // An editor left without a program is not taken at OK (the box is answered No).
-    const bool taken = row.picked == app::kEditorNone || !app::CleanProgramPath(row.shown).empty();
+    const bool taken = row.picked == kEditorNone || !CleanProgramPath(row.shown).empty();
     test::DialogDriver driver(taken ? std::vector<test::DialogDriver::Step>{}
                                     : std::vector<test::DialogDriver::Step>{
                                           {kProgramTitle, [](HWND box) { test::SendCommand(box, IDNO); }}});
@@ -641,14 +688,14 @@ TEST_F(SettingsDialogTest, PickingAKnownEditorFillsAnEmptyProgramBox) {
       steps.push_back(EnterAndTold("the missing program told", driver));
       steps.push_back(PressEsc());
     }
-    auto result = Script::Run(owner.hwnd(), {.editorKind = row.from, .editorProgram = row.program}, hooks,
-                              SettingsField::First, std::move(steps));
+    auto result = Script::Run(owner.hwnd(), {.settings = {.editorKind = row.from, .editorProgram = row.program}},
+                              hooks, SettingsField::First, std::move(steps));
     EXPECT_EQ(shown, row.shown);
     EXPECT_EQ(recorder.looked, row.looked);
     EXPECT_EQ(result.has_value(), taken);
     if (!result) continue;
-    EXPECT_EQ(result->editorKind, row.picked);
-    EXPECT_EQ(result->editorProgram, app::CleanProgramPath(row.shown));
+    EXPECT_EQ(result->settings.editorKind, row.picked);
+    EXPECT_EQ(result->settings.editorProgram, CleanProgramPath(row.shown));
   }
 }
 
@@ -665,11 +712,11 @@ TEST_F(SettingsDialogTest, AnEditorWithoutItsProgramIsToldAtOkWithAnOfferToBrows
     std::wstring told;
     bool browse;  // はい, and the program chosen in the open dialog
   } rows[] = {
-      {"EmEditor, its program never found", {.editorKind = app::kEditorEmEditor},
+      {"EmEditor, its program never found", {.editorKind = kEditorEmEditor},
        L"EmEditor のプログラムが見つかりませんでした。\r\n参照して選びますか?", true},
-      {"a program that is gone", {.editorKind = app::kEditorEmEditor, .editorProgram = gone},
+      {"a program that is gone", {.editorKind = kEditorEmEditor, .editorProgram = gone},
        L"プログラム「C:\\なくなった\\EmEditor.exe」が見つかりません。\r\n参照して選びますか?", false},
-      {"other, with no program", {.editorKind = app::kEditorOther, .editorArguments = u"%path%"},
+      {"other, with no program", {.editorKind = kEditorOther, .editorArguments = u"%path%"},
        L"エディタのプログラムが指定されていません。\r\n参照して選びますか?", false},
   };
   for (const auto& row : rows) {
@@ -755,12 +802,12 @@ TEST_F(SettingsDialogTest, TabGoesThroughTheFieldsInOrder) {
     int kind;
     std::vector<int> order;  // from the editor list on, back to it
   } rows[] = {
-      {"other", app::kEditorOther,
+      {"other", kEditorOther,
        {kSettingsProgram, kSettingsBrowse, kSettingsArguments, kSettingsHotKey, kSettingsNoHitNotice,
-        kSettingsSkipBinary, kSettingsFoldWidthKana, IDOK, IDCANCEL, kSettingsEditor}},
-      {"none: the argument box is passed", app::kEditorNone,
-       {kSettingsProgram, kSettingsBrowse, kSettingsHotKey, kSettingsNoHitNotice, kSettingsSkipBinary,
-        kSettingsFoldWidthKana, IDOK, IDCANCEL, kSettingsEditor}},
+        kSkipBinaryBox, kFoldBox, kCaseBox, kWordBox, kRegexBox, IDOK, IDCANCEL, kSettingsEditor}},
+      {"none: the argument box is passed", kEditorNone,
+       {kSettingsProgram, kSettingsBrowse, kSettingsHotKey, kSettingsNoHitNotice, kSkipBinaryBox, kFoldBox,
+        kCaseBox, kWordBox, kRegexBox, IDOK, IDCANCEL, kSettingsEditor}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
@@ -881,7 +928,7 @@ TEST_F(SettingsDialogTest, OpensInsideTheWorkAreaOverItsOwnerAndItsBoxOverIt) {
 }
 
 TEST_F(SettingsDialogTest, ASecondCallWhileOpenBringsTheFirstForward) {
-  std::optional<AppSettings> second = AppSettings{};
+  std::optional<SettingsDialogValues> second = SettingsDialogValues{};
   auto result = Run(kSakura, {IsUp(), Inspect("a second call", [&](HWND) {
                                 second = ShowSettingsDialog(owner.hwnd(), {}, {});
                               }),

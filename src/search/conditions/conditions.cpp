@@ -30,7 +30,7 @@ constexpr std::array kTable{
                                      u"全角/半角・かなを区別しない(&Z)", kInResultsMenu),
     // Stored as the case mode: 1 exactly as written, 0 regardless of case.
     ConditionRow{ConditionType::Flag, u"REC", u"O-o", 0, "--ignore-case", false, "regardless of case",
-                 u"大文字／小文字区別", 0,
+                 u"大文字／小文字区別(&C)", 0,
                  [](const SearchConditions& c) { return c.options.caseMode == 1; },
                  [](SearchConditions& c, bool on) { c.options.caseMode = on ? 1 : 0; }, nullptr},
     FlagRow<&Options::wholeWord>(u"REC", u"Word", "--word", "whole words only", u"単語単位(&W)", kInChooserRow),

@@ -36,7 +36,7 @@ constexpr int kTextInsetTwips = 60;    // between a row's left edge and its text
 enum ControlId { kStopId = 100, kOptionFirstId = 110, kLabelFirstId = 120, kListId = 130 };
 enum MenuId {
   kOpenCmd = 200, kNotepadCmd, kFolderCmd, kCopyCmd, kCopyPathsCmd, kSaveCmd, kEditorCmd,
-  kSettingsCmd, kFoldWidthKanaCmd
+  kSettingsCmd, kConditionCmd  // the first condition entry; one per row of the menu's, in order
 };
 
 constexpr TextView kResultsFileFilter =
@@ -432,9 +432,19 @@ void uzr::ShowListMenu(LPARAM at) {
   AppendMenuW(menu.get(), MF_STRING | (entries_.size() ? MF_ENABLED : MF_GRAYED), kSaveCmd,
               L"結果をファイルに保存(&S)...");
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-  const bool foldOn = foldWidthKana && foldWidthKana();
-  AppendMenuW(menu.get(), MF_STRING | (foldOn ? MF_CHECKED : MF_UNCHECKED), kFoldWidthKanaCmd,
-              L"全角/半角・かなを区別しない(&Z)");
+  // The conditions the menu shows, each checked as it is now; the entry turns it over.
+  struct ConditionEntry {
+    const conditions::ConditionRow* row;
+    bool on;
+  };
+  std::vector<ConditionEntry> conditionEntries;
+  for (const conditions::ConditionRow& row : conditions::ConditionTable()) {
+    if (row.type != conditions::ConditionType::Flag || !(row.places & conditions::kInResultsMenu)) continue;
+    const bool on = conditionOn && conditionOn(row);
+    AppendMenuW(menu.get(), MF_STRING | (on ? MF_CHECKED : MF_UNCHECKED),
+                kConditionCmd + static_cast<UINT>(conditionEntries.size()), ToWide(row.caption).c_str());
+    conditionEntries.push_back({&row, on});
+  }
   AppendMenuW(menu.get(), MF_STRING, kSettingsCmd, L"設定(&T)...");
   SetMenuDefaultItem(menu.get(), kOpenCmd, FALSE);
   UINT command = TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
@@ -462,13 +472,16 @@ void uzr::ShowListMenu(LPARAM at) {
     case kEditorCmd:
       OpenInEditor(chosen);
       break;
-    case kFoldWidthKanaCmd:
-      if (setFoldWidthKana) setFoldWidthKana(!foldOn);
-      break;
     case kSettingsCmd:
       if (showSettings) {
         OwnBox dialog(*this);
         showSettings(hwnd());
+      }
+      break;
+    default:
+      if (command >= kConditionCmd && command - kConditionCmd < conditionEntries.size() && setCondition) {
+        const ConditionEntry& entry = conditionEntries[command - kConditionCmd];
+        setCondition(*entry.row, !entry.on);
       }
       break;
   }

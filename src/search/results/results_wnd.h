@@ -2,8 +2,8 @@
 // uzr: the results window. Its list shows one entry per hit, with the hit marked in its
 // row; the "×" button stops the running search; three option buttons choose what a
 // double-click or Enter opens. A context menu opens, copies or saves the entries, turns
-// the finding of width and kana as one on or off for the next search, and opens the
-// settings. The window is made on first use (hidden unless the use is "show") and
+// the search conditions marked for it on or off for the next search (one check entry per
+// row of the conditions table), and opens the settings. The window is made on first use (hidden unless the use is "show") and
 // destroyed with its entries when the user closes it.
 #include <windows.h>
 #include <commctrl.h>
@@ -13,6 +13,7 @@
 
 #include "common/text.h"
 #include "common/window_base_wnd.h"
+#include "search/conditions/conditions.h"
 #include "search/results/open_hit_win.h"
 #include "search/results/result_list.h"
 
@@ -66,11 +67,11 @@ class uzr : public WindowBase {
   std::size_t OpenInEditor(const std::vector<std::size_t>& entries);
   // The context menu's settings entry: the program's settings dialog, owned by this window.
   std::function<void(HWND owner)> showSettings;
-  // The context menu's check-mark entry 全角/半角・かなを区別しない: whether the searches
-  // find width and kana as one (null: not), and the choice of the entry, told the value it
-  // turns the option to.
-  std::function<bool()> foldWidthKana;
-  std::function<void(bool on)> setFoldWidthKana;
+  // The context menu's check entries, one per row of the conditions table marked for the
+  // menu, each with its row's caption: whether the row's condition is on now (null: none
+  // is), and the choice of an entry, told its row and the value it turns the condition to.
+  std::function<bool(const conditions::ConditionRow& row)> conditionOn;
+  std::function<void(const conditions::ConditionRow& row, bool on)> setCondition;
   // The selected entries, one a line, as Ctrl+C copies them.
   Text SelectedText() const;
   // What Enter and the context menu act on: the selected entries, else the focused one.

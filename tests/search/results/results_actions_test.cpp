@@ -725,17 +725,21 @@ TEST_F(ResultsInputTest, AnEditorThatDoesNotStartIsToldAndAGoneOneOffersTheSetti
   }
 }
 
-// The menu's check-mark entry shows whether the searches find width and kana as one, and
-// choosing it turns that over, by a key or by a right click, on a row or on none.
+// The menu's check entries are the conditions table's rows marked for it: one, width and
+// kana as one, which shows its condition's value and turns that over when chosen, by a key
+// or by a right click, on a row or on none; no other condition changes.
 TEST_F(ResultsInputTest, TheWidthAndKanaEntryShowsTheChoiceAndTurnsItOver) {
   uzr w(Openers(), nullptr);
-  bool on = false;
-  std::vector<bool> told;
+  namespace conditions = search::conditions;
+  conditions::SearchConditions value = conditions::DefaultConditions();
+  const conditions::ConditionRow* fold = conditions::FindRow(u"Settings", u"FoldWidthKana");
+  ASSERT_TRUE(fold);
+  std::vector<std::pair<const conditions::ConditionRow*, bool>> told;
   int settingsShown = 0;
-  w.foldWidthKana = [&] { return on; };
-  w.setFoldWidthKana = [&](bool value) {
-    told.push_back(value);
-    on = value;
+  w.conditionOn = [&](const conditions::ConditionRow& row) { return row.isOn(value); };
+  w.setCondition = [&](const conditions::ConditionRow& row, bool on) {
+    told.emplace_back(&row, on);
+    row.turn(value, on);
   };
   w.showSettings = [&](HWND) { ++settingsShown; };
   Ready(w, {{kA, 1, 1, u"x"}, {kB, 2, 1, u"x"}});
@@ -755,13 +759,19 @@ TEST_F(ResultsInputTest, TheWidthAndKanaEntryShowsTheChoiceAndTurnsItOver) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.label);
     told.clear();
+    const conditions::SearchConditions before = value;
     Choose(list, {0}, 0);
     EXPECT_TRUE(AnswerContextMenu(list, row.trigger, 1, 'Z', [] { return true; }));
     EXPECT_TRUE(WaitFor("the entry's choice", [&] { return !told.empty(); }));
     const auto& captions = MenuAnswer::captions;
     ASSERT_GE(captions.size(), 2u);
     EXPECT_EQ(captions[captions.size() - 2], row.shown) << ToUtf8(AsText(MenuAnswer::Captions()));
-    EXPECT_EQ(told, std::vector<bool>{row.turnedTo});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, fold);
+    EXPECT_EQ(told[0].second, row.turnedTo);
+    conditions::SearchConditions expected = before;
+    fold->turn(expected, row.turnedTo);
+    EXPECT_TRUE(value == expected) << "only its own condition turned";
   }
   EXPECT_EQ(settingsShown, 0);
   EXPECT_EQ(w.EntryCount(), 2u) << "the list stays as it was";

@@ -1,8 +1,6 @@
-#include "app/app_settings.h"
+#include "common/app_settings.h"
 
-#include "search/chooser/chooser_rules.h"
-
-namespace pd::app {
+namespace pd {
 
 namespace {
 
@@ -43,8 +41,6 @@ AppSettings AppSettingsFromStored(const StoredAppSettings& stored) {
   settings.editorArguments = stored.editorArguments;
   settings.hotKey = HotKeyFromStored(stored.hotKey);
   settings.noHitNotice = NoHitNoticeFromStored(stored.noHitNotice);
-  settings.skipBinary = search::chooser::SkipBinaryFromStored(stored.skipBinary);
-  settings.foldWidthKana = FoldWidthKanaFromStored(stored.foldWidthKana);
   return settings;
 }
 
@@ -55,9 +51,7 @@ StoredAppSettings StoredFromAppSettings(const AppSettings& settings) {
   stored.editorArguments = settings.editorArguments;
   stored.hotKey = HotKeyFromStored(settings.hotKey);
   stored.noHitNotice = settings.noHitNotice ? 1 : 0;
-  stored.skipBinary = settings.skipBinary ? 1 : 0;
-  stored.foldWidthKana = settings.foldWidthKana ? 1 : 0;
   return stored;
 }
 
-}  // namespace pd::app
+}  // namespace pd

@@ -1,13 +1,13 @@
 #pragma once
-// The program's own settings (the editor that opens hits, the hot key, the notices, the
-// binary-file choice and whether width and kana are found as one) and the rules for
-// reading them back from the store's texts: a value the settings dialog could never have
-// given reads as the setting's default.
+// The program's own settings (the editor that opens hits, the hot key, the no-hit notice)
+// and the rules for reading them back from the store's texts: a value the settings dialog
+// could never have given reads as the setting's default. The search conditions the dialog
+// shows beside them are the conditions table's (search/conditions).
 #include <cstdint>
 
 #include "common/text.h"
 
-namespace pd::app {
+namespace pd {
 
 // The editors the program knows how to start at a line; "other" takes an argument template.
 enum EditorKind : int {
@@ -33,8 +33,6 @@ struct AppSettings {
   Text editorArguments;  // the template for "other": %path% %line% %column% %column16% %bytecolumn%
   std::uint16_t hotKey = 0;  // low byte the virtual key, high byte kHotKey* flags; 0 none
   bool noHitNotice = true;   // a balloon when a search finds nothing
-  bool skipBinary = false;   // binary files left out of searches
-  bool foldWidthKana = false;  // searches find full and half width, hiragana and katakana as one
 
   bool operator==(const AppSettings&) const = default;
 };
@@ -47,8 +45,6 @@ struct StoredAppSettings {
   Text editorArguments;
   int hotKey = 0;
   int noHitNotice = 1;
-  int skipBinary = 0;  // read as the searches read it (chooser::SkipBinaryFromStored)
-  int foldWidthKana = 0;
 
   bool operator==(const StoredAppSettings&) const = default;
 };
@@ -63,8 +59,6 @@ int EditorKindFromStored(int stored);
 std::uint16_t HotKeyFromStored(int stored);
 // The notice is on unless 0 turns it off.
 inline bool NoHitNoticeFromStored(int stored) { return stored != 0; }
-// Width and kana are found as one only when 1 says so.
-inline bool FoldWidthKanaFromStored(int stored) { return stored == 1; }
 
 // The editor's path as typed or pasted: blanks around it and one pair of enclosing
 // quotes dropped (the program quotes the path itself when it starts the editor).
@@ -75,4 +69,4 @@ inline bool EditorTakesArguments(int kind) { return kind == kEditorOther; }
 // Whether the kind is one of the known editors, whose program can be looked for.
 inline bool IsEditorPreset(int kind) { return kind > kEditorNone && kind < kEditorOther; }
 
-}  // namespace pd::app
+}  // namespace pd
