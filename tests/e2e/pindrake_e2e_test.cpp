@@ -644,10 +644,12 @@ TEST_F(PindrakeTest, TheResultsMenuTurnsOnFindingWidthAndKanaAsOneForTheNextSear
 
 // The folder chooser's mask, typed in its 「ファイル(&M):」 box, sifts a tree search: only
 // the files it takes are searched, and a folder it leaves out is never entered.
-TEST_F(PindrakeTest, TheChoosersMaskSiftsATreeSearch) {
+// The chooser's row: the mask keeps the search to the .txt files outside skip, and whole
+// words leave out the line where the text goes on into a longer word.
+TEST_F(PindrakeTest, TheChoosersMaskAndWholeWordsSiftATreeSearch) {
   FreshSettings settings;
   for (const wchar_t* name : {L"M\\a.txt", L"M\\b.log", L"M\\skip\\c.txt", L"M\\sub\\d.txt"})
-    temp.WriteFile(name, "x\r\nthe needle here\r\n");
+    temp.WriteFile(name, "x\r\nthe needle here\r\nneedles and pins\r\n");
   const std::wstring top = temp.path() + L"M";
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
@@ -671,6 +673,15 @@ TEST_F(PindrakeTest, TheChoosersMaskSiftsATreeSearch) {
         SendMessageW(mask, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(shown));
         return shown == typed;
       },
+      {.otherPid = app.pid()}));
+  HWND word = nullptr;
+  for (HWND box : ChildrenOf(chooser, L"Button"))
+    if (WindowText(box) == L"単語単位(&W)") word = box;
+  ASSERT_TRUE(word) << ScreenReport(app.pid());
+  ASSERT_TRUE(ActUntil(
+      "the chooser's 単語単位 box checked",
+      [&] { SendMessageW(word, BM_SETCHECK, BST_CHECKED, 0); },
+      [&] { return SendMessageW(word, BM_GETCHECK, 0, 0) == BST_CHECKED; },
       {.otherPid = app.pid()}));
   ASSERT_TRUE(app.ConfirmChooser(chooser, top));
 
