@@ -106,19 +106,9 @@ TEST(ConditionsDifferential, SplitFilesAgreeWithTheReference) {
       req.pieceBytes = 512 + rng() % 4000;
       SCOPED_TRACE(std::string(EncodedName(e)) + ", " + ToUtf8(s.text) + ", pieces of " +
                    std::to_string(req.pieceBytes));
-      HitList got;
-      SearchSink sink;
-      sink.hits = [&](const Text& path, HitBatch& hits) {
-        for (std::size_t i = 0; i < hits.LineCount(); ++i) {
-          for (std::size_t h = hits.LineAt(i).firstHit; h < hits.HitsEnd(i); ++h) {
-            got.entries.push_back(
-                results::ResultEntry(path, hits.LineAt(i).number, hits.Column(h), hits.LineText(i)));
-            got.lengths.push_back(hits.Length(h));
-          }
-        }
-      };
-      AbortFlag abort{0};
-      EXPECT_EQ(SearchRun(req, abort, fs).Run(sink), RunEnd::Finished);
+      RunEnd end;
+      const HitList got = RunHits(req, fs, end);
+      EXPECT_EQ(end, RunEnd::Finished);
       EXPECT_EQ(FirstDifference(got, want), "");
     }
   }

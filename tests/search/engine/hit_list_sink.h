@@ -1,6 +1,6 @@
 #pragma once
 // Runs the line matcher over bytes in memory with any match options and collects its
-// entries with each hit's length, to compare with ReferenceSsfHits.
+// entries with each hit's length, to compare with ReferenceSsfHits; and a whole run's.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "search/engine/line_matcher.h"
 #include "search/engine/memory_byte_source.h"
 #include "search/engine/reference_ssf.h"
+#include "search/engine/search_run.h"
 #include "search/results/result_entry.h"
 
 namespace pd::search::engine::test {
@@ -38,6 +39,25 @@ inline HitList MatchHits(std::string_view bytes, TextView text, MatchOptions opt
                          std::size_t readStep = ~std::size_t{0}) {
   LineMatcher m(text, options, limits);
   return ScanHits(m, bytes, readStep);
+}
+
+// The hits of a whole run with their lengths, as its batches hand them over; `end` gets
+// how the run ended.
+inline HitList RunHits(const SearchRequest& req, FileSystem& fs, RunEnd& end) {
+  HitList got;
+  SearchSink sink;
+  sink.hits = [&](const Text& path, HitBatch& hits) {
+    for (std::size_t i = 0; i < hits.LineCount(); ++i) {
+      for (std::size_t h = hits.LineAt(i).firstHit; h < hits.HitsEnd(i); ++h) {
+        got.entries.push_back(
+            results::ResultEntry(path, hits.LineAt(i).number, hits.Column(h), hits.LineText(i)));
+        got.lengths.push_back(hits.Length(h));
+      }
+    }
+  };
+  AbortFlag abort{0};
+  end = SearchRun(req, abort, fs).Run(sink);
+  return got;
 }
 
 // Each hit as "[length] entry", in UTF-8: what a failed comparison shows.
