@@ -47,6 +47,8 @@ struct SearchCommands::Channel {
   // This run's own stop: a new run never lowers it. Raised under the lock, so that a
   // worker waiting for the list can't miss it.
   engine::AbortFlag stop{0};
+  // Lines the run's regular expression could not be matched on to their ends.
+  std::atomic<std::uint64_t> limitedLines{0};
   void Stop() {
     {
       std::lock_guard<Mutex> hold(lock);
@@ -191,6 +193,7 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text,
         PostMessageW(channel->window, kDrainMessage, 0, 0);
       }
     };
+    sink.limitedLines = [channel](std::uint64_t lines) { channel->limitedLines = lines; };
     return run.Run(sink);
   };
   auto work = [channel, runId, scan = std::move(scan)]() mutable {
@@ -249,6 +252,7 @@ void SearchCommands::Finish(engine::RunEnd end) {
   if (worker_.joinable()) worker_.join();  // it has posted its end: the join is short
   Drain();
   KillTimer(hwnd(), kTitleTimer);
+  const std::uint64_t limited = channel_ ? channel_->limitedLines.load() : 0;
   channel_.reset();
   results_.ShowCount();
   results_.SetTitle(results::kResultsTitle);
@@ -260,6 +264,7 @@ void SearchCommands::Finish(engine::RunEnd end) {
   } else if (end == engine::RunEnd::Finished && results_.EntryCount() == 0 && nothingFound) {
     nothingFound(runText_);
   }
+  if (limited && end != engine::RunEnd::Failed) results_.ShowLimitedLines(limited);
 }
 
 LRESULT SearchCommands::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {

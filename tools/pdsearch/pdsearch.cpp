@@ -187,6 +187,10 @@ int Main(const std::vector<std::string>& args) {
   sink.write = [](const pd::Text&, std::string& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   };
+  sink.limitedLines = [](std::uint64_t lines) {
+    std::fprintf(stderr, "pdsearch: %llu lines could not be searched fully (the regular expression's limits, or lines longer than the window)\n",
+                 static_cast<unsigned long long>(lines));
+  };
   RunEnd end = run.Run(sink);
   bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
   if (reportMemory) std::fprintf(stderr, "pdsearch: peak memory %llu KB\n", PeakMemoryKb());

@@ -146,7 +146,10 @@ bool LineMatcher::ProcessLongLine(FileState& st) {
   std::size_t cut = len - std::min(keep, len - 1);
   // A letter and the mark it joins are carried on together.
   if (fold_ && fold_->joins() && JoinHalfWidthVoiced(u[cut - 1], u[cut])) --cut;
-  if (st.lineColBase == 0) st.head.assign(u, std::min(len - (endsInCr ? 1 : 0), lineTextUnits_));
+  if (st.lineColBase == 0) {
+    st.head.assign(u, std::min(len - (endsInCr ? 1 : 0), lineTextUnits_));
+    if (regex_) ++limited_;  // matched by parts, not as one line
+  }
   bool ok = probe_ ? ProbeLongLine(st, cut)
                    : ReportHits(
                          len, *st.sink,

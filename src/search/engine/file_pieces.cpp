@@ -220,6 +220,7 @@ class SplitFileScan {
 
   void Passed(const FilePiece& scan) {
     before_ += scan.lineEnds;
+    matcher_.AddLimitedLines(scan.limitedLines);
     if (encoding_ != Encoding::Undecided) return;
     encoding_ = scan.decided;
     escapesText_ = escapesText_ || scan.escapesTextAtEnd;

@@ -1,6 +1,7 @@
 #include "search/engine/line_matcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -27,6 +28,7 @@ struct LineMatcher::Plans {
   MatchOptions options;
   std::shared_ptr<const RegexMatcher> regex;  // the text compiled, when it is a pattern
   std::vector<Text> literals;  // what every match of the pattern holds one of
+  std::atomic<std::uint64_t> limitedLines{0};
   std::size_t probeUnits = 0;  // the probe's length, when long lines may be searched so
   std::once_flag made;
   std::shared_ptr<const NeedleFinder> finder;
@@ -212,7 +214,7 @@ bool LineMatcher::ReportRegexHits(std::size_t units, Report&& report) {
     std::size_t le = ls;
     while (le < units && !IsLineEndUnit(u[le])) ++le;
     if (le > ls) {
-      regex_->Matches(u + ls, le - ls, *scratch_.regex, scratch_.matches);
+      if (!regex_->Matches(u + ls, le - ls, *scratch_.regex, scratch_.matches)) ++limited_;
       for (const RegexMatcher::Match& m : scratch_.matches)
         if (!report(ls + m.from, m.length)) return false;
     }
@@ -227,11 +229,23 @@ void LineMatcher::Scan(ByteSource& source, const AbortFlag* abort, HitSink& sink
   // more than one unit.
   if (auto size = source.Size(); size && *size < needleUnits_) return;
   Ready();
-  if (raw_) return ScanRaw(source, abort, sink, nullptr);
-  FileDecoder decoder(sampleBytes_, codePage_);
-  FileState st;
-  st.sink = &sink;
-  DecodeFrom(source, abort, decoder, st, 0, false);
+  if (raw_) {
+    ScanRaw(source, abort, sink, nullptr);
+  } else {
+    FileDecoder decoder(sampleBytes_, codePage_);
+    FileState st;
+    st.sink = &sink;
+    DecodeFrom(source, abort, decoder, st, 0, false);
+  }
+  AddLimitedLines(std::exchange(limited_, 0));
+}
+
+std::uint64_t LineMatcher::LimitedLines() const {
+  return plans_->limitedLines.load(std::memory_order_relaxed);
+}
+
+void LineMatcher::AddLimitedLines(std::uint64_t lines) {
+  if (lines) plans_->limitedLines.fetch_add(lines, std::memory_order_relaxed);
 }
 
 void LineMatcher::ScanPiece(ByteSource& source, const AbortFlag* abort, HitSink& sink,
@@ -244,6 +258,7 @@ void LineMatcher::ScanPiece(ByteSource& source, const AbortFlag* abort, HitSink&
     return;
   }
   ScanRaw(source, abort, sink, &piece);
+  piece.limitedLines = std::exchange(limited_, 0);
 }
 
 }  // namespace pd::search::engine

@@ -82,6 +82,8 @@ struct FilePiece {
   Encoding decided = Encoding::Undecided;
   bool escapesTextAtEnd = false;  // as escapesText, at the end of the piece
   std::uint64_t lineEnds = 0;  // line ends in the piece, when it was Scanned
+  // Lines a regular expression could not be matched on to their ends (see LimitedLines).
+  std::uint64_t limitedLines = 0;
 };
 
 constexpr std::size_t kMaxLineText = 16384;
@@ -129,6 +131,13 @@ class LineMatcher {
 
   // True when no file can give a hit (mode other than 0 or 1, or a line end in the text).
   bool MatchesNothing() const { return matchesNothing_; }
+
+  // The lines that a regular expression could not be matched on to their ends (they
+  // reached its limits, or were longer than the window), counted by every copy of the
+  // matcher over the files it scanned whole; a piece's are the piece's own, which the one
+  // who takes the piece's hits adds.
+  std::uint64_t LimitedLines() const;
+  void AddLimitedLines(std::uint64_t lines);
 
   // Scans one file: every hit goes to the sink, in order. Stops early when `abort` reads
   // kAbort between blocks, on a read error, or when the sink refuses.
@@ -253,6 +262,7 @@ class LineMatcher {
   const NeedleFinder* probe_ = nullptr;     // the text's first units, for long lines; or null
   const RawPlan* raw_ = nullptr;            // null when the raw bytes are never searched
   const RegexMatcher* regex_ = nullptr;     // the plans', when the text is a regular expression
+  std::uint64_t limited_ = 0;               // lines left by the regular expression since the scan began
   bool ready_ = false;
   bool testLeadLineEnds_ = false;           // MatcherLimits::rawCheckLeadLineEnds
   std::size_t blockBytes_;

@@ -30,6 +30,9 @@ struct SearchSink {
   // order, so the closer the estimate, the fewer are. Without it, a rough one.
   std::size_t (*renderedBytes)(std::size_t pathUnits, std::uint64_t line, std::uint64_t column,
                                std::size_t lineTextUnits) = nullptr;
+  // Optional: at the end of a run whose regular expression could not be matched on some
+  // lines to their ends (its limits, or lines longer than the window), how many.
+  std::function<void(std::uint64_t lines)> limitedLines;
 };
 
 // What a run holds at most between the walk and the sink: files in flight, the bytes of

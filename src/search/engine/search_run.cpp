@@ -120,6 +120,15 @@ RunEnd SearchRun::Run(const SearchSink& sink) noexcept {
   if (pipeline) pipeline->Stop();
   for (auto& t : threads)
     if (t.joinable()) t.join();
+  if (matcher && sink.limitedLines && end != RunEnd::Failed) {
+    if (const std::uint64_t lines = matcher->LimitedLines()) {
+      try {
+        sink.limitedLines(lines);
+      } catch (...) {
+        end = RunEnd::Failed;
+      }
+    }
+  }
   return end;
 }
 

@@ -623,6 +623,10 @@ void uzr::ShowListFull() {
   Tell(u"一覧が " + DecimalText(entries_.Bound()) + u" 件に達したので、検索を止めました。一覧は一部です。");
 }
 
+void uzr::ShowLimitedLines(std::uint64_t lines) {
+  Tell(DecimalText(lines) + u" 行は正規表現の上限に達したか長すぎたため、最後までは検索できませんでした。");
+}
+
 void uzr::OnDestroyed() {
   // The entries go with the window; the next use starts afresh.
   entries_.Clear();

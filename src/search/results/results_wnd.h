@@ -49,6 +49,8 @@ class uzr : public WindowBase {
   void ShowIncomplete();
   // The box that says the list is full and the search stopped there.
   void ShowListFull();
+  // After a run whose regular expression could not be matched on some lines to their ends.
+  void ShowLimitedLines(std::uint64_t lines);
 
   // For the window's users and tests.
   bool Exists() const { return hwnd() != nullptr; }

@@ -287,7 +287,9 @@ TEST_F(SearchCommandTest, EachRunFindsWidthAndKanaAsOneOnlyWhenTheStoreSaysSo) {
               {"2 is off", 2, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    if (row.stored >= 0) ASSERT_TRUE(store.Fresh().SetInt(u"Settings", u"FoldWidthKana", row.stored));
+    if (row.stored >= 0) {
+      ASSERT_TRUE(store.Fresh().SetInt(u"Settings", u"FoldWidthKana", row.stored));
+    }
     ChooserAnswer answer(chooser, ToWide(folder));
     RunEntry(1, u"ＡＢＣ－１２３");
     ASSERT_TRUE(answer.answered());

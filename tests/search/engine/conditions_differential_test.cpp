@@ -114,5 +114,32 @@ TEST(ConditionsDifferential, SplitFilesAgreeWithTheReference) {
   }
 }
 
+// Lines on which a regular expression reaches its limits are counted once each, whether
+// the file is searched whole or in pieces, and told at the run's end; the other lines'
+// hits are all there.
+TEST(ConditionsDifferential, TheRunTellsTheLinesARegularExpressionCouldNotFinish) {
+  std::string bytes;
+  for (int k = 0; k < 3000; ++k) {
+    bytes += "line " + std::to_string(k) + " aaa\n";
+    if (k % 1000 == 500) bytes += std::string(40, 'a') + "!\n";  // backtracks without end
+  }
+  MemoryFileSystem fs;
+  fs.AddFile(u"T\\f", bytes);
+  for (std::uint64_t piece : {std::uint64_t{0}, std::uint64_t{4096}}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    SearchRequest req{PlaceKind::File, u"T\\f", u"(a+)+$", {.regex = true}, 3};
+    if (piece) req.pieceBytes = piece;
+    std::uint64_t told = 0;
+    std::size_t hits = 0;
+    SearchSink sink;
+    sink.hits = [&](const Text&, HitBatch& batch) { hits += batch.HitCount(); };
+    sink.limitedLines = [&](std::uint64_t lines) { told = lines; };
+    AbortFlag abort{0};
+    EXPECT_EQ(SearchRun(req, abort, fs).Run(sink), RunEnd::Finished);
+    EXPECT_EQ(told, 3u);
+    EXPECT_EQ(hits, 3000u);
+  }
+}
+
 }  // namespace
 }  // namespace pd::search::engine::test
