@@ -45,8 +45,8 @@ TEST(WindowPlacement, ARectangleIsMovedIntoTheAreaKeepingItsSize) {
 class Plain : public WindowBase {
  public:
   bool Make(const wchar_t* cls, int x, int y, int width, int height, DWORD style = WS_OVERLAPPEDWINDOW) {
-    ClassSpec spec{cls};
-    return Create(spec, L"placed", style, 0, x, y, width, height);
+    ClassSpec windowClass{cls};
+    return Create(windowClass, L"placed", style, 0, x, y, width, height);
   }
 };
 
