@@ -200,21 +200,25 @@ bool LineMatcher::ReportHits(std::size_t units, HitSink& sink, PlaceOf place,
   });
 }
 
+RegexMatcher::Scratch& LineMatcher::RegexScratch() {
+  if (!scratch_.regex) scratch_.regex = regex_->NewScratch();
+  return *scratch_.regex;
+}
+
 bool LineMatcher::RegexMayMatch(const unsigned char* line, std::size_t n) {
   if (!regex_) return true;
-  if (!scratch_.regex) scratch_.regex = regex_->NewScratch();
-  return regex_->MayMatchBytes(line, n, *scratch_.regex);
+  return regex_->MayMatchBytes(line, n, RegexScratch());
 }
 
 template <typename Report>
 bool LineMatcher::ReportRegexHits(std::size_t units, Report&& report) {
-  if (!scratch_.regex) scratch_.regex = regex_->NewScratch();
+  RegexMatcher::Scratch& scratch = RegexScratch();
   const char16_t* u = scratch_.units.data();
   for (std::size_t ls = 0; ls < units;) {
     std::size_t le = ls;
     while (le < units && !IsLineEndUnit(u[le])) ++le;
     if (le > ls) {
-      if (!regex_->Matches(u + ls, le - ls, *scratch_.regex, scratch_.matches)) ++limited_;
+      if (!regex_->Matches(u + ls, le - ls, scratch, scratch_.matches)) ++limited_;
       for (const RegexMatcher::Match& m : scratch_.matches)
         if (!report(ls + m.from, m.length)) return false;
     }

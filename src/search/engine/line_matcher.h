@@ -228,6 +228,8 @@ class LineMatcher {
   // Whether a candidate line of bytes (without its end) may hold a regular expression's
   // match: always, for a text that is none.
   bool RegexMayMatch(const unsigned char* line, std::size_t n);
+  // This copy's state for matching the pattern, made at its first use.
+  RegexMatcher::Scratch& RegexScratch();
   // A regular expression's hits: the matches of each line of the window's first `units`.
   template <typename Report>
   bool ReportRegexHits(std::size_t units, Report&& report);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "search/engine/raw_scan.h"
 #include "search/engine/width_kana_fold.h"
 
 namespace pd::search::engine {
@@ -88,7 +89,6 @@ Text FoldPatternLiterals(TextView p) {
 struct RegexMatcher::Code {
   pcre2_code_16* code = nullptr;
   pcre2_code_8* bytes = nullptr;  // the same pattern for ASCII lines; null when lines are folded
-  bool jit = false;
   const FoldTable* fold = nullptr;  // width and kana, when the lines are folded first
   ~Code() {
     pcre2_code_free_16(code);
@@ -181,7 +181,8 @@ std::shared_ptr<const RegexMatcher> RegexMatcher::Compile(TextView pattern,
   auto code = std::make_unique<Code>();
   code->code = CompileCode(pattern, options, error, offset);
   if (!code->code) return nullptr;
-  code->jit = pcre2_jit_compile_16(code->code, PCRE2_JIT_COMPLETE) == 0;
+  // Without a JIT for the processor the pattern is interpreted: the same matches.
+  pcre2_jit_compile_16(code->code, PCRE2_JIT_COMPLETE);
   if (options.foldWidthKana) {
     code->fold = FoldTable::For(false, true);
   } else {
@@ -203,8 +204,7 @@ RegexMatcher::ScratchPtr RegexMatcher::NewScratch() const {
 
 bool RegexMatcher::MayMatchBytes(const unsigned char* line, std::size_t n, Scratch& s) const {
   if (!code_->bytes || !s.bytesData_ || !s.bytesContext_) return true;
-  for (std::size_t i = 0; i < n; ++i)
-    if (line[i] >= 0x80) return true;
+  if (FindNonAscii(line, line + n) != line + n) return true;
   const int rc = pcre2_match_8(code_->bytes, line, n, 0, PCRE2_NOTEMPTY, s.bytesData_, s.bytesContext_);
   return rc != PCRE2_ERROR_NOMATCH;  // a limit decides nothing here
 }
