@@ -22,18 +22,18 @@ if(bad)
 endif()
 message(STATUS "layer check: portable sources are free of Windows headers")
 
-file(GLOB_RECURSE engine_sources "${ROOT}/src/search/engine/*.h" "${ROOT}/src/search/engine/*.cpp")
-files_including(up "\"search/(results|chooser)/" ${engine_sources})
-if(up)
-  message(FATAL_ERROR "engine sources include the results or the chooser: ${up}")
-endif()
-message(STATUS "layer check: the engine includes nothing of the results")
+# The sources of `folder` include nothing that matches `pattern`: else `what` fails the
+# check.
+function(forbid_includes folder pattern what)
+  file(GLOB_RECURSE folder_sources "${ROOT}/src/${folder}/*.h" "${ROOT}/src/${folder}/*.cpp")
+  files_including(up "${pattern}" ${folder_sources})
+  if(up)
+    message(FATAL_ERROR "${what}: ${up}")
+  endif()
+  message(STATUS "layer check: ${folder} is clear (${pattern})")
+endfunction()
 
+forbid_includes(search/engine "\"search/(results|chooser)/" "engine sources include the results or the chooser")
 # The windows are built below the program: nothing under windows/ includes the program's
 # own headers (app/ wires the windows to the store, never the other way).
-file(GLOB_RECURSE windows_sources "${ROOT}/src/windows/*.h" "${ROOT}/src/windows/*.cpp")
-files_including(up "[\"<]app/" ${windows_sources})
-if(up)
-  message(FATAL_ERROR "windows sources include the program's app/ headers: ${up}")
-endif()
-message(STATUS "layer check: the windows include nothing of app/")
+forbid_includes(windows "[\"<]app/" "windows sources include the program's app/ headers")
