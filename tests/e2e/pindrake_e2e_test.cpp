@@ -37,6 +37,13 @@ class PindrakeTest : public ::testing::Test {
   TestFolder temp;
 };
 
+// The folder chooser of a tree search for `text`, put on the clipboard first and taken by
+// the menu; null when a step failed.
+HWND OpenTreeSearchChooser(Pindrake& app, TextView text) {
+  if (!SetClipboardUnicode(text) || !app.SnapshotThenChoose(kTargetFirst + 0)) return nullptr;
+  return app.WaitForWindow(L"Pindrake.frmChooseDir");
+}
+
 // The results window and its list once a run has ended (its title plain again) with
 // `count` entries listed; both null when a step failed. The scan runs on a thread of its
 // own: a loaded machine may still be at its last file.
@@ -247,11 +254,9 @@ TEST_F(PindrakeTest, TreeSearchThroughTheChooserListsTheHitsInWalkOrder) {
   std::wstring top = temp.path() + L"T";
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
-  ASSERT_TRUE(SetClipboardUnicode(u"needle"));
-  ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 0));
 
   // The folder chooser, titled with the entry's caption: type the folder, press OK.
-  HWND chooser = app.WaitForWindow(L"Pindrake.frmChooseDir");
+  HWND chooser = OpenTreeSearchChooser(app, u"needle");
   ASSERT_TRUE(chooser);
   EXPECT_EQ(WindowText(chooser), L"needleをディレクトリ内から検出(子ディレクトリ含む)");
   ASSERT_TRUE(app.ConfirmChooser(chooser, top));
@@ -306,9 +311,7 @@ TEST_F(PindrakeTest, EveryJapaneseEncodingIsReadRight) {
       {u"検索テスト", std::size(files)}, {u"$B", 0}};
   for (const auto& search : searches) {
     SCOPED_TRACE(ToUtf8(search.text));
-    ASSERT_TRUE(SetClipboardUnicode(search.text));
-    ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 0));
-    HWND chooser = app.WaitForWindow(L"Pindrake.frmChooseDir");
+    HWND chooser = OpenTreeSearchChooser(app, search.text);
     ASSERT_TRUE(chooser);
     ASSERT_TRUE(app.ConfirmChooser(chooser, top));
     HWND results = app.WaitForWindow(L"Pindrake.uzr");
@@ -653,9 +656,7 @@ TEST_F(PindrakeTest, TheChoosersMaskAndWholeWordsSiftATreeSearch) {
   const std::wstring top = temp.path() + L"M";
   Pindrake app(temp.path());
   ASSERT_TRUE(app.Form1());
-  ASSERT_TRUE(SetClipboardUnicode(u"needle"));
-  ASSERT_TRUE(app.SnapshotThenChoose(kTargetFirst + 0));
-  HWND chooser = app.WaitForWindow(L"Pindrake.frmChooseDir");
+  HWND chooser = OpenTreeSearchChooser(app, u"needle");
   ASSERT_TRUE(chooser);
   // The mask's box is the one after its label.
   HWND mask = nullptr;
