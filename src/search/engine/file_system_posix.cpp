@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -65,6 +66,44 @@ void AddName(NameList& names, const char* bytes) {
   names.push_back(TextView(units, n));
 }
 
+// Every open and close takes the one lock of the process's descriptor table in the
+// kernel. When the scanning and listing threads do little else (a mask that passes over
+// most files, a rare text), a dozen of them queue on it there, where a virtual CPU that
+// waits is parked and costly to wake; at most four at a time go in, the others wait here.
+class DescriptorGate {
+ public:
+  DescriptorGate() {
+    for (;;) {
+      int in = inside_.load(std::memory_order_relaxed);
+      if (in < kMost && inside_.compare_exchange_weak(in, in + 1, std::memory_order_acquire))
+        return;
+      Pause();
+    }
+  }
+  ~DescriptorGate() { inside_.fetch_sub(1, std::memory_order_release); }
+  DescriptorGate(const DescriptorGate&) = delete;
+  DescriptorGate& operator=(const DescriptorGate&) = delete;
+
+ private:
+  static constexpr int kMost = 4;
+  static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  static inline std::atomic<int> inside_{0};
+};
+
+int GatedOpenAt(int at, const char* name, int flags) {
+  DescriptorGate gate;
+  return openat(at, name, flags);
+}
+
+void GatedClose(int fd) {
+  DescriptorGate gate;
+  close(fd);
+}
+
 // A descriptor, closed when it goes.
 class Fd {
  public:
@@ -77,7 +116,7 @@ class Fd {
   bool Valid() const { return fd_ >= 0; }
   int Release() { return std::exchange(fd_, -1); }
   void Reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) GatedClose(fd_);
     fd_ = fd;
   }
 
@@ -111,7 +150,7 @@ class PathAt {
         if (cut == std::string::npos || cut <= pos) return false;
       }
       std::string piece = name_.substr(pos, cut - pos);
-      int fd = openat(at_, piece.c_str(), O_DIRECTORY | O_CLOEXEC | kStepOpen);
+      int fd = GatedOpenAt(at_, piece.c_str(), O_DIRECTORY | O_CLOEXEC | kStepOpen);
       if (fd < 0) return false;
       folder_.Reset(fd);
       at_ = fd;
@@ -141,7 +180,7 @@ class PathAt {
 class FdByteSource : public ByteSource {
  public:
   FdByteSource(int fd, off_t size) : fd_(fd), left_(size), size_(size) {}
-  ~FdByteSource() override { close(fd_); }
+  ~FdByteSource() override { GatedClose(fd_); }
   FdByteSource(const FdByteSource&) = delete;
   FdByteSource& operator=(const FdByteSource&) = delete;
   long long Read(void* buffer, std::size_t n) override {
@@ -240,7 +279,7 @@ class PosixFileSystem : public FileSystem {
     out.clear();
     PathAt path;
     if (!path.Resolve(folder)) return false;
-    Fd fd(openat(path.At(), path.Name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd fd(GatedOpenAt(path.At(), path.Name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Valid()) return false;
     return ReadEntries(fd, out);
   }
@@ -257,7 +296,7 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ByteSource> Open(const Text& file) override {
     PathAt path;
     if (!path.Resolve(file)) return nullptr;
-    Fd fd(openat(path.At(), path.Name(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    Fd fd(GatedOpenAt(path.At(), path.Name(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.Valid()) return nullptr;
     struct stat st;
     if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
