@@ -189,9 +189,15 @@ done
 # alternating, RUNS times over.
 seconds() {  # command string -> elapsed seconds
   local t0 t1
+  # Emptied before the clock starts: a row with a million hits leaves some 100 MB in it,
+  # whose pages the next command's truncation would free within its own time (and only
+  # every other round's first command pays it).
+  rm -f "$results/timed.out"
   t0=$(date +%s.%N)
   eval "$1" >"$results/timed.out" 2>/dev/null || true
   t1=$(date +%s.%N)
+  # Written back to the disk now, not under the next command's timing.
+  sync
   echo "$t1 - $t0" | bc -l
 }
 for i in "${!labels[@]}"; do : >"$results/row$i.t-ours"; : >"$results/row$i.t-other"; done
