@@ -70,7 +70,14 @@ int RunPindrake() {
   SettingsStore store;
   AppSettings settings = app::ReadAppSettings(store);
   Form1* tray = nullptr;  // the hot key's owner, once it exists
+  bool settingsUp = false;  // one dialog at a time, from the tray menu or the results window
   auto editSettings = [&](HWND owner, SettingsField focus) {
+    if (settingsUp) return false;
+    settingsUp = true;
+    struct Down {
+      bool& up;
+      ~Down() { up = false; }
+    } down{settingsUp};
     SettingsDialogHooks hooks;
     hooks.findEditor = [](int kind) {
       return search::results::FindEditor(static_cast<search::results::EditorKind>(kind));
@@ -110,6 +117,8 @@ int RunPindrake() {
                          f.Captions().targets[static_cast<std::size_t>(entry)]});
   };
   commands.showResults = [&results](Form1&) { results.Show(); };
+  // Owned by the main window, as the results window's own entry is by that window.
+  commands.showSettings = [&](Form1& f) { editSettings(f.hwnd(), SettingsField::First); };
   // The other commands of the menu end with the results window's plain title, unless a
   // scan is naming its files there.
   commands.commandEnded = [&](Form1&) {
