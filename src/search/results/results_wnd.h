@@ -1,7 +1,9 @@
 #pragma once
 // uzr: the results window. Its list shows one entry per hit, with the hit marked in its
 // row; the "×" button stops the running search; three option buttons choose what a
-// double-click or Enter opens. A context menu opens, copies or saves the entries, turns
+// double-click or Enter opens. A context menu opens, copies or saves the entries, shows
+// them in the search's order or by path (並べ替え; the rows go through a row → entry table,
+// so every command sees the order shown), turns
 // the search conditions marked for it on or off for the next search (one check entry per
 // row of the conditions table), and opens the settings. The window is made on first use (hidden unless the use is "show") and
 // destroyed with its entries when the user closes it.
