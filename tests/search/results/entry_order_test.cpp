@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "search/results/result_texts.h"
 
 namespace pd::search::results {
 namespace {
@@ -139,6 +142,31 @@ TEST(EntryOrder, TypingFindsAFileInTheRowsShown) {
     SCOPED_TRACE(row.prefix);
     const Text prefix(row.prefix, row.prefix + std::char_traits<char>::length(row.prefix));
     EXPECT_EQ(view.FindPrefix(list, prefix, row.start, row.wrap, same), row.row);
+  }
+}
+
+TEST(EntryOrder, ASaveWritesTheRowsShown) {
+  const ResultList list = ListOf({{u"C:\\b.txt", 1, 1}, {u"C:\\a.txt", 2, 1}, {u"C:\\c.txt", 3, 1}});
+  EntryView view;
+  view.Arrange(list, EntryOrder::Path, OrdinalIgnoringAsciiCase);
+  struct Row {
+    const char* label;
+    std::size_t count;
+    std::string lines;
+  };
+  const Row rows[] = {
+      {"every row", 3, "C:\\a.txt //(2):{1}x\r\nC:\\b.txt //(1):{1}x\r\nC:\\c.txt //(3):{1}x\r\n"},
+      {"the first rows, as many as there were when the save began", 2,
+       "C:\\a.txt //(2):{1}x\r\nC:\\b.txt //(1):{1}x\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::string written;
+    ASSERT_TRUE(WriteResultsFile(list, row.count, [&](std::string_view piece) {
+      written += piece;
+      return true;
+    }, view.Rows()));
+    EXPECT_EQ(written, "\xEF\xBB\xBF" + row.lines);
   }
 }
 
