@@ -70,14 +70,7 @@ int RunPindrake() {
   SettingsStore store;
   AppSettings settings = app::ReadAppSettings(store);
   Form1* tray = nullptr;  // the hot key's owner, once it exists
-  bool settingsUp = false;  // one dialog at a time, from the tray menu or the results window
   auto editSettings = [&](HWND owner, SettingsField focus) {
-    if (settingsUp) return false;
-    settingsUp = true;
-    struct Down {
-      bool& up;
-      ~Down() { up = false; }
-    } down{settingsUp};
     SettingsDialogHooks hooks;
     hooks.findEditor = [](int kind) {
       return search::results::FindEditor(static_cast<search::results::EditorKind>(kind));
