@@ -51,7 +51,7 @@ wait_window() {
   return 1
 }
 # The settings dialog with an editor, a hot key and width-and-kana chosen: the results
-# window is opened from the icon's menu (the last entries: バージョン情報, 終わる,
+# window is opened from the icon's menu (the last entries: バージョン情報, 終わる, 設定,
 # 結果ウインドウ) and dragged down, since the dialog opens centred on it, then the
 # dialog from its context menu (設定, key T). The picture is taken once it stops changing.
 settings_shot() {
@@ -64,7 +64,7 @@ settings_shot() {
   point=$(tray_icon_point PdTest) || { echo "[shots] the icon did not show up" >&2; return 1; }
   printf 'Pindrake' | xclip -selection clipboard 2>/dev/null  # no word when the display ends
   # shellcheck disable=SC2086
-  xdotool mousemove $point click 3 sleep 1 key Up Up Up Return
+  xdotool mousemove $point click 3 sleep 1 key Up Up Up Up Return
   results=$(wait_window '^けっか$' 10) || return 1
   # Dragged by its caption until it has moved (a drag before it is up is lost).
   read -r x y w h < <(window_box "$results")

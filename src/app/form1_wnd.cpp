@@ -74,6 +74,7 @@ UniqueHmenu BuildMenuBar() {
   AppendMenuW(task, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(task, MF_STRING, IDM_EDT, L"簡易エディタ");
   AppendMenuW(task, MF_STRING, IDM_WINDOW, L"結果ウインドウ");
+  AppendMenuW(task, MF_STRING, IDM_SETTINGS, L"設定(&T)...");
   AppendMenuW(task, MF_STRING, IDM_EXIT, L"終わる");
   AppendMenuW(task, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(task, MF_STRING, IDM_HELP_VER, L"バージョン情報");
@@ -173,6 +174,8 @@ LRESULT Form1::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (commands_.showEditor) commands_.showEditor(*this);
       } else if (id == IDM_WINDOW) {
         if (commands_.showResults) commands_.showResults(*this);
+      } else if (id == IDM_SETTINGS) {
+        if (commands_.showSettings) commands_.showSettings(*this);
       } else if (id == IDM_HELP_VER) {
         if (commands_.showAbout) commands_.showAbout(*this);
       } else if (id == IDM_EXIT) {

@@ -24,6 +24,7 @@ struct Form1Commands {
   std::function<void(Form1&)> showEditor;
   std::function<void(Form1&)> showResults;
   std::function<void(Form1&)> showAbout;
+  std::function<void(Form1&)> showSettings;
   std::function<void(Form1&)> commandEnded;     // a command entry other than a search ran
 };
 

@@ -7,3 +7,4 @@
 #define IDM_WINDOW 1031
 #define IDM_EXIT 1032
 #define IDM_HELP_VER 1033
+#define IDM_SETTINGS 1034

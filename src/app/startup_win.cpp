@@ -110,6 +110,8 @@ int RunPindrake() {
                          f.Captions().targets[static_cast<std::size_t>(entry)]});
   };
   commands.showResults = [&results](Form1&) { results.Show(); };
+  // Owned by the main window, as the results window's own entry is by that window.
+  commands.showSettings = [&](Form1& f) { editSettings(f.hwnd(), SettingsField::First); };
   // The other commands of the menu end with the results window's plain title, unless a
   // scan is naming its files there.
   commands.commandEnded = [&](Form1&) {

@@ -145,6 +145,8 @@ void SearchCommands::Run(int entry, SearchState state) {
     if (place.back() != u'\\') place.push_back(u'\\');
   }
   state.searchText = state.clipText;
+  // The chooser or open dialog has gone, and the keyboard with it: the results take it.
+  if (entry <= 2) results_.TakeKeyboard();
   // The mask is the folder chooser's: the recent-documents folder is searched whole.
   StartScan(kind, place, state.searchText, conditions, folderEntry);
 }
@@ -158,6 +160,7 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text,
   results_.SetHitLength(text.size());
   listFull_ = false;
   runText_ = text;
+  results_.RunStarted();
   auto channel = std::make_shared<Channel>();
   channel->window = hwnd();
   // A raised flag that no run lowered (entry 3 after the stop button) stops this one too.
@@ -255,6 +258,7 @@ void SearchCommands::Finish(engine::RunEnd end) {
   const std::uint64_t limited = channel_ ? channel_->limitedLines.load() : 0;
   channel_.reset();
   results_.ShowCount();
+  results_.RunEnded();  // in the order chosen now that it is whole
   results_.SetTitle(results::kResultsTitle);
   if (progress) progress(std::nullopt);
   if (std::exchange(listFull_, false)) {

@@ -143,6 +143,7 @@ TEST_F(Form1Test, PopupShowsTheEntriesInOrderWithTheirCaptions) {
         {0, true, false, u""},
         {IDM_EDT, false, false, u"簡易エディタ"},
         {IDM_WINDOW, false, false, u"結果ウインドウ"},
+        {IDM_SETTINGS, false, false, u"設定(&T)..."},
         {IDM_EXIT, false, false, u"終わる"},
         {0, true, false, u""},
         {IDM_HELP_VER, false, false, u"バージョン情報"},

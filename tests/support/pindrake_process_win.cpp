@@ -348,4 +348,11 @@ POINT RowPoint(HWND list, int row, int x) {
   return at;
 }
 
+HWND SearchFileThroughTheOpenDialog(Pindrake& app, const std::wstring& file, std::u16string_view text) {
+  if (!SetClipboardUnicode(text) || !app.SnapshotThenChoose(kTargetFirst + 2)) return nullptr;
+  HWND dialog = app.WaitForWindow(L"#32770", L"開く");
+  if (!dialog || !app.AnswerFileDialog(dialog, file)) return nullptr;
+  return app.WaitForWindow(L"Pindrake.uzr");
+}
+
 }  // namespace pd::test

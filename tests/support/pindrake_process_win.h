@@ -100,6 +100,10 @@ class Pindrake {
   HWND form1_ = nullptr;
 };
 
+// A search of one file for `text` (put on the clipboard first and taken by the menu) through
+// the real open dialog; its results window, null when a step failed.
+HWND SearchFileThroughTheOpenDialog(Pindrake& app, const std::wstring& file, std::u16string_view text);
+
 // A settings store as a new user has it: nothing stored yet (and nothing left after).
 class FreshSettings {
  public:

@@ -189,4 +189,25 @@ std::size_t ResultList::Bytes() const {
   return bytes;
 }
 
+std::vector<ResultList::FileRun> ResultList::FileRuns() const {
+  std::vector<FileRun> runs;
+  for (std::size_t l = 0; l < lines_.size(); ++l) {
+    const LineRecord& r = lines_[l];
+    const std::size_t end = l + 1 < lines_.size() ? lines_[l + 1].firstHit : columns_.size();
+    if (runs.empty() || lines_[l - 1].file != r.file) {
+      runs.push_back({paths_[r.file], r.firstHit, end, true});
+    } else {
+      // After the line before: a later line, or the same line's later hits.
+      const LineRecord& before = lines_[l - 1];
+      if (r.number < before.number ||
+          (r.number == before.number && r.firstHit < end && columns_[r.firstHit] < columns_[r.firstHit - 1]))
+        runs.back().inOrder = false;
+      runs.back().end = end;
+    }
+    for (std::size_t h = r.firstHit + 1; h < end; ++h)
+      if (columns_[h] < columns_[h - 1]) runs.back().inOrder = false;
+  }
+  return runs;
+}
+
 }  // namespace pd::search::results

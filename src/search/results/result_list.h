@@ -60,6 +60,14 @@ class ResultList {
                          const std::function<bool(TextView, TextView)>& same) const;
   // The memory the list holds.
   std::size_t Bytes() const;
+  // The entries of one file that follow each other in the list, [first, end); inOrder when
+  // their lines and columns ascend (as a search lists them).
+  struct FileRun {
+    TextView path;
+    std::size_t first = 0, end = 0;
+    bool inOrder = true;
+  };
+  std::vector<FileRun> FileRuns() const;
 
  private:
   struct LineRecord {

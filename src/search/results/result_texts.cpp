@@ -22,11 +22,12 @@ Text PathLines(const ResultList& list, const std::vector<std::size_t>& entries) 
 }
 
 bool WriteResultsFile(const ResultList& list, std::size_t count,
-                      const std::function<bool(std::string_view)>& write) {
+                      const std::function<bool(std::string_view)>& write,
+                      const std::vector<std::uint32_t>& rows) {
   constexpr std::size_t kPieceBytes = 1 << 20;
   std::string piece = "\xEF\xBB\xBF";
   for (std::size_t i = 0; i < std::min(count, list.size()); ++i) {
-    piece += ToUtf8(list.At(i));
+    piece += ToUtf8(list.At(i < rows.size() ? rows[i] : i));
     piece += "\r\n";
     if (piece.size() >= kPieceBytes) {
       if (!write(piece)) return false;

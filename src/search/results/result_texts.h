@@ -2,6 +2,7 @@
 // The texts the results window hands out beside the entries themselves: the paths of
 // chosen entries, and the bytes of a results file.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,11 @@ Text PathLines(const ResultList& list, const std::vector<std::size_t>& entries);
 // The first `count` entries of the list (all of them at most), one a line, each followed
 // by CR LF, in UTF-8 after a byte-order mark (a unit that is half of no pair becomes
 // U+FFFD), handed to `write` in pieces of about a megabyte, so that a long list is never
-// held twice; false as soon as `write` gives false.
+// held twice; false as soon as `write` gives false. `rows`: the entry of each of the first
+// rows, in the order shown (a row past them is its own entry).
 bool WriteResultsFile(const ResultList& list, std::size_t count,
-                      const std::function<bool(std::string_view)>& write);
+                      const std::function<bool(std::string_view)>& write,
+                      const std::vector<std::uint32_t>& rows = {});
 
 // The question before copying `entries` entries of `units` UTF-16 units: all of them (Yes),
 // only their paths (No), or nothing.

@@ -16,12 +16,14 @@
 #include "common/resource_ids.h"
 #include "common/strings.h"
 #include "common/wide_win.h"
+#include "search/results/entry_order_win.h"
 #include "search/results/hit_row_win.h"
 #include "search/results/list_count_win.h"
 #include "search/results/list_keys_win.h"
 #include "search/results/list_selection_win.h"
 #include "search/results/open_plan.h"
 #include "search/results/result_texts.h"
+#include "search/results/row_text.h"
 
 namespace pd::search::results {
 
@@ -36,8 +38,14 @@ constexpr int kTextInsetTwips = 60;    // between a row's left edge and its text
 enum ControlId { kStopId = 100, kOptionFirstId = 110, kLabelFirstId = 120, kListId = 130 };
 enum MenuId {
   kOpenCmd = 200, kNotepadCmd, kFolderCmd, kCopyCmd, kCopyPathsCmd, kSaveCmd, kEditorCmd,
-  kSettingsCmd, kConditionCmd  // the first condition entry; one per row of the menu's, in order
+  kSettingsCmd, kSearchOrderCmd, kPathOrderCmd,
+  kConditionCmd  // the first condition entry; one per row of the menu's, in order
 };
+
+// Where the window keeps the left strip's choice and the list's order.
+constexpr TextView kResultsSection = u"Results";
+constexpr TextView kModeKey = u"Mode";
+constexpr TextView kOrderKey = u"Order";
 
 constexpr TextView kResultsFileFilter =
     FilterOf(u"テキスト ファイル(*.txt)\0*.txt\0すべてのファイル(*.*)\0*.*\0");
@@ -106,8 +114,8 @@ uzr::OwnBox::~OwnBox() {
   }
 }
 
-uzr::uzr(HitOpeners openers, std::function<void()> stop)
-    : openers_(std::move(openers)), stopSearch_(std::move(stop)) {}
+uzr::uzr(HitOpeners openers, std::function<void()> stop, SettingsStore store)
+    : openers_(std::move(openers)), stopSearch_(std::move(stop)), store_(std::move(store)) {}
 
 uzr::~uzr() = default;
 
@@ -135,7 +143,11 @@ void uzr::CreateControls() {
                              kOptionPlaces[i]);
     AddControl(L"STATIC", kLabelCaptions[i], SS_LEFT, 0, kLabelFirstId + i, kLabelPlaces[i]);
   }
-  SetMode(OpenMode::Notepad);
+  // The choices made in an earlier window; an unknown value gives the defaults.
+  const int mode = store_.GetInt(kResultsSection, kModeKey, static_cast<int>(OpenMode::Notepad));
+  SetMode(mode >= 0 && mode < 3 ? static_cast<OpenMode>(mode) : OpenMode::Notepad);
+  order_ = store_.GetInt(kResultsSection, kOrderKey, 0) == static_cast<int>(EntryOrder::Path) ? EntryOrder::Path
+                                                                                              : EntryOrder::Search;
   list_ = AddControl(
       WC_LISTVIEWW, L"",
       WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS,
@@ -173,6 +185,8 @@ bool uzr::ShowCount() {
 void uzr::ClearList() {
   EnsureWindow();
   entries_.Clear();
+  view_.Clear();
+  running_ = false;
   if (list_) {
     ListView_SetItemCountEx(list_, 0, 0);
     InvalidateRect(list_, nullptr, TRUE);
@@ -181,6 +195,7 @@ void uzr::ClearList() {
 
 void uzr::AddHits(TextView path, const engine::HitBatch& hits) {
   AppendHits(path, hits);
+  if (!running_ && order_ != EntryOrder::Search) Arrange();
   ShowCount();
 }
 
@@ -202,6 +217,53 @@ void uzr::Show() {
   SetForegroundWindow(hwnd());
 }
 
+void uzr::TakeKeyboard() {
+  Show();
+  if (!list_) return;
+  lastFocus_ = list_;  // also when the window is activated later
+  SetFocus(list_);
+}
+
+void uzr::RunStarted() {
+  running_ = true;
+  if (!view_.empty()) {
+    view_.Clear();
+    if (list_) InvalidateRect(list_, nullptr, TRUE);
+  }
+}
+
+void uzr::RunEnded() {
+  running_ = false;
+  if (order_ != EntryOrder::Search) Arrange();
+}
+
+void uzr::SetOrder(EntryOrder order) {
+  store_.SetInt(kResultsSection, kOrderKey, static_cast<int>(order));
+  if (order == order_) return;
+  order_ = order;
+  if (!running_) Arrange();
+}
+
+void uzr::Arrange() {
+  if (!list_) return;
+  const int focused = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
+  const std::size_t focusedEntry =
+      focused >= 0 ? view_.EntryAt(static_cast<std::size_t>(focused)) : ResultList::npos;
+  {
+    HCURSOR old = SetCursor(WorkingCursor());
+    view_.Arrange(entries_, order_, CompareFileNames);
+    SetCursor(old);
+  }
+  // The rows show other entries now: none stays selected, the focused entry keeps the focus.
+  ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
+  if (focusedEntry != ResultList::npos && focusedEntry < entries_.size()) {
+    const int row = static_cast<int>(view_.RowOf(focusedEntry));
+    ListView_SetItemState(list_, row, LVIS_FOCUSED, LVIS_FOCUSED);
+    ListView_EnsureVisible(list_, row, FALSE);
+  }
+  InvalidateRect(list_, nullptr, TRUE);
+}
+
 OpenMode uzr::Mode() const {
   for (int i = 0; i < 3; ++i)
     if (options_[i] && SendMessageW(options_[i], BM_GETCHECK, 0, 0) == BST_CHECKED)
@@ -215,9 +277,9 @@ void uzr::SetMode(OpenMode mode) {
       SendMessageW(options_[i], BM_SETCHECK, i == static_cast<int>(mode) ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-bool uzr::OpenEntry(std::size_t index) {
-  if (index >= entries_.size()) return false;
-  return OpenEntries({index}, Mode()) > 0;
+bool uzr::OpenEntry(std::size_t row) {
+  if (row >= entries_.size()) return false;
+  return OpenEntries({view_.EntryAt(row)}, Mode()) > 0;
 }
 
 std::vector<std::size_t> uzr::SelectedEntries() const {
@@ -226,15 +288,16 @@ std::vector<std::size_t> uzr::SelectedEntries() const {
   // Every row, as after Ctrl+A: told by the count alone. Wine's list looks through the
   // rows at each step of the walk below, which takes seconds for thousands.
   const auto count = static_cast<std::size_t>(ListView_GetSelectedCount(list_));
+  // The entries in the order the rows show them.
   if (count == entries_.size()) {
     selected.resize(count);
-    for (std::size_t i = 0; i < count; ++i) selected[i] = i;
+    for (std::size_t i = 0; i < count; ++i) selected[i] = view_.EntryAt(i);
     return selected;
   }
   selected.reserve(count);
   for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0;
        i = ListView_GetNextItem(list_, i, LVNI_SELECTED))
-    selected.push_back(static_cast<std::size_t>(i));
+    selected.push_back(view_.EntryAt(static_cast<std::size_t>(i)));
   return selected;
 }
 
@@ -250,13 +313,13 @@ std::vector<std::size_t> uzr::ChosenEntries() const {
   if (!list_) return chosen;
   int focused = ListView_GetNextItem(list_, -1, LVNI_FOCUSED);
   if (chosen.empty() && focused >= 0 && static_cast<std::size_t>(focused) < entries_.size())
-    chosen.push_back(static_cast<std::size_t>(focused));
+    chosen.push_back(view_.EntryAt(static_cast<std::size_t>(focused)));
   return chosen;
 }
 
-TextRange uzr::EntryMark(std::size_t index) const {
+TextRange uzr::EntryMark(std::size_t row) const {
   TextRange mark;
-  entries_.At(index, mark);
+  entries_.At(view_.EntryAt(row), mark);
   return mark;
 }
 
@@ -382,7 +445,7 @@ void uzr::SaveResults() {
     // the file as it was.
     saved = ReplaceFileWith(path, [&](const ByteWriter& write) {
       return WriteResultsFile(entries_, count,
-                              [&](std::string_view piece) { return work.GoOn() && write(piece); });
+                              [&](std::string_view piece) { return work.GoOn() && write(piece); }, view_.Rows());
     });
   } catch (const std::bad_alloc&) {  // not even a piece of the file fits
   }
@@ -431,6 +494,16 @@ void uzr::ShowListMenu(LPARAM at) {
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu.get(), MF_STRING | (entries_.size() ? MF_ENABLED : MF_GRAYED), kSaveCmd,
               L"結果をファイルに保存(&S)...");
+  UniqueHmenu orders(CreatePopupMenu());
+  if (orders) {
+    AppendMenuW(orders.get(), MF_STRING, kSearchOrderCmd, L"検索順(&S)");
+    AppendMenuW(orders.get(), MF_STRING, kPathOrderCmd, L"パス順(&P)");
+    CheckMenuRadioItem(orders.get(), kSearchOrderCmd, kPathOrderCmd,
+                       order_ == EntryOrder::Path ? kPathOrderCmd : kSearchOrderCmd, MF_BYCOMMAND);
+    // The menu owns its submenu once it holds it.
+    if (AppendMenuW(menu.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(orders.get()), L"並べ替え(&R)"))
+      orders.release();
+  }
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
   // The conditions the menu shows, each checked as it is now; the entry turns it over.
   struct ConditionEntry {
@@ -472,6 +545,12 @@ void uzr::ShowListMenu(LPARAM at) {
     case kEditorCmd:
       OpenInEditor(chosen);
       break;
+    case kSearchOrderCmd:
+      SetOrder(EntryOrder::Search);
+      break;
+    case kPathOrderCmd:
+      SetOrder(EntryOrder::Path);
+      break;
     case kSettingsCmd:
       if (showSettings) {
         OwnBox dialog(*this);
@@ -496,13 +575,21 @@ LRESULT uzr::OnCustomDraw(NMLVCUSTOMDRAW* draw) {
       if (item < 0 || static_cast<std::size_t>(item) >= entries_.size()) return CDRF_DODEFAULT;
       RECT row{};
       if (!ListView_GetItemRect(list_, item, &row, LVIR_BOUNDS)) return CDRF_DODEFAULT;
+      const std::size_t entry = view_.EntryAt(static_cast<std::size_t>(item));
       TextRange mark;
-      std::wstring text = ToWide(entries_.At(static_cast<std::size_t>(item), mark));
+      const Text text = entries_.At(entry, mark);
+      const std::size_t lineStart = text.size() - entries_.PlaceAt(entry).lineText.size();
       const UINT state = ListView_GetItemState(list_, item, LVIS_SELECTED | LVIS_FOCUSED);
       const bool focusedList = GetFocus() == list_;
       HDC dc = draw->nmcd.hdc;
       HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)));
-      DrawHitRow(dc, row, RowTextLeft(item), AsText(text), mark,
+      // The row's tabs laid out, and a hit past the list's right edge brought into view.
+      RECT client{};
+      GetClientRect(list_, &client);
+      const int left = RowTextLeft(item);
+      const RowText shown = BringHitIntoView(ExpandTabs(text, lineStart, mark), lineStart, client.right - left,
+                                             [dc](TextView piece) { return TextWidth(dc, piece); });
+      DrawHitRow(dc, row, left, shown.text, shown.mark,
                  RowColoursFor((state & LVIS_SELECTED) != 0, focusedList));
       if ((state & LVIS_FOCUSED) && focusedList &&
           !(SendMessageW(list_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))
@@ -518,8 +605,8 @@ LRESULT uzr::OnFindItem(const NMLVFINDITEMW* find) const {
   // Typing in the list: the list asks for the next entry that begins with what was typed.
   if (!(find->lvfi.flags & LVFI_PARTIAL) || !find->lvfi.psz) return -1;
   std::size_t start = find->iStart < 0 ? 0 : static_cast<std::size_t>(find->iStart);
-  std::size_t at = entries_.FindPrefix(AsText(std::wstring_view(find->lvfi.psz)), start,
-                                       (find->lvfi.flags & LVFI_WRAP) != 0, SameIgnoringCase);
+  std::size_t at = view_.FindPrefix(entries_, AsText(std::wstring_view(find->lvfi.psz)), start,
+                                    (find->lvfi.flags & LVFI_WRAP) != 0, SameIgnoringCase);
   return at == ResultList::npos ? -1 : static_cast<LRESULT>(at);
 }
 
@@ -528,7 +615,7 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
     case LVN_GETDISPINFOW: {
       auto* info = reinterpret_cast<NMLVDISPINFOW*>(hdr);
       if ((info->item.mask & LVIF_TEXT) && info->item.cchTextMax > 0) {
-        std::wstring text = ToWide(entries_.At(static_cast<std::size_t>(info->item.iItem)));
+        std::wstring text = ToWide(entries_.At(view_.EntryAt(static_cast<std::size_t>(info->item.iItem))));
         std::size_t n = std::min<std::size_t>(text.size(), info->item.cchTextMax - 1);
         text.copy(info->item.pszText, n);
         info->item.pszText[n] = L'\0';
@@ -543,7 +630,7 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
       auto* item = reinterpret_cast<NMITEMACTIVATE*>(hdr);
       if (item->iItem < 0 || working_) return 0;
       if ((item->uKeyFlags & LVKF_SHIFT) || GetKeyState(VK_SHIFT) < 0)
-        OpenInEditor({static_cast<std::size_t>(item->iItem)});
+        OpenInEditor({view_.EntryAt(static_cast<std::size_t>(item->iItem))});
       else
         OpenEntry(static_cast<std::size_t>(item->iItem));
       return 0;
@@ -577,6 +664,9 @@ LRESULT uzr::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) == kStopId && HIWORD(wp) == BN_CLICKED) {
         if (stopSearch_) stopSearch_();
         Tell(AsText(kStopped));
+      } else if (LOWORD(wp) >= kOptionFirstId && LOWORD(wp) < kOptionFirstId + 3 && HIWORD(wp) == BN_CLICKED) {
+        // The user's choice comes back in the next window, also after a restart.
+        store_.SetInt(kResultsSection, kModeKey, static_cast<int>(Mode()));
       }
       return 0;
     case WM_NOTIFY: {
@@ -630,6 +720,8 @@ void uzr::ShowLimitedLines(std::uint64_t lines) {
 void uzr::OnDestroyed() {
   // The entries go with the window; the next use starts afresh.
   entries_.Clear();
+  view_.Clear();
+  running_ = false;
   stop_ = list_ = lastFocus_ = nullptr;
   for (HWND& o : options_) o = nullptr;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // uzr: the results window. Its list shows one entry per hit, with the hit marked in its
 // row; the "×" button stops the running search; three option buttons choose what a
-// double-click or Enter opens. A context menu opens, copies or saves the entries, turns
+// double-click or Enter opens. A context menu opens, copies or saves the entries, shows
+// them in the search's order or by path (並べ替え; the rows go through a row → entry table,
+// so every command sees the order shown), turns
 // the search conditions marked for it on or off for the next search (one check entry per
 // row of the conditions table), and opens the settings. The window is made on first use (hidden unless the use is "show") and
 // destroyed with its entries when the user closes it.
@@ -11,9 +13,11 @@
 #include <functional>
 #include <vector>
 
+#include "common/settings_store_win.h"
 #include "common/text.h"
 #include "common/window_base_wnd.h"
 #include "search/conditions/conditions.h"
+#include "search/results/entry_order.h"
 #include "search/results/open_hit_win.h"
 #include "search/results/result_list.h"
 
@@ -24,8 +28,9 @@ inline constexpr TextView kResultsTitle = u"けっか";
 
 class uzr : public WindowBase {
  public:
-  // stop: raises the running search's abort flag.
-  uzr(HitOpeners openers, std::function<void()> stop);
+  // stop: raises the running search's abort flag. The store keeps the left strip's choice
+  // and the list's order, read when the window is made.
+  uzr(HitOpeners openers, std::function<void()> stop, SettingsStore store = SettingsStore());
   ~uzr() override;
 
   void ClearList();
@@ -45,6 +50,13 @@ class uzr : public WindowBase {
   void SetHitLength(std::size_t units);
   void SetTitle(TextView title);
   void Show();
+  // Shows the window as the foreground one with the keyboard in its list: at a search's
+  // start, after its chooser or open dialog has gone.
+  void TakeKeyboard();
+  // A run fills the list from now on (it stays in the search's order meanwhile); and its
+  // end, which puts the list in the order chosen.
+  void RunStarted();
+  void RunEnded();
   // Tells the user, in a box, that the run ended before its end: the list is a part.
   void ShowIncomplete();
   // The box that says the list is full and the search stopped there.
@@ -55,16 +67,21 @@ class uzr : public WindowBase {
   // For the window's users and tests.
   bool Exists() const { return hwnd() != nullptr; }
   std::size_t EntryCount() const { return entries_.size(); }
-  Text Entry(std::size_t i) const { return entries_.At(i); }
+  // The entry that row i shows.
+  Text Entry(std::size_t i) const { return entries_.At(view_.EntryAt(i)); }
   OpenMode Mode() const;
   void SetMode(OpenMode mode);
+  // The list's order (the context menu's 並べ替え): stored for the next runs, and applied at
+  // once unless a run is filling the list.
+  EntryOrder Order() const { return order_; }
+  void SetOrder(EntryOrder order);
   HWND List1() const { return list_; }
   HWND Command1() const { return stop_; }
   // True while a box or dialog of this window is up: a search started then would change
   // the list under it, so none is.
   bool HasOwnBoxUp() const { return ownBoxes_ > 0; }
-  // Opens the entry as a double-click on it does.
-  bool OpenEntry(std::size_t index);
+  // Opens the entry of the row as a double-click on it does.
+  bool OpenEntry(std::size_t row);
   // Opens the entries in the user's editor at their hits, as Shift+Enter does; how many opened.
   std::size_t OpenInEditor(const std::vector<std::size_t>& entries);
   // The context menu's settings entry: the program's settings dialog, owned by this window.
@@ -78,8 +95,8 @@ class uzr : public WindowBase {
   Text SelectedText() const;
   // What Enter and the context menu act on: the selected entries, else the focused one.
   std::vector<std::size_t> ChosenEntries() const;
-  // The units of the entry's text that its row marks.
-  TextRange EntryMark(std::size_t index) const;
+  // The units of the row's entry text that the row marks.
+  TextRange EntryMark(std::size_t row) const;
   // Where the list draws a row's text: its left edge in the list's client pixels.
   int RowTextLeft(int item) const;
 
@@ -112,6 +129,8 @@ class uzr : public WindowBase {
   void CopyPaths(const std::vector<std::size_t>& entries);
   std::vector<std::size_t> SelectedEntries() const;
   void SaveResults();
+  // Puts the list in the chosen order, keeping the focused entry focused.
+  void Arrange();
 
   // Counts a box or dialog of the window as up for its life. A close that comes meanwhile
   // waits for the last of them to end: the code that put them up is still running.
@@ -132,6 +151,10 @@ class uzr : public WindowBase {
   HitOpeners openers_;
   std::function<void()> stopSearch_;
   ResultList entries_;
+  SettingsStore store_;
+  EntryOrder order_ = EntryOrder::Search;
+  EntryView view_;        // the rows in order_ (none in the search's order)
+  bool running_ = false;  // a run fills the list
   HWND stop_ = nullptr, list_ = nullptr;
   HWND lastFocus_ = nullptr;  // the control that had the keys when the window was left
   HWND options_[3] = {};

@@ -399,7 +399,7 @@ TEST_F(ResultsInputTest, TheContextMenuDoesEachOfItsEntries) {
   EXPECT_EQ(MenuAnswer::captions,
             (std::vector<std::wstring>{L"開く(&O)\tEnter", L"メモ帳で開く(&N)", L"フォルダを開く(&F)",
                                        L"エディタで開く(&E)\tShift+Enter", L"", L"コピー(&C)\tCtrl+C",
-                                       L"パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
+                                       L"パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"並べ替え(&R)", L"",
                                        L"全角/半角・かなを区別しない(&Z)", L"設定(&T)..."}));
 }
 
@@ -441,7 +441,7 @@ TEST_F(ResultsInputTest, WithNothingChosenTheMenuOffersOnlySaving) {
   EXPECT_EQ(MenuAnswer::captions,
             (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
                                        L"-エディタで開く(&E)\tShift+Enter", L"", L"-コピー(&C)\tCtrl+C",
-                                       L"-パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
+                                       L"-パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"並べ替え(&R)", L"",
                                        L"全角/半角・かなを区別しない(&Z)", L"設定(&T)..."}));
   EXPECT_TRUE(w.Exists());
 }
@@ -457,7 +457,7 @@ TEST_F(ResultsInputTest, ARightClickOnNoRowOffersOnlySaving) {
   EXPECT_EQ(MenuAnswer::captions,
             (std::vector<std::wstring>{L"-開く(&O)\tEnter", L"-メモ帳で開く(&N)", L"-フォルダを開く(&F)",
                                        L"-エディタで開く(&E)\tShift+Enter", L"", L"-コピー(&C)\tCtrl+C",
-                                       L"-パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"",
+                                       L"-パスだけコピー(&P)", L"", L"結果をファイルに保存(&S)...", L"並べ替え(&R)", L"",
                                        L"全角/半角・かなを区別しない(&Z)", L"設定(&T)..."}));
 }
 

@@ -84,8 +84,12 @@ struct MarkRow {
   const char* label;
   HitRow hit;
   std::size_t hitLength;
-  Text marked;  // the units of the line that the row must mark
+  Text marked;     // the units of the line that the row must mark
+  Text shownLine;    // the line as the row draws it, when that is not the line itself
+  Text shownMarked;  // what the row marks there, when that is not `marked`
 };
+
+const Text kLong = Text(300, u'x') + u"needle";
 
 const MarkRow kMarkRows[] = {
     {"ASCII", {u"C:\\data\\a.txt", 3, 5, u"say needle here"}, 6, u"needle"},
@@ -102,12 +106,21 @@ const MarkRow kMarkRows[] = {
      {u"C:\\k.txt", 4, 3, u"株式ｶﾞｲｼｬ名簿", 5}, 4, u"ｶﾞｲｼｬ"},
     {"full-width letters found for a half-width letter and its mark",
      {u"C:\\k.txt", 5, 3, u"株式ガイシャ名簿", 4}, 5, u"ガイシャ"},
+    // Tabs to the next stop of four columns; a full-width character is two.
+    {"tabs before the hit", {u"C:\\t.txt", 6, 7, u"a\t日\tx\tneedle"}, 6, u"needle", u"a   日  x   needle"},
+    {"a tab inside the hit", {u"C:\\t.txt", 7, 3, u"ab\tc needle"}, 3, u"\tc ", u"ab  c needle", u"  c "},
+    // Past the right edge: the head, the ellipsis, eight characters before the hit.
+    {"a hit past the row's width", {u"C:\\long.txt", 8, 301, kLong}, 6, u"needle", u"…xxxxxxxxneedle"},
+    {"a hit past the width after tabs", {u"C:\\long.txt", 9, 301, u"\t\t" + kLong.substr(2) + u"\t"}, 6,
+     u"needle", u"…xxxxxxxxneedle    "},
 };
 
 class ResultsMarkTest : public ResultsTest {
  protected:
   void Fill(uzr& w) {
     w.Show();
+    // Tall enough for every row.
+    SetWindowPos(w.hwnd(), nullptr, 0, 0, 720, 480, SWP_NOMOVE | SWP_NOZORDER);
     for (const MarkRow& row : kMarkRows) {
       w.SetHitLength(row.hitLength);
       AddHits(w, {row.hit});
@@ -117,12 +130,24 @@ class ResultsMarkTest : public ResultsTest {
         [&] { return GetForegroundWindow() == w.hwnd(); }, {.settleMs = 500}));
     PumpFor(100);  // painted
   }
-  // Where the row must mark its hit: the text's left edge plus the widths before and of it.
+  // Where the row must mark its hit: the text's left edge plus the widths before and of it,
+  // in the text as the table says the row draws it.
   std::pair<int, int> Expected(uzr& w, int item) {
+    const auto [shown, mark] = Shown(w, item);
+    int left = w.RowTextLeft(item) + Extent(w.List1(), TextView(shown).substr(0, mark.begin));
+    return {left, left + Extent(w.List1(), TextView(shown).substr(mark.begin, mark.end - mark.begin))};
+  }
+  // The row's text as drawn and its hit there: the entry's head, then the table's line.
+  std::pair<Text, TextRange> Shown(uzr& w, int item) {
+    const MarkRow& row = kMarkRows[item];
     Text entry = w.Entry(static_cast<std::size_t>(item));
     TextRange mark = w.EntryMark(static_cast<std::size_t>(item));
-    int left = w.RowTextLeft(item) + Extent(w.List1(), TextView(entry).substr(0, mark.begin));
-    return {left, left + Extent(w.List1(), TextView(entry).substr(mark.begin, mark.end - mark.begin))};
+    if (row.shownLine.empty()) return {entry, mark};
+    const std::size_t lineStart = entry.size() - row.hit.lineText.size();
+    Text shown = entry.substr(0, lineStart) + row.shownLine;
+    const Text& marked = row.shownMarked.empty() ? row.marked : row.shownMarked;
+    const std::size_t at = lineStart + row.shownLine.rfind(marked);
+    return {shown, {at, at + marked.size()}};
   }
 };
 
@@ -136,8 +161,8 @@ TEST_F(ResultsMarkTest, EachRowMarksItsHitAtItsPlace) {
     const MarkRow& row = kMarkRows[i];
     SCOPED_TRACE(row.label);
     // The list still shows the entry text as it is.
-    wchar_t shown[512] = {};
-    ListView_GetItemText(list, i, 0, shown, 512);
+    wchar_t shown[1024] = {};
+    ListView_GetItemText(list, i, 0, shown, 1024);
     EXPECT_EQ(ToText(shown), w.Entry(static_cast<std::size_t>(i)));
     // The record's range covers the hit's own units of the line.
     Text entry = w.Entry(static_cast<std::size_t>(i));
@@ -153,6 +178,72 @@ TEST_F(ResultsMarkTest, EachRowMarksItsHitAtItsPlace) {
     EXPECT_NEAR(first, left, 1);
     EXPECT_NEAR(end, right, 1);
     EXPECT_GT(right - left, 8);
+  }
+}
+
+// The columns of a row that hold ink (a pixel not of the background) before `end`.
+std::vector<int> InkColumns(const ListPicture& picture, const RECT& row, int end, COLORREF background) {
+  std::vector<int> columns;
+  for (int x = std::max(0L, row.left); x < std::min<int>(end, row.right); ++x)
+    for (int y = std::max(0L, row.top); y < row.bottom; ++y)
+      if (picture.At(x, y) != background) {
+        columns.push_back(x);
+        break;
+      }
+  return columns;
+}
+
+// The same of a text drawn by this program alone from x, in the list's font and colours.
+std::vector<int> InkColumnsOf(HWND list, TextView text, int x) {
+  HDC screen = GetDC(list);
+  HDC dc = CreateCompatibleDC(screen);
+  const int width = Extent(list, text) + 4, height = 64;
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  const COLORREF background = GetSysColor(COLOR_WINDOW);
+  SetBkColor(dc, background);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  RECT all{0, 0, width, height};
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, reinterpret_cast<const wchar_t*>(text.data()),
+              static_cast<UINT>(text.size()), nullptr);
+  std::vector<int> columns;
+  for (int c = 0; c < width; ++c)
+    for (int y = 0; y < height; ++y)
+      if (GetPixel(dc, c, y) != background) {
+        columns.push_back(x + c);
+        break;
+      }
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(list, screen);
+  return columns;
+}
+
+TEST_F(ResultsMarkTest, ARowDrawsItsTabsAsSpacesAndWhatItLeavesOutAsAnEllipsis) {
+  uzr w(Openers(), nullptr);
+  Fill(w);
+  HWND list = w.List1();
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);  // no frame over a row
+  PumpFor(100);
+  ListPicture picture(list);
+  ASSERT_TRUE(picture.Valid());
+  for (int i = 0; i < static_cast<int>(std::size(kMarkRows)); ++i) {
+    if (kMarkRows[i].shownLine.empty()) continue;
+    SCOPED_TRACE(kMarkRows[i].label);
+    RECT bounds{};
+    ASSERT_TRUE(ListView_GetItemRect(list, i, &bounds, LVIR_BOUNDS));
+    const auto [shown, mark] = Shown(w, i);
+    const auto [left, right] = Expected(w, i);
+    // The row's text before its hit is exactly that text drawn alone: the spaces of its
+    // tabs blank, its 「…」 inked; and its hit stays inside the row.
+    EXPECT_EQ(InkColumns(picture, bounds, left, GetSysColor(COLOR_WINDOW)),
+              InkColumnsOf(list, TextView(shown).substr(0, mark.begin), w.RowTextLeft(i)));
+    RECT client{};
+    GetClientRect(list, &client);
+    EXPECT_LE(right, client.right);
   }
 }
 
