@@ -198,7 +198,9 @@ TEST_F(ResultsOrderTest, TheOrderAndTheLeftStripsChoiceComeBackInANewWindow) {
     EXPECT_EQ(again.Mode(), row.mode);
     EXPECT_EQ(again.Order(), row.option == 2 ? EntryOrder::Path : EntryOrder::Search);
     Fill(again);
-    if (row.option == 2) EXPECT_EQ(Rows(again.List1()), EntriesOf(kByPath, std::size(kByPath)));
+    if (row.option == 2) {
+      EXPECT_EQ(Rows(again.List1()), EntriesOf(kByPath, std::size(kByPath)));
+    }
   }
   // Nothing stored, or what no window stores, gives the defaults.
   for (const wchar_t* stored : {L"", L"7", L"-1", L"x"}) {
