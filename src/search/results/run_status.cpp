@@ -1,5 +1,7 @@
 #include "search/results/run_status.h"
 
+#include <algorithm>
+
 #include "common/strings.h"
 
 namespace pd::search::results {
@@ -66,6 +68,22 @@ Text EndStatus(const RunFigures& figures, std::uint64_t elapsedMs, RunOutcome ou
     out += kSeparator;
     out += u"読めなかったファイル ";
     out += GroupedDecimalText(figures.unreadable);
+  }
+  return out;
+}
+
+Text UnreadableListText(const std::vector<Text>& paths, std::uint64_t count) {
+  Text out = u"開けなかったか読めなかったファイル: ";
+  out += GroupedDecimalText(count);
+  const std::size_t listed = std::min<std::size_t>({paths.size(), kUnreadableListed, static_cast<std::size_t>(count)});
+  for (std::size_t i = 0; i < listed; ++i) {
+    out += u"\r\n";
+    out += paths[i];
+  }
+  if (count > listed) {
+    out += u"\r\nほか ";
+    out += GroupedDecimalText(count - listed);
+    out += u" ファイル";
   }
   return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The results window's status line: what a running search has done so far, and at its
 // end its figures, its time and the conditions it ran with.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "common/text.h"
 #include "search/engine/match_options.h"
@@ -25,5 +27,10 @@ Text RunningStatus(const RunFigures& figures, TextView scanning);
 // 全角半角かな, 単語, 正規表現, マスク), then 読めなかったファイル N; each after a " ・ ".
 Text EndStatus(const RunFigures& figures, std::uint64_t elapsedMs, RunOutcome outcome,
                const engine::MatchOptions& options, bool masked);
+
+// The box a click on the status line shows after a run with unreadable files: how many,
+// then the paths kept (at most kUnreadableListed of them), one a line, and how many more.
+inline constexpr std::size_t kUnreadableListed = 30;
+Text UnreadableListText(const std::vector<Text>& paths, std::uint64_t count);
 
 }  // namespace pd::search::results

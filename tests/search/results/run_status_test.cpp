@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/text.h"
 
 namespace pd::search::results {
@@ -54,6 +57,29 @@ TEST(RunStatus, TheEndTellsFiguresTimeOutcomeConditionsAndUnreadableFiles) {
 TEST(RunStatus, ARunningSearchTellsItsCountsAndTheFileBeingRead) {
   EXPECT_EQ(ToUtf8(RunningStatus({1234, 56, 7, 1}, u"C:\\t\\a.txt")), "検索中 1,234 件 ・ 56 ファイル ・ C:\\t\\a.txt");
   EXPECT_EQ(ToUtf8(RunningStatus({0, 0, 0, 0}, u"")), "検索中 0 件 ・ 0 ファイル");
+}
+
+TEST(RunStatus, TheUnreadableFilesBoxListsThePathsKeptAndCountsTheRest) {
+  std::vector<Text> many;
+  for (int i = 0; i < 40; ++i) many.push_back(u"C:\\f" + Text(1, static_cast<char16_t>(u'A' + i % 26)));
+  const struct Row {
+    const char* name;
+    std::vector<Text> paths;
+    std::uint64_t count;
+    std::string want;
+  } rows[] = {
+      {"each listed", {u"C:\\a.txt", u"C:\\b.txt"}, 2, "開けなかったか読めなかったファイル: 2\r\nC:\\a.txt\r\nC:\\b.txt"},
+      {"more than were kept", {u"C:\\a.txt"}, 1500, "開けなかったか読めなかったファイル: 1,500\r\nC:\\a.txt\r\nほか 1,499 ファイル"},
+      {"thirty at most", many, 40, [&] {
+         std::string s = "開けなかったか読めなかったファイル: 40";
+         for (int i = 0; i < 30; ++i) s += "\r\nC:\\f" + std::string(1, static_cast<char>('A' + i % 26));
+         return s + "\r\nほか 10 ファイル";
+       }()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ToUtf8(UnreadableListText(row.paths, row.count)), row.want);
+  }
 }
 
 }  // namespace
