@@ -335,13 +335,6 @@ TEST_F(PindrakeTest, EveryJapaneseEncodingIsReadRight) {
   }
 }
 
-HWND SearchFileThroughTheOpenDialog(Pindrake& app, const std::wstring& file, TextView text) {
-  if (!SetClipboardUnicode(text) || !app.SnapshotThenChoose(kTargetFirst + 2)) return nullptr;
-  HWND dialog = app.WaitForWindow(L"#32770", L"開く");
-  if (!dialog || !app.AnswerFileDialog(dialog, file)) return nullptr;
-  return app.WaitForWindow(L"Pindrake.uzr");
-}
-
 // The same search, then its results window and list once `rows` entries are listed (within
 // `ms`) and the run has ended; false when a step failed.
 bool SearchFileUntilListed(Pindrake& app, const std::wstring& file, TextView text, LRESULT rows,

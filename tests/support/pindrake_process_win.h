@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/handle_win.h"
+#include "common/text.h"
 
 namespace pd::test {
 
@@ -99,6 +100,10 @@ class Pindrake {
   DWORD pid_ = 0;
   HWND form1_ = nullptr;
 };
+
+// The one-file search of `text` (put on the clipboard first) through the menu and the real
+// open dialog; the results window, or null when a step failed.
+HWND SearchFileThroughTheOpenDialog(Pindrake& app, const std::wstring& file, TextView text);
 
 // A settings store as a new user has it: nothing stored yet (and nothing left after).
 class FreshSettings {
