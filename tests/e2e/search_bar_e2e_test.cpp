@@ -12,6 +12,7 @@
 #include "support/pindrake_process_win.h"
 #include "support/test_folder.h"
 #include "support/verified_input_win.h"
+#include "support/window_text.h"
 
 namespace pd {
 namespace {
@@ -56,13 +57,13 @@ TEST(SearchBarE2e, ASearchAgainFromTheBarAndItsHistoryThroughARestart) {
     }, 20000, app.pid()));
     HWND text = BarText(results), button = RerunButton(results);
     ASSERT_TRUE(text && button);
-    EXPECT_EQ(WindowText(text), L"alpha");
+    EXPECT_EQ(TextWithin(text, 5000), L"alpha");
     SendMessageW(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"beta"));
     EXPECT_TRUE(app.PressUntil("再検索 with the bar's text", button, [&] {
       return ListCount(results) == 2 && WindowText(results) == L"けっか";
     }));
     EXPECT_EQ(HistoryIn(text), (std::vector<std::wstring>{L"beta", L"alpha"}));
-    ASSERT_TRUE(app.Choose(kExit));
+    PostMessageW(app.Form1(), WM_COMMAND, kExit, 0);  // never lost: given once
     ASSERT_TRUE(app.WaitEnded("the program's end"));
   }
   Pindrake again(temp.path());
@@ -71,7 +72,7 @@ TEST(SearchBarE2e, ASearchAgainFromTheBarAndItsHistoryThroughARestart) {
   HWND results = again.WaitForWindow(L"Pindrake.uzr");
   ASSERT_TRUE(results);
   EXPECT_EQ(HistoryIn(BarText(results)), (std::vector<std::wstring>{L"beta", L"alpha"}));
-  ASSERT_TRUE(again.Choose(kExit));
+  PostMessageW(again.Form1(), WM_COMMAND, kExit, 0);
   EXPECT_TRUE(again.WaitEnded("the program's end"));
 }
 
