@@ -27,8 +27,6 @@ namespace pd::search {
 namespace {
 
 using namespace test;
-using chooser::frmChooseDir;
-using results::HitOpeners;
 using results::uzr;
 
 constexpr wchar_t kBoxTitle[] = L"P i n d r a k e";
@@ -41,9 +39,9 @@ bool EndsWith(const std::wstring& text, const std::wstring& end) {
 struct Searching {
   Searching(const TestStore& store, std::atomic<std::int32_t>& abort)
       : chooser(store.Fresh()),
-        results(HitOpeners{}, [&abort] { abort = -1; }),
+        results(results::HitOpeners{}, [&abort] { abort = -1; }),
         searches(results, chooser, abort, store.Fresh()) {}
-  frmChooseDir chooser;
+  chooser::frmChooseDir chooser;
   uzr results;
   SearchCommands searches;
 };
