@@ -660,7 +660,10 @@ void uzr::OnDestroyed() {
   stop_ = list_ = lastFocus_ = nullptr;
   for (HWND& o : options_) o = nullptr;
   bar_.Detach();
+  // The figures go with the entries; the bar keeps the last search, to run it again.
   status_.Detach();
+  status_.Show({});
+  status_.SetUnreadable({}, 0);
 }
 
 }  // namespace pd::search::results

@@ -17,6 +17,7 @@
 #include "common/handle_win.h"
 #include "common/wide_win.h"
 #include "search/conditions/history.h"
+#include "support/desktop_driver_win.h"
 #include "support/dialog_driver.h"
 #include "support/test_folder.h"
 #include "support/test_store_win.h"
@@ -240,9 +241,35 @@ TEST_F(SearchBarTest, AStopIsShownAndTheNextSearchLowersIt) {
   EXPECT_EQ(results().EntryCount(), 1u);
 }
 
-// While a box of the results window is up, 再検索 is refused; it goes from a timer of the
-// box's own loop, as a key would.
-SearchCommands* gRefused = nullptr;
+TEST_F(SearchBarTest, TheStopButtonStopsASearchStartedFromTheBar) {
+  // Enough files that the run is still going when the × comes.
+  for (int i = 0; i < 3000; ++i) dir.WriteFile(L"f\\" + std::to_wstring(i) + L".txt", "x\r\n");
+  dir.WriteFile(L"f\\a.txt", "alpha\r\n");
+  RunRecent(u"alpha");
+  ASSERT_EQ(results().EntryCount(), 1u);
+  searches().Rerun(u"x");
+  ASSERT_TRUE(searches().Running());
+  {
+    DialogDriver boxes({{kBoxTitle, PressOk}});
+    PressButtonNow(results().Command1());  // its box: 検索を中止しました
+    EXPECT_EQ(boxes.Taken().size(), 1u);
+  }
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_LT(results().EntryCount(), 3000u);
+  EXPECT_NE(Status().find(L"・ 中止"), std::wstring::npos) << ToUtf8(ToText(Status().c_str()));
+  // Closed, the window's figures go with its entries; the bar keeps the search.
+  SendMessageW(results().hwnd(), WM_CLOSE, 0, 0);
+  ASSERT_FALSE(results().Exists());
+  results().Show();
+  EXPECT_EQ(Status(), L"");
+  EXPECT_EQ(test::WindowTextOf(results().Bar().Text1()), L"x");
+}
+
+// While a box of the results window is up, 再検索 is refused; it is asked for from a timer
+// of the box's own loop, as a key would be, before the box is answered.
+SearchCommands* gSearches = nullptr;
+const uzr* gResults = nullptr;
+std::atomic<bool> gTriedUnderBox{false};
 bool gRanUnderBox = false;
 
 TEST_F(SearchBarTest, AnUnreadableFileIsCountedAndAClickOnTheLineListsIt) {
@@ -260,23 +287,30 @@ TEST_F(SearchBarTest, AnUnreadableFileIsCountedAndAClickOnTheLineListsIt) {
   EXPECT_TRUE(EndsWith(status, L" 秒 ・ 読めなかったファイル 1")) << ToUtf8(ToText(status.c_str()));
 
   results().Show();
-  gRefused = &searches();
+  gSearches = &searches();
+  gResults = &results();
+  gTriedUnderBox = false;
   gRanUnderBox = false;
-  DialogDriver boxes({{kBoxTitle, PressOk}});
-  const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
-    if (!gRefused) return;
-    gRefused->Rerun(u"x");
-    gRanUnderBox = gRanUnderBox || gRefused->Running();
+  DialogDriver boxes({{kBoxTitle, [](HWND box) {
+                         WaitUntil([] { return gTriedUnderBox.load(); }, 10000);
+                         PressOk(box);
+                       }}});
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (!gSearches || !gResults->HasOwnBoxUp()) return;
+    gSearches->Rerun(u"x");
+    gRanUnderBox = gRanUnderBox || gSearches->Running();
+    gTriedUnderBox = true;
   });
   const HWND line = results().Status().Label1();
   EXPECT_TRUE(ActUntil("a click on the status line", [&] { ClickAt(CentreOf(line)); },
                        [&] { return !boxes.Taken().empty(); }));
   KillTimer(nullptr, timer);
-  gRefused = nullptr;
+  gSearches = nullptr;
+  EXPECT_TRUE(gTriedUnderBox);
+  EXPECT_FALSE(gRanUnderBox);
   ASSERT_EQ(boxes.Taken().size(), 1u);
   EXPECT_TRUE(boxes.Unexpected().empty());
   EXPECT_EQ(boxes.Taken()[0].text, L"開けなかったか読めなかったファイル: 1\r\n" + locked);
-  EXPECT_FALSE(gRanUnderBox);
   EXPECT_EQ(results().EntryCount(), 1u);
 }
 
