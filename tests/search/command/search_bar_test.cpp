@@ -249,6 +249,7 @@ TEST_F(SearchBarTest, TheStopButtonStopsASearchStartedFromTheBar) {
   ASSERT_EQ(results().EntryCount(), 1u);
   searches().Rerun(u"x");
   ASSERT_TRUE(searches().Running());
+  EXPECT_EQ(Status().rfind(L"検索中 ", 0), 0u) << ToUtf8(ToText(Status().c_str()));
   {
     DialogDriver boxes({{kBoxTitle, PressOk}});
     PressButtonNow(results().Command1());  // its box: 検索を中止しました
@@ -312,6 +313,35 @@ TEST_F(SearchBarTest, AnUnreadableFileIsCountedAndAClickOnTheLineListsIt) {
   EXPECT_TRUE(boxes.Unexpected().empty());
   EXPECT_EQ(boxes.Taken()[0].text, L"開けなかったか読めなかったファイル: 1\r\n" + locked);
   EXPECT_EQ(results().EntryCount(), 1u);
+}
+
+// While a menu search's folder chooser is up, 再検索 is refused: from a timer of the
+// chooser's own loop, which then cancels it.
+chooser::frmChooseDir* gChooser = nullptr;
+bool gChooserTried = false, gRanUnderChooser = false;
+
+TEST_F(SearchBarTest, WhileTheFolderChooserIsUpNoSearchStartsFromTheBar) {
+  dir.WriteFile(L"f\\a.txt", "x\r\n");
+  RunRecent(u"x");
+  ASSERT_EQ(results().EntryCount(), 1u);
+  gSearches = &searches();
+  gChooser = &s->chooser;
+  gChooserTried = gRanUnderChooser = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (!gChooser || !gChooser->hwnd() || !IsWindowVisible(gChooser->hwnd()) || gChooserTried) return;
+    gSearches->Rerun(u"x");
+    gRanUnderChooser = gSearches->Running();
+    gChooserTried = true;
+    PressButtonNow(gChooser->Command2());  // Cancel
+  });
+  clipText = u"x";
+  searches().Run(1, {nullptr, clipText, caseMode, chooserBusy, searchText, u"caption"});
+  KillTimer(nullptr, timer);
+  gSearches = nullptr;
+  gChooser = nullptr;
+  EXPECT_TRUE(gChooserTried);
+  EXPECT_FALSE(gRanUnderChooser);
+  EXPECT_FALSE(searches().Running());
 }
 
 TEST_F(SearchBarTest, ABadRegularExpressionIsToldInTheBoxAndNothingIsSearched) {
