@@ -31,8 +31,8 @@ bool WindowKey(HWND control, UINT msg, WPARAM wp) {
     Command(control, kRerunId);
     return true;
   }
-  // The characters of the keys taken: no beep, no menu.
-  return msg == WM_SYSCHAR && (wp == 'g' || wp == 'G');
+  // The characters of the keys taken: no beep, no menu, no search in the list by them.
+  return (msg == WM_SYSCHAR && (wp == 'g' || wp == 'G')) || (msg == WM_CHAR && wp == 0x06 && Pressed(VK_CONTROL));
 }
 
 LRESULT WindowKeys(const SubclassNext& next, UINT msg, WPARAM wp, LPARAM lp, void*) {
@@ -50,7 +50,6 @@ LRESULT TextKeys(const SubclassNext& next, UINT msg, WPARAM wp, LPARAM lp, void*
     return 0;
   }
   if (msg == WM_CHAR && (wp == L'\r' || wp == L'\n')) return 0;  // no beep
-  if (msg == WM_CHAR && wp == 0x06 && Pressed(VK_CONTROL)) return 0;  // Ctrl+F's character
   if (WindowKey(edit, msg, wp)) return 0;
   return next(msg, wp, lp);
 }
