@@ -54,6 +54,8 @@ struct SearchCommands::Channel {
   // read (the first kUnreadableKept of them kept).
   std::uint64_t files = 0, filesWithHits = 0, unreadableCount = 0;
   std::vector<Text> unreadable;
+  // How the run ended (a RunEnd), once the worker has posted its end; -1 before.
+  std::atomic<int> end{-1};
   void Stop() {
     {
       std::lock_guard<Mutex> hold(lock);
@@ -249,6 +251,7 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text,
       end = scan();
     } catch (...) {  // no memory for the run itself
     }
+    channel->end = static_cast<int>(end);
     PostMessageW(channel->window, kEndMessage, runId, static_cast<LPARAM>(end));
   };
   try {
@@ -349,6 +352,10 @@ LRESULT SearchCommands::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_TIMER:
       if (wp == kTitleTimer) Drain();
+      // A modal loop that ends as its box is closed from another thread drops the message
+      // it has just taken: a run whose end was posted and never came ends here.
+      if (wp == kTitleTimer && channel_ && channel_->end.load() >= 0 && worker_.joinable())
+        Finish(static_cast<engine::RunEnd>(channel_->end.load()));
       return 0;
     case kEndMessage: {
       // The end of an earlier, stopped run only lets its thread go.
