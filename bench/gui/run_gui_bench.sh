@@ -30,12 +30,7 @@ while (($#)); do
 done
 ((${#texts[@]})) || texts=(PM_RESUME return)
 
-export PINDRAKE_WINEPREFIX="${PINDRAKE_BENCH_WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/pindrake/wineprefix-bench}"
-source scripts/wine-stage.sh
-cmake -S . -B build/winbench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_BENCH=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build build/winbench --target gui_search_bench pdsearch >/dev/null
-start_wine_session
+source bench/gui/bench_stage.sh gui_search_bench pdsearch
 out=$(mktemp)
 trap 'stop_wine_session; rm -f "$out"' EXIT
 

@@ -1,24 +1,14 @@
 #include "app/tray_tip.h"
 
 #include "app/command_menu.h"
+#include "common/strings.h"
 
 namespace pd {
 
 Text TrayTipFor(std::optional<std::size_t> entriesSoFar) {
   Text tip(kTrayTip);
   if (!entriesSoFar) return tip;
-  Text digits;
-  std::size_t n = *entriesSoFar;
-  int inGroup = 0;
-  do {
-    if (inGroup++ == 3) {
-      digits.insert(digits.begin(), u',');
-      inGroup = 1;
-    }
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
-    n /= 10;
-  } while (n);
-  return tip + u" - 検索中 " + digits + u" 件";
+  return tip + u" - 検索中 " + GroupedDecimalText(*entriesSoFar) + u" 件";
 }
 
 Text NothingFoundNotice(TextView searchText) {

@@ -1,5 +1,6 @@
 #pragma once
 // Small text rules the subsystems share: cutting at a NUL, numbers in digits.
+#include <cstdint>
 #include <string>
 
 #include "common/text.h"
@@ -16,5 +17,8 @@ Text DecimalText(Integer n) {
   const std::string digits = std::to_string(n);
   return Text(digits.begin(), digits.end());
 }
+
+// The number in decimal digits with a comma between groups of three: "12,345".
+Text GroupedDecimalText(std::uint64_t n);
 
 }  // namespace pd

@@ -10,6 +10,7 @@
 #include "search/chooser/chooser_rules.h"
 #include "search/chooser/dir_list_wnd.h"
 #include "search/conditions/conditions_store_win.h"
+#include "search/conditions/history_store_win.h"
 #include "search/engine/search_run.h"
 #include "search/engine/thread_start.h"
 
@@ -49,6 +50,12 @@ struct SearchCommands::Channel {
   engine::AbortFlag stop{0};
   // Lines the run's regular expression could not be matched on to their ends.
   std::atomic<std::uint64_t> limitedLines{0};
+  // Under the lock: the files whose turn came, those with hits, those that could not be
+  // read (the first kUnreadableKept of them kept).
+  std::uint64_t files = 0, filesWithHits = 0, unreadableCount = 0;
+  std::vector<Text> unreadable;
+  // How the run ended (a RunEnd), once the worker has posted its end; -1 before.
+  std::atomic<int> end{-1};
   void Stop() {
     {
       std::lock_guard<Mutex> hold(lock);
@@ -62,6 +69,8 @@ SearchCommands::SearchCommands(results::uzr& results, chooser::frmChooseDir& cho
                                engine::AbortFlag& abortSearch, SettingsStore store)
     : results_(results), chooser_(chooser), abort_(abortSearch), store_(std::move(store)) {
   Create(ClassSpec{kClassName}, L"", 0, 0, 0, 0, 0, 0, HWND_MESSAGE);
+  results_.rerun = [this](const Text& text) { Rerun(text); };
+  results_.ShowSearch({}, {}, conditions::ReadSearchTextHistory(store_));
   chooseFile = [](HWND owner) {
     return OpenFileDialog(owner, kAnyFileFilter);
   };
@@ -122,18 +131,9 @@ void SearchCommands::Run(int entry, SearchState state) {
     place = recentFolder ? recentFolder() : Text();
   }
   if (place.empty()) return;
-  // Read once, as the run starts: what the chooser stored at its OK, the settings and the
-  // results window's menu, for every kind of search alike; but the case, which a folder
-  // search takes from the store into the main window's CaseMode and the other searches
-  // from there (before any folder search, regardless of case).
-  conditions::SearchConditions conditions = conditions::ReadConditions(store_);
-  if (folderEntry) state.caseMode = static_cast<std::int16_t>(conditions.options.caseMode);
-  else conditions.options.caseMode = state.caseMode;
-  if (const Text problem = conditions::PatternProblem(state.clipText, conditions); !problem.empty()) {
-    Choosing choosing(choosing_);  // no search starts under the box
-    ShowProgramMessage(results_.hwnd(), problem);
-    return;
-  }
+  const std::optional<conditions::SearchConditions> conditions =
+      ConditionsFor(state.clipText, folderEntry, state.caseMode);
+  if (!conditions) return;
 
   using engine::PlaceKind;
   PlaceKind kind = entry == 0 ? PlaceKind::Tree : entry == 2 ? PlaceKind::File : PlaceKind::Folder;
@@ -147,8 +147,39 @@ void SearchCommands::Run(int entry, SearchState state) {
   state.searchText = state.clipText;
   // The chooser or open dialog has gone, and the keyboard with it: the results take it.
   if (entry <= 2) results_.TakeKeyboard();
+  last_ = LastRun{kind, place, folderEntry, state.caseMode, entry == 3 ? Text(u"最近使ったファイル") : place};
   // The mask is the folder chooser's: the recent-documents folder is searched whole.
-  StartScan(kind, place, state.searchText, conditions, folderEntry);
+  StartScan(kind, place, state.searchText, *conditions, folderEntry);
+}
+
+std::optional<conditions::SearchConditions> SearchCommands::ConditionsFor(const Text& text, bool folderEntry,
+                                                                          std::int16_t& caseMode) {
+  // Read once, as the run starts: what the chooser stored at its OK, the settings and the
+  // results window's menu, for every kind of search alike; but the case, which a folder
+  // search takes from the store into the main window's CaseMode and the other searches
+  // from there (before any folder search, regardless of case).
+  conditions::SearchConditions conditions = conditions::ReadConditions(store_);
+  if (folderEntry) caseMode = static_cast<std::int16_t>(conditions.options.caseMode);
+  else conditions.options.caseMode = caseMode;
+  if (const Text problem = conditions::PatternProblem(text, conditions); !problem.empty()) {
+    choosing_ = true;  // no search starts under the box
+    ShowProgramMessage(results_.hwnd(), problem);
+    choosing_ = false;
+    return std::nullopt;
+  }
+  return conditions;
+}
+
+void SearchCommands::Rerun(Text text) {
+  if (choosing_ || results_.HasOwnBoxUp() || !last_ || text.empty()) return;
+  StopRunning();
+  abort_ = 0;  // lowered for this run
+  results_.ClearList();
+  results_.Show();
+  const std::optional<conditions::SearchConditions> conditions =
+      ConditionsFor(text, last_->folderEntry, last_->caseMode);
+  if (!conditions) return;
+  StartScan(last_->kind, last_->place, std::move(text), *conditions, last_->folderEntry);
 }
 
 void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text,
@@ -161,6 +192,13 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text,
   listFull_ = false;
   runText_ = text;
   results_.RunStarted();
+  results_.ShowSearch(text, last_ ? TextView(last_->placeName) : TextView(place),
+                      conditions::AddSearchText(store_, text));
+  results_.SetUnreadable({}, 0);
+  results_.SetStatus(results::RunningStatus({}, {}));
+  runOptions_ = conditions.options;
+  runMasked_ = withMask && !conditions.mask.empty();
+  runStart_ = std::chrono::steady_clock::now();
   auto channel = std::make_shared<Channel>();
   channel->window = hwnd();
   // A raised flag that no run lowered (entry 3 after the stop button) stops this one too.
@@ -182,13 +220,19 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text,
       std::lock_guard<Mutex> hold(channel->lock);
       channel->scanning = path;
       channel->titleDirty = true;
+      ++channel->files;
     };
+    Text lastHitPath;  // a file's hits come one batch after another
     sink.hits = [&](const Text& path, engine::HitBatch& hits) {
       std::unique_lock<Mutex> hold(channel->lock);
       // Back pressure: a slow list makes the scan wait instead of piling up hits.
       channel->drained.wait(hold, [&] {
         return channel->pendingBytes < kMaxPendingBytes || channel->stop.load() == engine::kAbort;
       });
+      if (!hits.empty() && lastHitPath != path) {
+        lastHitPath = path;
+        ++channel->filesWithHits;
+      }
       channel->pendingBytes += hits.Bytes();
       channel->pending.push_back({path, std::move(hits)});
       if (!channel->drainPosted) {
@@ -197,6 +241,11 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text,
       }
     };
     sink.limitedLines = [channel](std::uint64_t lines) { channel->limitedLines = lines; };
+    sink.unreadable = [&](const Text& path) {
+      std::lock_guard<Mutex> hold(channel->lock);
+      if (channel->unreadable.size() < results::kUnreadableKept) channel->unreadable.push_back(path);
+      ++channel->unreadableCount;
+    };
     return run.Run(sink);
   };
   auto work = [channel, runId, scan = std::move(scan)]() mutable {
@@ -205,6 +254,7 @@ void SearchCommands::StartScan(engine::PlaceKind kind, Text place, Text text,
       end = scan();
     } catch (...) {  // no memory for the run itself
     }
+    channel->end = static_cast<int>(end);
     PostMessageW(channel->window, kEndMessage, runId, static_cast<LPARAM>(end));
   };
   try {
@@ -219,7 +269,9 @@ void SearchCommands::Drain() {
   // The stop button raises the program-wide flag; it is this run's to follow.
   if (abort_.load() == engine::kAbort && channel_->stop.load() != engine::kAbort) channel_->Stop();
   std::vector<Channel::FileHits> batch;
-  Text title;
+  Text title, scanning;
+  // The status line changes as often as the title may.
+  const bool statusDue = GetTickCount() - lastStatusTick_ >= kTitleIntervalMs;
   {
     std::lock_guard<Mutex> hold(channel_->lock);
     batch.swap(channel_->pending);
@@ -232,6 +284,7 @@ void SearchCommands::Drain() {
       title = channel_->scanning + u"内検索中";
       channel_->titleDirty = false;
     }
+    if (statusDue) scanning = channel_->scanning;
   }
   channel_->drained.notify_all();
   for (const auto& file : batch) {
@@ -249,6 +302,21 @@ void SearchCommands::Drain() {
     if (progress) progress(results_.EntryCount());
   }
   if (!title.empty() && abort_.load() != engine::kAbort) results_.SetTitle(title);
+  if (statusDue && abort_.load() != engine::kAbort) {
+    lastStatusTick_ = GetTickCount();
+    results_.SetStatus(results::RunningStatus(Figures(), scanning));
+  }
+}
+
+results::RunFigures SearchCommands::Figures() {
+  results::RunFigures figures;
+  figures.entries = results_.EntryCount();
+  if (!channel_) return figures;
+  std::lock_guard<Mutex> hold(channel_->lock);
+  figures.files = channel_->files;
+  figures.filesWithHits = channel_->filesWithHits;
+  figures.unreadable = channel_->unreadableCount;
+  return figures;
 }
 
 void SearchCommands::Finish(engine::RunEnd end) {
@@ -256,6 +324,16 @@ void SearchCommands::Finish(engine::RunEnd end) {
   Drain();
   KillTimer(hwnd(), kTitleTimer);
   const std::uint64_t limited = channel_ ? channel_->limitedLines.load() : 0;
+  const results::RunFigures figures = Figures();
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - runStart_);
+  const results::RunOutcome outcome = end == engine::RunEnd::Failed ? results::RunOutcome::Failed
+                                      : end == engine::RunEnd::Stopped || listFull_ ? results::RunOutcome::Stopped
+                                                                                    : results::RunOutcome::Finished;
+  results_.SetStatus(results::EndStatus(figures, static_cast<std::uint64_t>(elapsed.count()), outcome, runOptions_, runMasked_));
+  if (channel_) {
+    std::lock_guard<Mutex> hold(channel_->lock);
+    results_.SetUnreadable(std::move(channel_->unreadable), channel_->unreadableCount);
+  }
   channel_.reset();
   results_.ShowCount();
   results_.RunEnded();  // in the order chosen now that it is whole
@@ -278,6 +356,10 @@ LRESULT SearchCommands::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_TIMER:
       if (wp == kTitleTimer) Drain();
+      // A modal loop that ends as its box is closed from another thread drops the message
+      // it has just taken: a run whose end was posted and never came ends here.
+      if (wp == kTitleTimer && channel_ && channel_->end.load() >= 0 && worker_.joinable())
+        Finish(static_cast<engine::RunEnd>(channel_->end.load()));
       return 0;
     case kEndMessage: {
       // The end of an earlier, stopped run only lets its thread go.

@@ -10,9 +10,12 @@
 // conditions once, as it starts (search/conditions): case, width and kana, binary files,
 // whole words, regular expression, and for the folder and tree searches the file mask. A
 // regular expression that does not compile is told in a box, and nothing is searched.
+// Every run shows its text and place in the results window's bar and puts the text first
+// in the stored history; its progress and figures go to the window's status line.
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +30,7 @@
 #include "search/engine/abort_flag.h"
 #include "search/engine/search_run.h"
 #include "search/results/results_wnd.h"
+#include "search/results/run_status.h"
 
 namespace pd::search {
 
@@ -48,6 +52,10 @@ class SearchCommands : public WindowBase {
 
   // Runs the command of menu entry 0, 1, 2 or 3.
   void Run(int entry, SearchState state);
+  // The results window's 再検索: the last run's kind of search over its place again, with
+  // `text` and the stored conditions as they now stand, under the rules Run follows (and
+  // nothing before a first run, or for an empty text). The window's bar calls it.
+  void Rerun(Text text);
   bool Running() const { return worker_.joinable(); }
 
   // Told the count of entries listed so far while a run goes on (as often as the list's
@@ -75,6 +83,12 @@ class SearchCommands : public WindowBase {
   // Moves the waiting hits into the list and, when it is due, names the file being scanned.
   void Drain();
   void Finish(engine::RunEnd end);
+  // The conditions a run with `text` reads from the store, the case as the entry takes it;
+  // nothing, after the box that says so, for a regular expression that does not compile.
+  std::optional<conditions::SearchConditions> ConditionsFor(const Text& text, bool folderEntry,
+                                                            std::int16_t& caseMode);
+  // The figures the status line shows of the running search.
+  results::RunFigures Figures();
 
   results::uzr& results_;
   chooser::frmChooseDir& chooser_;
@@ -87,6 +101,20 @@ class SearchCommands : public WindowBase {
   bool choosing_ = false;  // a chooser or open dialog of a search is up
   bool listFull_ = false;  // the running search filled the list
   Text runText_;           // the running search's text
+  // The last run, for 再検索: its kind, place, whether it took the mask (a folder entry's
+  // run), the case it searched with and the bar's name for its place.
+  struct LastRun {
+    engine::PlaceKind kind;
+    Text place;
+    bool folderEntry;
+    std::int16_t caseMode;
+    Text placeName;
+  };
+  std::optional<LastRun> last_;
+  engine::MatchOptions runOptions_;  // what the status line names at the end
+  bool runMasked_ = false;
+  std::chrono::steady_clock::time_point runStart_;
+  DWORD lastStatusTick_ = 0;
   std::thread worker_;
   std::vector<Retired> retired_;
 };

@@ -303,6 +303,13 @@ namespace {
 void RemoveProgramSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\VORLEN\\Pindrake"); }
 }  // namespace
 
+HWND SearchFileThroughTheOpenDialog(Pindrake& app, const std::wstring& file, TextView text) {
+  if (!SetClipboardUnicode(text) || !app.SnapshotThenChoose(kTargetFirst + 2)) return nullptr;
+  HWND dialog = app.WaitForWindow(L"#32770", L"開く");
+  if (!dialog || !app.AnswerFileDialog(dialog, file)) return nullptr;
+  return app.WaitForWindow(L"Pindrake.uzr");
+}
+
 FreshSettings::FreshSettings() { RemoveProgramSettings(); }
 FreshSettings::~FreshSettings() { RemoveProgramSettings(); }
 
@@ -346,13 +353,6 @@ POINT RowPoint(HWND list, int row, int x) {
   POINT at{item.left + x, (item.top + item.bottom) / 2};
   ClientToScreen(list, &at);
   return at;
-}
-
-HWND SearchFileThroughTheOpenDialog(Pindrake& app, const std::wstring& file, std::u16string_view text) {
-  if (!SetClipboardUnicode(text) || !app.SnapshotThenChoose(kTargetFirst + 2)) return nullptr;
-  HWND dialog = app.WaitForWindow(L"#32770", L"開く");
-  if (!dialog || !app.AnswerFileDialog(dialog, file)) return nullptr;
-  return app.WaitForWindow(L"Pindrake.uzr");
 }
 
 }  // namespace pd::test

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/handle_win.h"
+#include "common/text.h"
 
 namespace pd::test {
 
@@ -100,9 +101,9 @@ class Pindrake {
   HWND form1_ = nullptr;
 };
 
-// A search of one file for `text` (put on the clipboard first and taken by the menu) through
-// the real open dialog; its results window, null when a step failed.
-HWND SearchFileThroughTheOpenDialog(Pindrake& app, const std::wstring& file, std::u16string_view text);
+// The one-file search of `text` (put on the clipboard first) through the menu and the real
+// open dialog; the results window, or null when a step failed.
+HWND SearchFileThroughTheOpenDialog(Pindrake& app, const std::wstring& file, TextView text);
 
 // A settings store as a new user has it: nothing stored yet (and nothing left after).
 class FreshSettings {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/strings.h"
+#include "search/conditions/history.h"
 #include "search/engine/regex_matcher.h"
 
 namespace pd::search::conditions {
@@ -74,13 +75,7 @@ SearchConditions CommandLineDefaults() {
 }
 
 std::vector<Text> MaskHistoryWith(std::vector<Text> history, TextView mask) {
-  std::vector<Text> kept;
-  if (!mask.empty()) kept.emplace_back(mask);
-  for (Text& entry : history) {
-    if (kept.size() == kMaskHistoryKeys) break;
-    if (!entry.empty() && std::find(kept.begin(), kept.end(), entry) == kept.end()) kept.push_back(std::move(entry));
-  }
-  return kept;
+  return HistoryWith(std::move(history), mask, kMaskHistoryKeys);
 }
 
 bool ApplyCommandFlag(std::span<const std::string_view> args, std::size_t& i, SearchConditions& conditions,

@@ -1,6 +1,6 @@
 #include "search/conditions/conditions_store_win.h"
 
-#include "common/strings.h"
+#include "search/conditions/history_store_win.h"
 
 namespace pd::search::conditions {
 
@@ -29,16 +29,11 @@ bool WriteConditionFlags(const SettingsStore& store, const SearchConditions& con
 }
 
 std::vector<Text> ReadMaskHistory(const SettingsStore& store) {
-  std::vector<Text> history;
-  for (std::size_t i = 0; i < kMaskHistoryKeys; ++i) history.push_back(store.Get(kMaskHistorySection, DecimalText(i)));
-  return MaskHistoryWith(std::move(history), {});
+  return ReadHistory(store, kMaskHistorySection, kMaskHistoryKeys);
 }
 
 bool WriteMaskHistory(const SettingsStore& store, const std::vector<Text>& history) {
-  bool ok = true;
-  for (std::size_t i = 0; i < kMaskHistoryKeys; ++i)
-    ok &= store.Set(kMaskHistorySection, DecimalText(i), i < history.size() ? TextView(history[i]) : TextView());
-  return ok;
+  return WriteHistory(store, kMaskHistorySection, kMaskHistoryKeys, history);
 }
 
 }  // namespace pd::search::conditions

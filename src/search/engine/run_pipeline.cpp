@@ -243,6 +243,10 @@ RunEnd Pipeline::Commit(const SearchSink& sink, const AbortFlag& abort) {
     s.bytes.fetch_sub(freed, std::memory_order_relaxed);
     buffered_.fetch_sub(freed, std::memory_order_relaxed);
     if (st & kDone) {
+      if (s.unreadable.load(std::memory_order_relaxed)) {
+        s.unreadable.store(false, std::memory_order_relaxed);
+        if (sink.unreadable) sink.unreadable(s.path);
+      }
       s.state.store(0, std::memory_order_relaxed);
       announced = false;
       head_.store(++h, std::memory_order_release);

@@ -70,6 +70,8 @@ class Pipeline {
   bool WaitForRoom(std::uint64_t n);
   // Hands a chunk (or none) of file n over; `done` when it is the last.
   void Hand(std::uint64_t n, Chunk* c, bool done);
+  // File n (claimed, not yet handed over whole) could not be opened or read.
+  void Unreadable(std::uint64_t n) { At(n).unreadable.store(true, std::memory_order_relaxed); }
   // The worker's file is done with.
   void EndFile(unsigned worker);
   ChunkHome& Home(unsigned worker) { return homes_[worker]; }
@@ -99,6 +101,8 @@ class Pipeline {
     std::atomic<Chunk*> chunks{nullptr};  // newest first
     std::atomic<std::uint32_t> state{0};
     std::atomic<std::size_t> bytes{0};    // held in chunks
+    // Raised before kDone (whose store publishes it); lowered by the committer.
+    std::atomic<bool> unreadable{false};
   };
   // Each worker's claim, on a line of its own: whether it has claimed a file it is not
   // done with (a counter all of them moved for every file would bounce between them),

@@ -13,7 +13,8 @@
 namespace pd::search::engine {
 
 struct SearchSink {
-  // The file whose entries come next ("now scanning <path>" for the title).
+  // The file whose entries come next ("now scanning <path>" for the title): once for each
+  // file whose turn has come, so the calls count the files searched.
   std::function<void(const Text& path)> scanning;
   // The next hits of the file `path`, in results-list order; one file's hits may come in
   // several batches, one after another. The sink may take the batch's contents.
@@ -33,6 +34,10 @@ struct SearchSink {
   // Optional: at the end of a run whose regular expression could not be matched on some
   // lines to their ends (its limits, or lines longer than the window), how many.
   std::function<void(std::uint64_t lines)> limitedLines;
+  // Optional: a file that could not be opened (missing by now, locked, not a file) or whose
+  // reading failed, so that it was searched in part or not at all; after its hits, in
+  // order, on the thread that gets them.
+  std::function<void(const Text& path)> unreadable;
 };
 
 // What a run holds at most between the walk and the sink: files in flight, the bytes of

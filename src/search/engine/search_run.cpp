@@ -9,6 +9,7 @@
 
 #include "search/engine/file_pieces.h"
 #include "search/engine/folder_walk.h"
+#include "search/engine/read_watch.h"
 #include "search/engine/file_hits.h"
 #include "search/engine/run_pipeline.h"
 #include "search/engine/thread_start.h"
@@ -46,11 +47,15 @@ void ScanFiles(Pipeline& p, const LineMatcher& shared, const AbortFlag& abort, F
       // A stopped run scans no further file; a file that fails is passed over.
       if (!matcher.MatchesNothing() && abort.load(std::memory_order_relaxed) != kAbort) {
         try {
-          if (auto source = fs.Open(path)) {
-            auto size = source->Size();
-            if (!size || !ScanInPieces(p, n, path, *source, *size, pieceBytes, matcher, abort,
+          if (auto opened = fs.Open(path)) {
+            ReadWatch source(*opened);
+            auto size = source.Size();
+            if (!size || !ScanInPieces(p, n, path, source, *size, pieceBytes, matcher, abort,
                                        sink, hits))
-              matcher.Scan(*source, &abort, hits);
+              matcher.Scan(source, &abort, hits);
+            if (source.Failed()) p.Unreadable(n);
+          } else {
+            p.Unreadable(n);
           }
         } catch (...) {
         }

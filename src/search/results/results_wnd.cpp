@@ -69,7 +69,12 @@ constexpr TwipsRect kOptionPlaces[3] = {
 constexpr TwipsRect kLabelPlaces[3] = {
     {0, 600, 255, 495}, {0, 1440, 255, 735}, {0, 2400, 255, 615}};
 constexpr const wchar_t* kLabelCaptions[3] = {L"関 連 ", L"メ モ 帳", L"Ｄ  Ｉ  Ｒ"};
-constexpr TwipsRect kWindowSize{60, 345, 9435, 2985};
+constexpr int kBarGapTwips = 45;  // around the search bar's controls
+constexpr int kBarRowTwips = 450;  // about the bar's row with the system's font
+constexpr int kRerunWidthTwips = 1200;
+constexpr int kStatusHeightTwips = 315;
+// The list as tall as before the bar and the status line came.
+constexpr TwipsRect kWindowSize{60, 345, 9435, 2985 + kBarRowTwips + kStatusHeightTwips};
 // The list follows the client area (PlaceList); it is made empty-sized.
 constexpr TwipsRect kListPlace{0, 0, 0, 0};
 
@@ -160,6 +165,16 @@ void uzr::CreateControls() {
   col.cx = 4000;
   ListView_InsertColumn(list_, 0, &col);
   ShowCount();
+  HWND text = AddControl(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0,
+                         kBarTextId, kListPlace);
+  HWND place = AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS | SS_CENTERIMAGE, 0,
+                          kBarPlaceId, kListPlace);
+  HWND button = AddControl(L"BUTTON", L"再検索(&G)", BS_PUSHBUTTON | WS_TABSTOP, 0, kRerunId, kListPlace);
+  bar_.Attach(text, place, button);
+  status_.Attach(AddControl(L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_NOTIFY | SS_ENDELLIPSIS | SS_CENTERIMAGE,
+                            0, kStatusId, kListPlace));
+  ForwardBarTextKeys(text);
+  for (HWND control : {list_, stop_, options_[0], options_[1], options_[2], button}) ForwardWindowKeys(control);
 }
 
 void uzr::PlaceList() {
@@ -167,10 +182,16 @@ void uzr::PlaceList() {
   RECT client{};
   GetClientRect(hwnd(), &client);
   int left = Twips(kListColumnTwips);
+  // Top to bottom: the search bar, the list, the status line.
+  const int gap = Twips(kBarGapTwips);
+  const int barHeight = bar_.Place(left, gap, static_cast<int>(client.right) - gap, Twips(kRerunWidthTwips), gap) + 2 * gap;
+  const int statusHeight = Twips(kStatusHeightTwips);
   // A client area narrower than the column (or none, while minimized) leaves the list empty-sized.
   int width = std::max(0, static_cast<int>(client.right) - left);
-  int height = std::max(0, static_cast<int>(client.bottom));
-  MoveWindow(list_, left, 0, width, height, TRUE);
+  int height = std::max(0, static_cast<int>(client.bottom) - barHeight - statusHeight);
+  MoveWindow(list_, left, barHeight, width, height, TRUE);
+  if (HWND status = status_.Label1())
+    MoveWindow(status, gap, barHeight + height, std::max(0, static_cast<int>(client.right) - 2 * gap), statusHeight, TRUE);
 }
 
 void uzr::OnDpiChanged() { PlaceList(); }
@@ -667,6 +688,12 @@ LRESULT uzr::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       } else if (LOWORD(wp) >= kOptionFirstId && LOWORD(wp) < kOptionFirstId + 3 && HIWORD(wp) == BN_CLICKED) {
         // The user's choice comes back in the next window, also after a restart.
         store_.SetInt(kResultsSection, kModeKey, static_cast<int>(Mode()));
+      } else if (LOWORD(wp) == kRerunId && HIWORD(wp) == BN_CLICKED) {
+        if (rerun && !working_) rerun(bar_.CurrentText());
+      } else if (LOWORD(wp) == kFindTextId) {
+        bar_.FocusText();
+      } else if (LOWORD(wp) == kStatusId && HIWORD(wp) == STN_CLICKED) {
+        if (const Text unreadable = status_.UnreadableList(); !unreadable.empty() && !working_) Tell(unreadable);
       }
       return 0;
     case WM_NOTIFY: {
@@ -724,6 +751,11 @@ void uzr::OnDestroyed() {
   running_ = false;
   stop_ = list_ = lastFocus_ = nullptr;
   for (HWND& o : options_) o = nullptr;
+  bar_.Detach();
+  // The figures go with the entries; the bar keeps the last search, to run it again.
+  status_.Detach();
+  status_.Show({});
+  status_.SetUnreadable({}, 0);
 }
 
 }  // namespace pd::search::results

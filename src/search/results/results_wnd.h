@@ -20,6 +20,8 @@
 #include "search/results/entry_order.h"
 #include "search/results/open_hit_win.h"
 #include "search/results/result_list.h"
+#include "search/results/search_bar_win.h"
+#include "search/results/status_line_win.h"
 
 namespace pd::search::results {
 
@@ -100,6 +102,18 @@ class uzr : public WindowBase {
   // Where the list draws a row's text: its left edge in the list's client pixels.
   int RowTextLeft(int item) const;
 
+  // The search bar: a search's text, the place it searches and the texts' history.
+  void ShowSearch(TextView text, TextView place, std::vector<Text> history) {
+    bar_.Show(text, place, std::move(history));
+  }
+  // 再検索 (the button, Enter in the text, F5, Alt+G): told the text as it now stands.
+  std::function<void(const Text& text)> rerun;
+  // The status line below the list, and the files of the run that could not be read.
+  void SetStatus(TextView text) { status_.Show(text); }
+  void SetUnreadable(std::vector<Text> paths, std::uint64_t count) { status_.SetUnreadable(std::move(paths), count); }
+  const SearchBar& Bar() const { return bar_; }
+  const StatusLine& Status() const { return status_; }
+
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnDestroyed() override;
@@ -158,6 +172,8 @@ class uzr : public WindowBase {
   HWND stop_ = nullptr, list_ = nullptr;
   HWND lastFocus_ = nullptr;  // the control that had the keys when the window was left
   HWND options_[3] = {};
+  SearchBar bar_;
+  StatusLine status_;
 };
 
 }  // namespace pd::search::results
