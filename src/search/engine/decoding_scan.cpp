@@ -43,6 +43,8 @@ void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDec
     Reserve(st.len + 2 * n + 16);
     auto pr = decoder.Decode(scratch_.bytes.get(), n, last, scratch_.units.data() + st.len);
     if (skipBinary_ && decoder.binary()) return;  // known before any text is given
+    st.encoding = decoder.encoding();
+    st.starts.Feed(scratch_.bytes.get(), pr.read, st.encoding);
     std::memmove(scratch_.bytes.get(), scratch_.bytes.get() + pr.read, have - pr.read);
     have -= pr.read;
     st.len += pr.written;
@@ -113,11 +115,12 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
       }
       textReady = true;
     }
-    return HitPlace{curLine, colBase + (p - cur), text};
+    return HitPlace{curLine, colBase + (p - cur), text, st.starts.StartOf(curLine), st.encoding};
   }, ~std::size_t{0}, &st, st.lineColBase ? st.kindBefore : WordKind::Other);
   if (!ok) return false;
   if (last) return true;  // no line after the end of the file needs its number
   st.lineNo = curLine + CountLineEnds(u + countedTo, u + s);
+  st.starts.DropBefore(st.lineNo);
   st.lineColBase = 0;
   st.head.clear();
   // What was open of a long line ends with it.
@@ -154,7 +157,8 @@ bool LineMatcher::ProcessLongLine(FileState& st) {
                    : ReportHits(
                          len, *st.sink,
                          [&](std::size_t p, std::size_t) {
-                           return HitPlace{st.lineNo, st.lineColBase + p, st.head};
+                           return HitPlace{st.lineNo, st.lineColBase + p, st.head,
+                                           st.starts.StartOf(st.lineNo), st.encoding};
                          },
                          cut, nullptr, st.lineColBase ? st.kindBefore : WordKind::Other);
   if (!ok) return false;
@@ -188,7 +192,8 @@ bool LineMatcher::ProbeLongLine(FileState& st, std::size_t cut) {
       return true;
     }
     const std::uint64_t end = st.lineColBase + ends.Source(p + m);
-    ok = st.sink->Add(st.lineNo, column + 1, st.head, static_cast<std::size_t>(end - column));
+    ok = st.sink->AddAt(st.lineNo, column + 1, st.head, static_cast<std::size_t>(end - column),
+                        st.starts.StartOf(st.lineNo), st.encoding);
     return ok;
   });
   st.comparedTo = st.foldedBase + settled;
@@ -215,7 +220,9 @@ bool LineMatcher::ContinueOpen(FileState& st, const char16_t* hay, std::size_t s
   auto report = [&](const OpenHit& h) {
     const std::uint64_t end =
         st.lineColBase + ends.Source(static_cast<std::size_t>(h.folded + m - st.foldedBase));
-    return st.sink->Add(st.lineNo, h.column + 1, st.head, static_cast<std::size_t>(end - h.column));
+    return st.sink->AddAt(st.lineNo, h.column + 1, st.head,
+                          static_cast<std::size_t>(end - h.column), st.starts.StartOf(st.lineNo),
+                          st.encoding);
   };
   std::vector<OpenHit>& open = st.open;
   std::size_t kept = 0;

@@ -8,6 +8,7 @@
 
 #include "common/text.h"
 #include "search/engine/line_matcher.h"
+#include "search/engine/line_starts.h"
 #include "search/engine/word_kind.h"
 
 namespace pd::search::engine {
@@ -36,6 +37,9 @@ struct LineMatcher::FileState {
   std::uint64_t foldedBase = 0;
   std::uint64_t comparedTo = 0;
   std::vector<OpenHit> open;  // ascending
+  // Where the lines from lineNo on begin in the bytes, and the encoding read so far.
+  LineStarts starts;
+  Encoding encoding = Encoding::Undecided;
 };
 
 }  // namespace pd::search::engine
