@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/codepage_table.h"
+#include "common/strings.h"
 #include "search/engine/file_decoder.h"
 #include "search/engine/hit_batch.h"
 #include "search/engine/text_scan.h"
@@ -247,6 +248,30 @@ std::int64_t ShownColumn(const PreviewLine& line, std::uint64_t column) {
   if (at < static_cast<std::int64_t>(line.lead) || at >= static_cast<std::int64_t>(line.text.size()))
     return -1;
   return at;
+}
+
+std::vector<TextRange> PreviewMarks(const PreviewLine& line,
+                                    const std::vector<ResultList::LineHit>& hits) {
+  std::vector<TextRange> marks;
+  const std::int64_t size = static_cast<std::int64_t>(line.text.size());
+  const bool cutAfter = size > 0 && line.text.back() == u'…' &&
+                        (size > static_cast<std::int64_t>(line.lead) + 1 || line.lead == 0);
+  const std::int64_t last = cutAfter ? size - 1 : size;  // past the last unit of the line shown
+  for (const ResultList::LineHit& h : hits) {
+    if (h.line != line.number) continue;
+    const std::int64_t from = static_cast<std::int64_t>(h.column) - 1 + line.shift;
+    const std::int64_t to = from + static_cast<std::int64_t>(h.units);
+    const std::int64_t b = std::max<std::int64_t>(from, static_cast<std::int64_t>(line.lead));
+    const std::int64_t e = std::min(to, last);
+    if (b >= e) continue;
+    if (!marks.empty() && static_cast<std::int64_t>(marks.back().end) > b) continue;  // overlapping
+    marks.push_back({static_cast<std::size_t>(b), static_cast<std::size_t>(e)});
+  }
+  return marks;
+}
+
+Text PreviewHeader(TextView path, TextView encodingName, std::size_t fileHits) {
+  return Text(path) + u"    " + Text(encodingName) + u"    " + DecimalText(fileHits) + u" 件";
 }
 
 Text EncodingName(Encoding encoding, bool marked) {

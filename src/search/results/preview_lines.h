@@ -21,6 +21,8 @@
 #include "common/text.h"
 #include "search/engine/byte_source.h"
 #include "search/engine/encoding_judge.h"
+#include "search/results/hit_mark.h"
+#include "search/results/result_list.h"
 
 namespace pd::search::results {
 
@@ -63,6 +65,14 @@ Preview ReadPreview(engine::ByteSource& file, const PreviewRequest& request);
 
 // The shown column (from 0) of a line's unit `column` (from 1), or -1 when it is cut off.
 std::int64_t ShownColumn(const PreviewLine& line, std::uint64_t column);
+
+// The shown units of the hits among `hits` that lie on the line, in order; a hit cut
+// off by a 「…」 is marked as far as it shows.
+std::vector<TextRange> PreviewMarks(const PreviewLine& line,
+                                    const std::vector<ResultList::LineHit>& hits);
+
+// The pane's header: the path, the encoding's name and the file's hits in the list.
+Text PreviewHeader(TextView path, TextView encodingName, std::size_t fileHits);
 
 // The encoding's name as the pane's header shows it: 「Shift-JIS」「UTF-8 (BOM)」…
 Text EncodingName(engine::Encoding encoding, bool marked);

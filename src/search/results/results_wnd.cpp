@@ -36,8 +36,12 @@ constexpr int kTextInsetTwips = 60;    // between a row's left edge and its text
 enum ControlId { kStopId = 100, kOptionFirstId = 110, kLabelFirstId = 120, kListId = 130 };
 enum MenuId {
   kOpenCmd = 200, kNotepadCmd, kFolderCmd, kCopyCmd, kCopyPathsCmd, kSaveCmd, kEditorCmd,
-  kSettingsCmd, kConditionCmd  // the first condition entry; one per row of the menu's, in order
+  kSettingsCmd, kPreviewCmd,
+  kConditionCmd  // the first condition entry; one per row of the menu's, in order
 };
+// Where the preview's choice is stored (1 on, 0 off).
+constexpr TextView kPreviewSection = u"Settings";
+constexpr TextView kPreviewKey = u"Preview";
 
 constexpr TextView kResultsFileFilter =
     FilterOf(u"テキスト ファイル(*.txt)\0*.txt\0すべてのファイル(*.*)\0*.*\0");
@@ -147,6 +151,8 @@ void uzr::CreateControls() {
   col.mask = LVCF_WIDTH;
   col.cx = 4000;
   ListView_InsertColumn(list_, 0, &col);
+  previewOn_ = store_.GetInt(kPreviewSection, kPreviewKey, 1) != 0;
+  if (preview_.Make(hwnd()) && previewOn_) ShowWindow(preview_.hwnd(), SW_SHOWNA);
   ShowCount();
 }
 
@@ -158,7 +164,34 @@ void uzr::PlaceList() {
   // A client area narrower than the column (or none, while minimized) leaves the list empty-sized.
   int width = std::max(0, static_cast<int>(client.right) - left);
   int height = std::max(0, static_cast<int>(client.bottom));
-  MoveWindow(list_, left, 0, width, height, TRUE);
+  const int pane = previewOn_ ? preview_.HeightIn(height) : 0;
+  MoveWindow(list_, left, 0, width, height - pane, TRUE);
+  preview_.Place(left, height - pane, width, pane);
+}
+
+void uzr::SetPreviewOn(bool on) {
+  previewOn_ = on;
+  store_.SetInt(kPreviewSection, kPreviewKey, on ? 1 : 0);
+  if (!preview_.hwnd()) return;
+  ShowWindow(preview_.hwnd(), on ? SW_SHOWNA : SW_HIDE);
+  PlaceList();
+  if (on && list_) PreviewEntry(ListView_GetNextItem(list_, -1, LVNI_FOCUSED));
+}
+
+void uzr::PreviewEntry(int item) {
+  if (!previewOn_ || item < 0 || static_cast<std::size_t>(item) >= entries_.size()) return;
+  const auto index = static_cast<std::size_t>(item);
+  PreviewPane::Entry e;
+  e.place = entries_.FilePlaceAt(index);
+  const ResultList::Place at = entries_.PlaceAt(index);
+  e.column = at.column;
+  e.lineText = at.lineText;
+  // The pane shows fewer lines than it has rows, each side of the hit.
+  const std::uint64_t rows = preview_.Rows();
+  e.hits = entries_.FileHitsOnLines(index, at.line > rows ? at.line - rows : 1, at.line + rows);
+  for (const ResultList::LineHit& h : e.hits)
+    if (h.line == at.line && h.column == at.column) e.hitUnits = h.units;
+  preview_.ShowEntry(std::move(e));
 }
 
 void uzr::OnDpiChanged() { PlaceList(); }
@@ -173,6 +206,7 @@ bool uzr::ShowCount() {
 void uzr::ClearList() {
   EnsureWindow();
   entries_.Clear();
+  preview_.Clear();
   if (list_) {
     ListView_SetItemCountEx(list_, 0, 0);
     InvalidateRect(list_, nullptr, TRUE);
@@ -432,6 +466,8 @@ void uzr::ShowListMenu(LPARAM at) {
   AppendMenuW(menu.get(), MF_STRING | (entries_.size() ? MF_ENABLED : MF_GRAYED), kSaveCmd,
               L"結果をファイルに保存(&S)...");
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu.get(), MF_STRING | (previewOn_ ? MF_CHECKED : MF_UNCHECKED), kPreviewCmd,
+              L"プレビュー(&V)\tF8");
   // The conditions the menu shows, each checked as it is now; the entry turns it over.
   struct ConditionEntry {
     const conditions::ConditionRow* row;
@@ -471,6 +507,9 @@ void uzr::ShowListMenu(LPARAM at) {
       break;
     case kEditorCmd:
       OpenInEditor(chosen);
+      break;
+    case kPreviewCmd:
+      SetPreviewOn(!previewOn_);
       break;
     case kSettingsCmd:
       if (showSettings) {
@@ -539,6 +578,13 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
       return OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(hdr));
     case LVN_ODFINDITEMW:
       return OnFindItem(reinterpret_cast<NMLVFINDITEMW*>(hdr));
+    case LVN_ITEMCHANGED: {
+      const auto* change = reinterpret_cast<const NMLISTVIEW*>(hdr);
+      if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_FOCUSED) &&
+          !(change->uOldState & LVIS_FOCUSED))
+        PreviewEntry(change->iItem);
+      return 0;
+    }
     case NM_DBLCLK: {
       auto* item = reinterpret_cast<NMITEMACTIVATE*>(hdr);
       if (item->iItem < 0 || working_) return 0;
@@ -557,6 +603,8 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
         SelectAll();
       } else if (ctrl && key->wVKey == 'C') {
         CopySelected();
+      } else if (key->wVKey == VK_F8) {
+        SetPreviewOn(!previewOn_);
       } else if (key->wVKey == VK_RETURN && GetKeyState(VK_SHIFT) < 0) {
         OpenInEditor(ChosenEntries());
       } else if (key->wVKey == VK_RETURN) {

@@ -11,10 +11,12 @@
 #include <functional>
 #include <vector>
 
+#include "common/settings_store_win.h"
 #include "common/text.h"
 #include "common/window_base_wnd.h"
 #include "search/conditions/conditions.h"
 #include "search/results/open_hit_win.h"
+#include "search/results/preview_pane_wnd.h"
 #include "search/results/result_list.h"
 
 namespace pd::search::results {
@@ -82,6 +84,12 @@ class uzr : public WindowBase {
   TextRange EntryMark(std::size_t index) const;
   // Where the list draws a row's text: its left edge in the list's client pixels.
   int RowTextLeft(int item) const;
+  // The preview pane below the list (on unless turned off, which the store remembers).
+  // The store is the program's own unless set before the window is made.
+  void SetSettingsStore(SettingsStore store) { store_ = std::move(store); }
+  bool PreviewOn() const { return previewOn_; }
+  void SetPreviewOn(bool on);
+  const PreviewPane& Pane() const { return preview_; }
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -96,6 +104,8 @@ class uzr : public WindowBase {
   LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
   LRESULT OnFindItem(const NMLVFINDITEMW* find) const;
   void ShowListMenu(LPARAM at);
+  // The focused entry's lines in the preview pane.
+  void PreviewEntry(int item);
   // Opens the entries' files (folders) in the mode, each once, after a question when they
   // are many, and after one for each that would run in the association mode; gives how
   // many opened.
@@ -135,6 +145,9 @@ class uzr : public WindowBase {
   HWND stop_ = nullptr, list_ = nullptr;
   HWND lastFocus_ = nullptr;  // the control that had the keys when the window was left
   HWND options_[3] = {};
+  SettingsStore store_;
+  PreviewPane preview_;
+  bool previewOn_ = true;
 };
 
 }  // namespace pd::search::results
