@@ -45,6 +45,7 @@ struct PreviewPane::Shared {
   PreviewRequest request;
   std::uint64_t doneSerial = 0;
   Preview done;
+  std::size_t dropped = 0;  // reads the worker let go, a newer one asked for meanwhile
 
   void Work() {
     for (;;) {
@@ -67,7 +68,10 @@ struct PreviewPane::Shared {
       }
       hold.lock();
       if (quit) return;
-      if (pending) continue;  // asked for another meanwhile: this one is never shown
+      if (pending) {  // asked for another meanwhile: this one is never shown
+        ++dropped;
+        continue;
+      }
       done = std::move(p);
       doneSerial = mine;
       PostMessageW(pane, kReadMessage, 0, 0);
@@ -79,6 +83,25 @@ PreviewPane::PreviewPane(Opener open) : shared_(std::make_shared<Shared>()) {
   shared_->open = open ? std::move(open) : Opener([](const Text& path) {
     return engine::SystemFileSystem().Open(path);
   });
+}
+
+void PreviewPane::SetOpener(Opener open) {
+  if (!open) return;
+  std::lock_guard<Mutex> hold(shared_->lock);
+  shared_->open = std::move(open);
+}
+
+std::size_t PreviewPane::Dropped() const {
+  std::lock_guard<Mutex> hold(shared_->lock);
+  return dropped_ + shared_->dropped;
+}
+
+RECT PreviewPane::RowRect(std::size_t row) const {
+  RECT client{};
+  if (hwnd()) GetClientRect(hwnd(), &client);
+  const int lh = LineHeight();
+  const int top = lh + 4 + static_cast<int>(row) * lh;
+  return {client.left, top, client.right, top + lh};
 }
 
 PreviewPane::~PreviewPane() {
@@ -110,11 +133,11 @@ bool PreviewPane::Make(HWND parent) {
   return true;
 }
 
-int PreviewPane::LineHeight() {
+int PreviewPane::LineHeight() const {
   if (lineHeight_) return lineHeight_;
   HDC dc = GetDC(hwnd());
   if (!dc) return 16;
-  HGDIOBJ old = SelectObject(dc, Font());
+  HGDIOBJ old = SelectObject(dc, const_cast<PreviewPane*>(this)->Font());
   TEXTMETRICW m{};
   GetTextMetricsW(dc, &m);
   SelectObject(dc, old);
@@ -124,8 +147,7 @@ int PreviewPane::LineHeight() {
 }
 
 int PreviewPane::HeightIn(int height) const {
-  // Two fifths of the area, the list keeping the rest.
-  return std::max(0, height * 2 / 5);
+  return std::max(0, std::min(Twips(kHeightTwips), height / 2));
 }
 
 void PreviewPane::Place(int x, int y, int width, int height) {
@@ -137,7 +159,7 @@ std::size_t PreviewPane::Rows() const {
   if (!hwnd()) return 1;
   RECT client{};
   GetClientRect(hwnd(), &client);
-  const int lh = const_cast<PreviewPane*>(this)->LineHeight();
+  const int lh = LineHeight();
   const int body = static_cast<int>(client.bottom) - (lh + 4);
   return static_cast<std::size_t>(std::max(1, body / lh));
 }
@@ -242,7 +264,7 @@ void PreviewPane::Paint(HDC dc, const RECT& client) {
     const int gutter = TextWidth(dc, widest) + 2 * pad;
     for (std::size_t r = 0; r < shown_.lines.size(); ++r) {
       const PreviewLine& line = shown_.lines[r];
-      const int top = body.top + static_cast<int>(r) * lh;
+      const int top = RowRect(r).top;
       if (top >= body.bottom) break;
       RECT g{body.left, top, body.left + gutter, top + lh};
       FillRect(dc, &g, GetSysColorBrush(COLOR_BTNFACE));
@@ -271,6 +293,12 @@ LRESULT PreviewPane::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_PRINTCLIENT: {
+      RECT client{};
+      GetClientRect(hwnd(), &client);
+      Paint(reinterpret_cast<HDC>(wp), client);
+      return 0;
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd(), &ps);

@@ -28,11 +28,14 @@ class PreviewPane : public WindowBase {
   using Opener = std::function<std::unique_ptr<engine::ByteSource>(const Text& path)>;
   explicit PreviewPane(Opener open = {});
   ~PreviewPane() override;
+  // Another way to open files, for the reads asked for from now on.
+  void SetOpener(Opener open);
 
   // Makes the pane as a child of `parent`, hidden.
   bool Make(HWND parent);
   void Place(int x, int y, int width, int height);
-  // The height the pane takes of a client area `height` pixels high.
+  // The height the pane takes of a client area `height` pixels high: its own, up to half.
+  static constexpr int kHeightTwips = 2400;
   int HeightIn(int height) const;
 
   // What is to be shown: an entry of the list, as its file place and its neighbours' hits.
@@ -55,8 +58,10 @@ class PreviewPane : public WindowBase {
   std::vector<TextRange> Marks(std::size_t row) const;
   // A read is under way whose result has not been shown.
   bool Reading() const { return asked_ != painted_; }
-  // Results that came after a newer request and were dropped.
-  std::size_t Dropped() const { return dropped_; }
+  // Reads whose result was dropped: a newer one was asked for before they were shown.
+  std::size_t Dropped() const;
+  // Where row `row` of the lines is drawn, in the pane's client pixels.
+  RECT RowRect(std::size_t row) const;
   // How many lines fit below the header.
   std::size_t Rows() const;
 
@@ -69,7 +74,7 @@ class PreviewPane : public WindowBase {
   void Ask();
   void Take();
   void Paint(HDC dc, const RECT& client);
-  int LineHeight();
+  int LineHeight() const;
 
   std::shared_ptr<Shared> shared_;
   std::thread worker_;
@@ -81,7 +86,7 @@ class PreviewPane : public WindowBase {
   Preview shown_;
   Text header_, message_;
   std::vector<ResultList::LineHit> shownHits_;
-  int lineHeight_ = 0;
+  mutable int lineHeight_ = 0;
 };
 
 }  // namespace pd::search::results

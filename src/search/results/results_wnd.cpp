@@ -119,12 +119,15 @@ bool uzr::EnsureWindow() {
   if (hwnd()) return true;
   ClassSpec cls{kClassName};
   cls.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PINDRAKE));
-  int w = TwipsToPixels(kWindowSize.width, 96), h = TwipsToPixels(kWindowSize.height, 96);
+  previewOn_ = store_.GetInt(kPreviewSection, kPreviewKey, 1) != 0;
+  // The pane comes below the list: the window is as much taller, the list as high as before.
+  const int height = kWindowSize.height + (previewOn_ ? PreviewPane::kHeightTwips : 0);
+  int w = TwipsToPixels(kWindowSize.width, 96), h = TwipsToPixels(height, 96);
   if (!Create(cls, ToWide(kResultsTitle).c_str(), WS_OVERLAPPEDWINDOW, 0, CW_USEDEFAULT,
               CW_USEDEFAULT, w, h))
     return false;
   // Sized again at the window's own DPI now that it has one.
-  SetWindowPos(hwnd(), nullptr, 0, 0, Twips(kWindowSize.width), Twips(kWindowSize.height),
+  SetWindowPos(hwnd(), nullptr, 0, 0, Twips(kWindowSize.width), Twips(height),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
   PlaceList();
@@ -151,7 +154,6 @@ void uzr::CreateControls() {
   col.mask = LVCF_WIDTH;
   col.cx = 4000;
   ListView_InsertColumn(list_, 0, &col);
-  previewOn_ = store_.GetInt(kPreviewSection, kPreviewKey, 1) != 0;
   if (preview_.Make(hwnd()) && previewOn_) ShowWindow(preview_.hwnd(), SW_SHOWNA);
   ShowCount();
 }

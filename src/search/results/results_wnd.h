@@ -90,6 +90,7 @@ class uzr : public WindowBase {
   bool PreviewOn() const { return previewOn_; }
   void SetPreviewOn(bool on);
   const PreviewPane& Pane() const { return preview_; }
+  PreviewPane& Pane() { return preview_; }
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;

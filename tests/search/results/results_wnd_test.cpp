@@ -45,18 +45,22 @@ TEST_F(ResultsTest, MadeHiddenWithItsControlsInPlace) {
   EXPECT_EQ(labels, (std::vector<std::wstring>{L"関 連 ", L"メ モ 帳", L"Ｄ  Ｉ  Ｒ"}));
   w.Show();
   EXPECT_TRUE(IsWindowVisible(w.hwnd()));
-  // The list fills the window but for the column at the left, at any size.
+  // The list and the preview pane below it fill the window but for the column at the
+  // left, at any size.
   for (SIZE size : {SIZE{900, 400}, SIZE{300, 200}, SIZE{1000, 700}}) {
     SCOPED_TRACE(size.cx);
     SetWindowPos(w.hwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
-    RECT client{}, list{};
+    RECT client{};
     GetClientRect(w.hwnd(), &client);
-    GetWindowRect(w.List1(), &list);
-    MapWindowPoints(nullptr, w.hwnd(), reinterpret_cast<POINT*>(&list), 2);
+    const RECT list = PlaceInParent(w.List1()), pane = PlaceInParent(w.Pane().hwnd());
     EXPECT_EQ(list.left, TwipsToPixels(360, w.Dpi()));
     EXPECT_EQ(list.top, 0);
     EXPECT_EQ(list.right, client.right);
-    EXPECT_EQ(list.bottom, client.bottom);
+    EXPECT_GT(list.bottom, client.bottom / 3);
+    EXPECT_EQ(pane.top, list.bottom);
+    EXPECT_EQ(pane.left, list.left);
+    EXPECT_EQ(pane.right, client.right);
+    EXPECT_EQ(pane.bottom, client.bottom);
   }
 }
 
@@ -73,7 +77,8 @@ TEST_F(ResultsTest, OnAMonitorOfAnotherScaleItIsLaidOutAgain) {
   RECT list = PlaceInParent(w.List1());
   EXPECT_EQ(list.left, TwipsToPixels(360, dpi));
   EXPECT_EQ(list.right, client.right);
-  EXPECT_EQ(list.bottom, client.bottom);
+  EXPECT_EQ(PlaceInParent(w.Pane().hwnd()).top, list.bottom);
+  EXPECT_EQ(PlaceInParent(w.Pane().hwnd()).bottom, client.bottom);
   for (HWND control : {w.Command1(), w.List1()}) EXPECT_EQ(FontHeight(control), UiFontHeight(dpi));
 }
 
