@@ -18,64 +18,40 @@ void LineStarts::Push(std::uint64_t at) {
   starts_.push_back(at);
 }
 
+void LineStarts::Unit(unsigned u, std::uint64_t after) {
+  if (u == '\n' && lastCr_) {  // CR LF ends one line
+    if (!starts_.empty()) starts_.back() = after;
+    lastCr_ = false;
+    return;
+  }
+  lastCr_ = u == '\r';
+  if (u == '\n' || u == '\r') Push(after);
+}
+
 void LineStarts::Feed(const unsigned char* p, std::size_t n, Encoding enc) {
   if (enc == Encoding::Utf16Le || enc == Encoding::Utf16Be) {
     const bool le = enc == Encoding::Utf16Le;
+    auto unit = [le](unsigned first, unsigned second) {
+      return le ? (second << 8 | first) : (first << 8 | second);
+    };
     std::size_t i = 0;
-    if (fed_ & 1) {  // the second byte of a unit begun in the last feed
-      if (n == 0) return;
-      if (pending_ >= 0) {
-        const unsigned hi = le ? p[0] : static_cast<unsigned>(pending_);
-        const unsigned lo = le ? static_cast<unsigned>(pending_) : p[0];
-        const unsigned u = hi << 8 | lo;
-        const std::uint64_t after = fed_ + 1;
-        if (u == '\n' && lastCr_) {
-          starts_.back() = after;
-          lastCr_ = false;
-        } else {
-          lastCr_ = u == '\r';
-          if (u == '\n' || u == '\r') Push(after);
-        }
-      }
+    if ((fed_ & 1) && n) {  // the second byte of a unit begun in the last feed
+      if (pending_ >= 0) Unit(unit(static_cast<unsigned>(pending_), p[0]), fed_ + 1);
       pending_ = -1;
       i = 1;
     }
-    for (; i + 2 <= n; i += 2) {
-      const unsigned hi = le ? p[i + 1] : p[i];
-      const unsigned lo = le ? p[i] : p[i + 1];
-      if (hi != 0 || (lo != '\n' && lo != '\r')) {
-        lastCr_ = false;
-        continue;
-      }
-      const std::uint64_t after = fed_ + i + 2;
-      if (lo == '\n' && lastCr_) {
-        starts_.back() = after;
-        lastCr_ = false;
-      } else {
-        lastCr_ = lo == '\r';
-        Push(after);
-      }
-    }
+    for (; i + 2 <= n; i += 2) Unit(unit(p[i], p[i + 1]), fed_ + i + 2);
     if (i < n) pending_ = p[i];
     fed_ += n;
     return;
   }
   // A byte encoding: CR and LF are never part of a character in the encodings read here.
-  const unsigned char* e = p + n;
-  for (const unsigned char* q = p; q < e; ++q) {
-    const unsigned char c = *q;
-    if (c > '\r' || (c != '\n' && c != '\r')) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] > '\r') {
       lastCr_ = false;
       continue;
     }
-    const std::uint64_t after = fed_ + static_cast<std::uint64_t>(q - p) + 1;
-    if (c == '\n' && lastCr_) {
-      starts_.back() = after;
-      lastCr_ = false;
-    } else {
-      lastCr_ = c == '\r';
-      Push(after);
-    }
+    Unit(p[i], fed_ + i + 1);
   }
   fed_ += n;
 }

@@ -32,6 +32,8 @@ class LineStarts {
 
  private:
   void Push(std::uint64_t at);
+  // One unit fed, `after` the place past it.
+  void Unit(unsigned u, std::uint64_t after);
 
   std::uint64_t first_ = 1;         // the number of the line starts_[head_] begins
   std::vector<std::uint64_t> starts_;

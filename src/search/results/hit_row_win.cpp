@@ -12,8 +12,7 @@ RowColours RowColoursFor(bool selected, bool listFocused) {
   return {GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW), highlightText, highlight};
 }
 
-namespace {
-int Width(HDC dc, TextView text) {
+int TextWidth(HDC dc, TextView text) {
   SIZE size{};
   if (text.empty() || !GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.data()),
                                             static_cast<int>(text.size()), &size))
@@ -21,10 +20,12 @@ int Width(HDC dc, TextView text) {
   return size.cx;
 }
 
+namespace {
+
 // Draws a piece with an opaque background from x to its end; gives that end.
 int DrawPiece(HDC dc, const RECT& row, int x, int y, TextView piece, COLORREF text, COLORREF back) {
   if (piece.empty()) return x;
-  const int right = x + Width(dc, piece);
+  const int right = x + TextWidth(dc, piece);
   RECT box{x, row.top, right, row.bottom};
   IntersectRect(&box, &box, &row);
   SetTextColor(dc, text);

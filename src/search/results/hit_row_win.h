@@ -18,6 +18,9 @@ struct RowColours {
 // in the highlight colours itself, so its hit takes them inverted and stays readable.
 RowColours RowColoursFor(bool selected, bool listFocused);
 
+// The width of the text in the DC's font, in pixels.
+int TextWidth(HDC dc, TextView text);
+
 // Fills the row and draws the text from x (the text's left edge), centred in the row's
 // height, with the DC's font; the units of mark in the mark colours.
 void DrawHitRow(HDC dc, const RECT& row, int x, TextView text, TextRange mark,

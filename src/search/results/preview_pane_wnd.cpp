@@ -21,14 +21,6 @@ constexpr int kPadTwips = 60;
 constexpr std::size_t kWidthUnits = 400;  // what a line shows at most
 constexpr TextView kNothingFocused = u"一覧の項目を選ぶと、その行の前後がここに表示されます。";
 
-int TextWidth(HDC dc, TextView text) {
-  SIZE size{};
-  if (text.empty() || !GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.data()),
-                                            static_cast<int>(text.size()), &size))
-    return 0;
-  return size.cx;
-}
-
 }  // namespace
 
 // Between the window's thread and the worker: the newest request, the newest result.

@@ -23,6 +23,7 @@
 #include "search/results/context_menu_answer.h"
 #include "search/results/results_test_support.h"
 #include "search/results/results_wnd.h"
+#include "search/results/window_picture.h"
 #include "support/dpi_change_win.h"
 #include "support/test_store_win.h"
 
@@ -80,47 +81,6 @@ std::string FileBytes(const EncodedFile& f) {
   return out;
 }
 
-// The pane's client area as it paints it, in a bitmap of this program.
-class PanePicture {
- public:
-  explicit PanePicture(HWND pane) {
-    GetClientRect(pane, &client_);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(info.bmiHeader), client_.right, -client_.bottom, 1, 32, BI_RGB};
-    dc_ = UniqueDc(CreateCompatibleDC(nullptr));
-    void* bits = nullptr;
-    bitmap_ = UniqueGdiObject(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    pixels_ = static_cast<const std::uint32_t*>(bits);
-    HGDIOBJ old = SelectObject(dc_.get(), bitmap_.get());
-    SendMessageW(pane, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_.get()), PRF_CLIENT);
-    GdiFlush();
-    SelectObject(dc_.get(), old);
-  }
-  bool Valid() const { return pixels_ != nullptr; }
-  // How many pixels of the row are of this colour.
-  int CountIn(const RECT& row, COLORREF colour) const {
-    int n = 0;
-    for (int y = std::max(0L, row.top); y < std::min(client_.bottom, row.bottom); ++y)
-      for (int x = 0; x < client_.right; ++x) {
-        const std::uint32_t p = pixels_[y * client_.right + x];
-        n += RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == colour;
-      }
-    return n;
-  }
-
- private:
-  struct MemoryDc {
-    using pointer = HDC;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer p) noexcept { DeleteDC(p); }
-  };
-  using UniqueDc = UniqueResource<MemoryDc>;
-  RECT client_{};
-  UniqueDc dc_;
-  UniqueGdiObject bitmap_;
-  const std::uint32_t* pixels_ = nullptr;
-};
-
 class PreviewPaneTest : public ResultsTest {
  protected:
   // Searches the folder for "needle" as the program does, and lists the hits.
@@ -137,6 +97,14 @@ class PreviewPaneTest : public ResultsTest {
     ASSERT_EQ(engine::SearchRun(req, abort).Run(sink), engine::RunEnd::Finished);
     w.SetHitLength(6);
     for (auto& [path, hits] : got) w.AddHits(path, hits);
+  }
+  // Shown with the folder's hits listed, the keyboard in its list, its settings the test's.
+  void Open(uzr& w) {
+    w.SetSettingsStore(store.Fresh());
+    w.Show();
+    Search(w);
+    w.ShowCount();
+    ASSERT_TRUE(GiveKeyboardTo(w));
   }
   // The entry of the file's hit in line `line`.
   int EntryOf(const uzr& w, TextView name, std::uint64_t line) {
@@ -169,11 +137,7 @@ class PreviewPaneTest : public ResultsTest {
 TEST_F(PreviewPaneTest, ShowsTheFocusedHitsLinesInEveryEncoding) {
   for (const EncodedFile& f : kFiles) dir.WriteFile(f.name, FileBytes(f));
   uzr w(Openers(), nullptr);
-  w.SetSettingsStore(store.Fresh());
-  w.Show();
-  Search(w);
-  w.ShowCount();
-  ASSERT_TRUE(GiveKeyboardTo(w));
+  ASSERT_NO_FATAL_FAILURE(Open(w));
   ASSERT_TRUE(w.PreviewOn());
   ASSERT_TRUE(IsWindowVisible(w.Pane().hwnd()));
   const std::size_t rows = w.Pane().Rows();
@@ -196,7 +160,7 @@ TEST_F(PreviewPaneTest, ShowsTheFocusedHitsLinesInEveryEncoding) {
       const int first = std::max(1, std::min(hit - static_cast<int>(rows / 2), kLines - static_cast<int>(rows) + 1));
       ASSERT_EQ(shown.lines.size(), std::min<std::size_t>(rows, kLines));
       EXPECT_EQ(shown.lines[shown.hitRow].number, static_cast<std::uint64_t>(hit));
-      PanePicture picture(pane.hwnd());
+      WindowPicture picture(pane.hwnd());
       ASSERT_TRUE(picture.Valid());
       for (std::size_t r = 0; r < shown.lines.size(); ++r) {
         const int n = first + static_cast<int>(r);
@@ -223,11 +187,7 @@ TEST_F(PreviewPaneTest, AHitFarIntoALongLineStaysInViewAndGoneOrChangedFilesAreT
   const std::wstring gone = dir.WriteFile(L"gone.txt", "a needle\r\n");
   const std::wstring changed = dir.WriteFile(L"changed.txt", "x\r\nb needle\r\n");
   uzr w(Openers(), nullptr);
-  w.SetSettingsStore(store.Fresh());
-  w.Show();
-  Search(w);
-  w.ShowCount();
-  ASSERT_TRUE(GiveKeyboardTo(w));
+  ASSERT_NO_FATAL_FAILURE(Open(w));
   {
     SCOPED_TRACE("far into a long line");
     ASSERT_TRUE(Focus(w, EntryOf(w, u"long.txt", 2)));
@@ -278,11 +238,7 @@ TEST_F(PreviewPaneTest, F8AndTheMenuTurnItOffAndOnAndTheNextWindowRemembers) {
   auto stored = [&] { return store.Fresh().GetInt(u"Settings", u"Preview", -1); };
   {
     uzr w(Openers(), nullptr);
-    w.SetSettingsStore(store.Fresh());
-    w.Show();
-    Search(w);
-    w.ShowCount();
-    ASSERT_TRUE(GiveKeyboardTo(w));
+    ASSERT_NO_FATAL_FAILURE(Open(w));
     ASSERT_TRUE(Focus(w, 0));
     ASSERT_TRUE(PressKeys({VK_F8}));
     ASSERT_TRUE(WaitFor("F8 to turn the pane off", [&] { return !w.PreviewOn(); }));
@@ -314,9 +270,7 @@ TEST_F(PreviewPaneTest, F8AndTheMenuTurnItOffAndOnAndTheNextWindowRemembers) {
   again.Show();
   EXPECT_FALSE(again.PreviewOn());
   EXPECT_TRUE(listFills(again));
-  Search(again);
-  again.ShowCount();
-  ASSERT_TRUE(GiveKeyboardTo(again));
+  ASSERT_NO_FATAL_FAILURE(Open(again));
   ASSERT_TRUE(PressKeys({VK_F8}));
   ASSERT_TRUE(WaitFor("F8 to turn the pane on", [&] { return again.PreviewOn(); }));
   EXPECT_TRUE(IsWindowVisible(again.Pane().hwnd()));
@@ -329,7 +283,6 @@ TEST_F(PreviewPaneTest, AReadTheFocusLeftIsNeverShownAndTheWindowNeverWaits) {
   UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   std::atomic<int> slowOpens{0};
   uzr w(Openers(), nullptr);
-  w.SetSettingsStore(store.Fresh());
   // The slow file's open waits until the test lets it go (20 s at most).
   HANDLE gate = release.get();
   w.Pane().SetOpener([gate, &slowOpens](const Text& path) {
@@ -339,10 +292,7 @@ TEST_F(PreviewPaneTest, AReadTheFocusLeftIsNeverShownAndTheWindowNeverWaits) {
     }
     return engine::SystemFileSystem().Open(path);
   });
-  w.Show();
-  Search(w);
-  w.ShowCount();
-  ASSERT_TRUE(GiveKeyboardTo(w));
+  ASSERT_NO_FATAL_FAILURE(Open(w));
   const int slow = EntryOf(w, u"slow.txt", 1), quick = EntryOf(w, u"quick.txt", 1);
   ListView_SetItemState(w.List1(), slow, LVIS_FOCUSED, LVIS_FOCUSED);
   ASSERT_TRUE(WaitFor("the slow read to begin", [&] { return slowOpens == 1; }));
