@@ -44,7 +44,9 @@ void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDec
     auto pr = decoder.Decode(scratch_.bytes.get(), n, last, scratch_.units.data() + st.len);
     if (skipBinary_ && decoder.binary()) return;  // known before any text is given
     st.encoding = decoder.encoding();
-    st.starts.Feed(scratch_.bytes.get(), pr.read, st.encoding);
+    st.consumed += pr.read;
+    st.produced += pr.written;
+    if (!st.Utf16()) st.starts.Feed(scratch_.bytes.get(), pr.read, st.encoding);
     std::memmove(scratch_.bytes.get(), scratch_.bytes.get() + pr.read, have - pr.read);
     have -= pr.read;
     st.len += pr.written;
@@ -58,6 +60,7 @@ void LineMatcher::Carry(FileState& st, std::size_t from) {
   if (from && keep)
     std::memmove(scratch_.units.data(), scratch_.units.data() + from, keep * sizeof(char16_t));
   st.len = keep;
+  st.unitsBefore += from;
   // A CR at the very end may still turn out to be the first half of CR LF.
   st.scanFrom = keep && scratch_.units[keep - 1] == u'\r' ? keep - 1 : keep;
 }
@@ -115,7 +118,7 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
       }
       textReady = true;
     }
-    return HitPlace{curLine, colBase + (p - cur), text, st.starts.StartOf(curLine), st.encoding};
+    return HitPlace{curLine, colBase + (p - cur), text, st.LineByte(curLine, cur), st.encoding};
   }, ~std::size_t{0}, &st, st.lineColBase ? st.kindBefore : WordKind::Other);
   if (!ok) return false;
   if (last) return true;  // no line after the end of the file needs its number
@@ -150,6 +153,7 @@ bool LineMatcher::ProcessLongLine(FileState& st) {
   // A letter and the mark it joins are carried on together.
   if (fold_ && fold_->joins() && JoinHalfWidthVoiced(u[cut - 1], u[cut])) --cut;
   if (st.lineColBase == 0) {
+    st.lineByte = st.LineByte(st.lineNo, 0);
     st.head.assign(u, std::min(len - (endsInCr ? 1 : 0), lineTextUnits_));
     if (regex_) ++limited_;  // matched by parts, not as one line
   }
@@ -158,7 +162,7 @@ bool LineMatcher::ProcessLongLine(FileState& st) {
                          len, *st.sink,
                          [&](std::size_t p, std::size_t) {
                            return HitPlace{st.lineNo, st.lineColBase + p, st.head,
-                                           st.starts.StartOf(st.lineNo), st.encoding};
+                                           st.lineByte, st.encoding};
                          },
                          cut, nullptr, st.lineColBase ? st.kindBefore : WordKind::Other);
   if (!ok) return false;
@@ -193,7 +197,7 @@ bool LineMatcher::ProbeLongLine(FileState& st, std::size_t cut) {
     }
     const std::uint64_t end = st.lineColBase + ends.Source(p + m);
     ok = st.sink->AddAt(st.lineNo, column + 1, st.head, static_cast<std::size_t>(end - column),
-                        st.starts.StartOf(st.lineNo), st.encoding);
+                        st.lineByte, st.encoding);
     return ok;
   });
   st.comparedTo = st.foldedBase + settled;
@@ -221,8 +225,7 @@ bool LineMatcher::ContinueOpen(FileState& st, const char16_t* hay, std::size_t s
     const std::uint64_t end =
         st.lineColBase + ends.Source(static_cast<std::size_t>(h.folded + m - st.foldedBase));
     return st.sink->AddAt(st.lineNo, h.column + 1, st.head,
-                          static_cast<std::size_t>(end - h.column), st.starts.StartOf(st.lineNo),
-                          st.encoding);
+                          static_cast<std::size_t>(end - h.column), st.lineByte, st.encoding);
   };
   std::vector<OpenHit>& open = st.open;
   std::size_t kept = 0;

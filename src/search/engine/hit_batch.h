@@ -16,14 +16,15 @@ namespace pd::search::engine {
 
 class HitBatch {
  public:
+  // 32 bytes: a piece of a large file holds as many as its bound lets it.
   struct Line {
-    std::uint64_t number;   // from 1
-    std::size_t textStart;  // in the batch's text
-    std::size_t textLength;
-    std::size_t firstHit;   // the index of its first hit
+    std::uint64_t number;  // from 1
     // Where the line begins in its file: its first byte (the file's first line may hold
     // its byte-order mark; kNoByte when it is not known). A preview reads the file there.
     std::uint64_t byteStart;
+    std::size_t textStart;     // in the batch's text
+    std::uint32_t textLength;  // at most MatcherLimits::lineTextUnits
+    std::uint32_t firstHit;    // the index of its first hit (a batch holds some KB of them)
   };
   static constexpr std::uint64_t kNoByte = ~std::uint64_t{0};
 

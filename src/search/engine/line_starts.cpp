@@ -1,6 +1,7 @@
 #include "search/engine/line_starts.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pd::search::engine {
 
@@ -9,7 +10,7 @@ void LineStarts::Reset(std::uint64_t number, std::uint64_t at) {
   starts_.assign(1, at);
   head_ = 0;
   fed_ = at;
-  lastCr_ = false;
+  crEnd_ = kUnknown;
   pending_ = -1;
 }
 
@@ -18,41 +19,49 @@ void LineStarts::Push(std::uint64_t at) {
   starts_.push_back(at);
 }
 
-void LineStarts::Unit(unsigned u, std::uint64_t after) {
-  if (u == '\n' && lastCr_) {  // CR LF ends one line
+void LineStarts::Unit(unsigned u, std::uint64_t at, std::uint64_t after) {
+  if (u == '\n' && at == crEnd_) {  // CR LF ends one line
     if (!starts_.empty()) starts_.back() = after;
-    lastCr_ = false;
     return;
   }
-  lastCr_ = u == '\r';
-  if (u == '\n' || u == '\r') Push(after);
+  if (u == '\r') crEnd_ = after;
+  Push(after);
 }
 
 void LineStarts::Feed(const unsigned char* p, std::size_t n, Encoding enc) {
-  if (enc == Encoding::Utf16Le || enc == Encoding::Utf16Be) {
-    const bool le = enc == Encoding::Utf16Le;
-    auto unit = [le](unsigned first, unsigned second) {
-      return le ? (second << 8 | first) : (first << 8 | second);
-    };
-    std::size_t i = 0;
-    if ((fed_ & 1) && n) {  // the second byte of a unit begun in the last feed
-      if (pending_ >= 0) Unit(unit(static_cast<unsigned>(pending_), p[0]), fed_ + 1);
-      pending_ = -1;
-      i = 1;
+  const bool utf16 = enc == Encoding::Utf16Le || enc == Encoding::Utf16Be;
+  const bool le = enc == Encoding::Utf16Le;
+  std::size_t from = 0;
+  if (utf16 && (fed_ & 1) && n) {  // the second byte of a unit begun in the last feed
+    if (pending_ >= 0) {
+      const unsigned first = static_cast<unsigned>(pending_), second = p[0];
+      const unsigned u = le ? (second << 8 | first) : (first << 8 | second);
+      if (u == '\n' || u == '\r') Unit(u, fed_ - 1, fed_ + 1);
     }
-    for (; i + 2 <= n; i += 2) Unit(unit(p[i], p[i + 1]), fed_ + i + 2);
-    if (i < n) pending_ = p[i];
-    fed_ += n;
-    return;
+    pending_ = -1;
+    from = 1;
   }
-  // A byte encoding: CR and LF are never part of a character in the encodings read here.
-  for (std::size_t i = 0; i < n; ++i) {
-    if (p[i] > '\r') {
-      lastCr_ = false;
-      continue;
+  // The CR and LF bytes, in order, each found by memchr: most bytes are neither.
+  const unsigned char* e = p + n;
+  auto find = [e](const unsigned char* q, int c) {
+    return q < e ? static_cast<const unsigned char*>(std::memchr(q, c, static_cast<std::size_t>(e - q)))
+                 : nullptr;
+  };
+  const unsigned char* lf = find(p + from, '\n');
+  const unsigned char* cr = find(p + from, '\r');
+  while (lf || cr) {
+    const unsigned char* c = !cr || (lf && lf < cr) ? lf : cr;
+    const std::size_t i = static_cast<std::size_t>(c - p);
+    const std::uint64_t at = fed_ + i;
+    if (!utf16) {
+      Unit(*c, at, at + 1);
+    } else if (le ? !(at & 1) && i + 1 < n && p[i + 1] == 0 : (at & 1) && i > from && p[i - 1] == 0) {
+      Unit(*c, le ? at : at - 1, le ? at + 2 : at + 1);
     }
-    Unit(p[i], fed_ + i + 1);
+    if (c == lf) lf = find(c + 1, '\n');
+    else cr = find(c + 1, '\r');
   }
+  if (utf16 && ((fed_ + n) & 1) && n > from) pending_ = p[n - 1];
   fed_ += n;
 }
 

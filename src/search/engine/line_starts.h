@@ -32,14 +32,14 @@ class LineStarts {
 
  private:
   void Push(std::uint64_t at);
-  // One unit fed, `after` the place past it.
-  void Unit(unsigned u, std::uint64_t after);
+  // A CR or LF unit fed at `at`, `after` the place past it.
+  void Unit(unsigned u, std::uint64_t at, std::uint64_t after);
 
   std::uint64_t first_ = 1;         // the number of the line starts_[head_] begins
   std::vector<std::uint64_t> starts_;
   std::size_t head_ = 0;
   std::uint64_t fed_ = 0;           // the place of the next byte fed
-  bool lastCr_ = false;             // the last unit fed was a CR (a LF may join it)
+  std::uint64_t crEnd_ = kUnknown;  // the place past the last CR (a LF there joins it)
   int pending_ = -1;                // UTF-16: the first byte of a unit cut between feeds
 };
 

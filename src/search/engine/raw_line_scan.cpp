@@ -95,6 +95,7 @@ void LineMatcher::HandOver(RawScan& s, std::size_t from, bool fresh) {
   st.sink = &s.sink;
   st.lineNo = s.lineNo;
   st.encoding = s.enc;
+  st.consumed = s.base + from;
   st.starts.Reset(s.lineNo, s.base + from);
   DecodeFrom(s.source, s.abort, decoder, st, s.have - from, s.eof);
   FinishRaw(s, FilePiece::End::ToFileEnd);
