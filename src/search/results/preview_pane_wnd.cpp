@@ -49,11 +49,12 @@ struct PreviewPane::Shared {
       const Text file = path;
       const Text line = expected;
       PreviewRequest rq = request;
+      const Opener opener = open;
       hold.unlock();
       rq.expected = line;
       Preview p;
       try {
-        std::unique_ptr<engine::ByteSource> source = open(file);
+        std::unique_ptr<engine::ByteSource> source = opener(file);
         if (source) p = ReadPreview(*source, rq);
       } catch (...) {  // no memory for the lines: told as unreadable
         p = Preview{};
@@ -129,7 +130,7 @@ int PreviewPane::LineHeight() const {
   if (lineHeight_) return lineHeight_;
   HDC dc = GetDC(hwnd());
   if (!dc) return 16;
-  HGDIOBJ old = SelectObject(dc, const_cast<PreviewPane*>(this)->Font());
+  HGDIOBJ old = SelectObject(dc, TextFont());
   TEXTMETRICW m{};
   GetTextMetricsW(dc, &m);
   SelectObject(dc, old);
@@ -145,6 +146,16 @@ int PreviewPane::HeightIn(int height) const {
 void PreviewPane::Place(int x, int y, int width, int height) {
   if (!hwnd()) return;
   MoveWindow(hwnd(), x, y, width, height, TRUE);
+}
+
+void PreviewPane::UseFont(HFONT font) {
+  font_ = font;
+  lineHeight_ = 0;
+  if (hwnd()) InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+HFONT PreviewPane::TextFont() const {
+  return font_ ? font_ : const_cast<PreviewPane*>(this)->Font();
 }
 
 std::size_t PreviewPane::Rows() const {
@@ -232,7 +243,7 @@ std::vector<TextRange> PreviewPane::Marks(std::size_t row) const {
 }
 
 void PreviewPane::Paint(HDC dc, const RECT& client) {
-  HGDIOBJ oldFont = SelectObject(dc, Font());
+  HGDIOBJ oldFont = SelectObject(dc, TextFont());
   const int lh = LineHeight();
   const int pad = Twips(kPadTwips);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
@@ -285,6 +296,8 @@ LRESULT PreviewPane::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(TextFont());
     case WM_PRINTCLIENT: {
       RECT client{};
       GetClientRect(hwnd(), &client);

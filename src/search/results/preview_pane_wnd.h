@@ -34,6 +34,9 @@ class PreviewPane : public WindowBase {
   // Makes the pane as a child of `parent`, hidden.
   bool Make(HWND parent);
   void Place(int x, int y, int width, int height);
+  // The font the pane writes in (the list's, which follows the window's DPI); the pane's own
+  // until one is given.
+  void UseFont(HFONT font);
   // The height the pane takes of a client area `height` pixels high: its own, up to half.
   static constexpr int kHeightTwips = 2400;
   int HeightIn(int height) const;
@@ -75,6 +78,7 @@ class PreviewPane : public WindowBase {
   void Take();
   void Paint(HDC dc, const RECT& client);
   int LineHeight() const;
+  HFONT TextFont() const;
 
   std::shared_ptr<Shared> shared_;
   std::thread worker_;
@@ -87,6 +91,7 @@ class PreviewPane : public WindowBase {
   Text header_, message_;
   std::vector<ResultList::LineHit> shownHits_;
   mutable int lineHeight_ = 0;
+  HFONT font_ = nullptr;  // not owned
 };
 
 }  // namespace pd::search::results

@@ -154,7 +154,10 @@ void uzr::CreateControls() {
   col.mask = LVCF_WIDTH;
   col.cx = 4000;
   ListView_InsertColumn(list_, 0, &col);
-  if (preview_.Make(hwnd()) && previewOn_) ShowWindow(preview_.hwnd(), SW_SHOWNA);
+  if (preview_.Make(hwnd())) {
+    preview_.UseFont(reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)));
+    if (previewOn_) ShowWindow(preview_.hwnd(), SW_SHOWNA);
+  }
   ShowCount();
 }
 
@@ -196,7 +199,10 @@ void uzr::PreviewEntry(int item) {
   preview_.ShowEntry(std::move(e));
 }
 
-void uzr::OnDpiChanged() { PlaceList(); }
+void uzr::OnDpiChanged() {
+  if (list_) preview_.UseFont(reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)));
+  PlaceList();
+}
 
 bool uzr::ShowCount() {
   // Only a new count is set: each costs the list a scroll bar's update.

@@ -79,7 +79,8 @@ TEST_F(ResultsTest, OnAMonitorOfAnotherScaleItIsLaidOutAgain) {
   EXPECT_EQ(list.right, client.right);
   EXPECT_EQ(PlaceInParent(w.Pane().hwnd()).top, list.bottom);
   EXPECT_EQ(PlaceInParent(w.Pane().hwnd()).bottom, client.bottom);
-  for (HWND control : {w.Command1(), w.List1()}) EXPECT_EQ(FontHeight(control), UiFontHeight(dpi));
+  for (HWND control : {w.Command1(), w.List1(), w.Pane().hwnd()})
+    EXPECT_EQ(FontHeight(control), UiFontHeight(dpi));
 }
 
 TEST_F(ResultsTest, ClosingDestroysTheEntriesAndTheNextUseStartsAfresh) {
