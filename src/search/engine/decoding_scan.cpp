@@ -43,6 +43,10 @@ void LineMatcher::DecodeFrom(ByteSource& source, const AbortFlag* abort, FileDec
     Reserve(st.len + 2 * n + 16);
     auto pr = decoder.Decode(scratch_.bytes.get(), n, last, scratch_.units.data() + st.len);
     if (skipBinary_ && decoder.binary()) return;  // known before any text is given
+    st.encoding = decoder.encoding();
+    st.consumed += pr.read;
+    st.produced += pr.written;
+    if (!st.Utf16()) st.starts.Feed(scratch_.bytes.get(), pr.read, st.encoding);
     std::memmove(scratch_.bytes.get(), scratch_.bytes.get() + pr.read, have - pr.read);
     have -= pr.read;
     st.len += pr.written;
@@ -56,6 +60,7 @@ void LineMatcher::Carry(FileState& st, std::size_t from) {
   if (from && keep)
     std::memmove(scratch_.units.data(), scratch_.units.data() + from, keep * sizeof(char16_t));
   st.len = keep;
+  st.unitsBefore += from;
   // A CR at the very end may still turn out to be the first half of CR LF.
   st.scanFrom = keep && scratch_.units[keep - 1] == u'\r' ? keep - 1 : keep;
 }
@@ -113,11 +118,12 @@ bool LineMatcher::ProcessWindow(FileState& st, bool last) {
       }
       textReady = true;
     }
-    return HitPlace{curLine, colBase + (p - cur), text};
+    return HitPlace{curLine, colBase + (p - cur), text, st.LineByte(curLine, cur), st.encoding};
   }, ~std::size_t{0}, &st, st.lineColBase ? st.kindBefore : WordKind::Other);
   if (!ok) return false;
   if (last) return true;  // no line after the end of the file needs its number
   st.lineNo = curLine + CountLineEnds(u + countedTo, u + s);
+  st.starts.DropBefore(st.lineNo);
   st.lineColBase = 0;
   st.head.clear();
   // What was open of a long line ends with it.
@@ -147,6 +153,7 @@ bool LineMatcher::ProcessLongLine(FileState& st) {
   // A letter and the mark it joins are carried on together.
   if (fold_ && fold_->joins() && JoinHalfWidthVoiced(u[cut - 1], u[cut])) --cut;
   if (st.lineColBase == 0) {
+    st.lineByte = st.LineByte(st.lineNo, 0);
     st.head.assign(u, std::min(len - (endsInCr ? 1 : 0), lineTextUnits_));
     if (regex_) ++limited_;  // matched by parts, not as one line
   }
@@ -154,7 +161,8 @@ bool LineMatcher::ProcessLongLine(FileState& st) {
                    : ReportHits(
                          len, *st.sink,
                          [&](std::size_t p, std::size_t) {
-                           return HitPlace{st.lineNo, st.lineColBase + p, st.head};
+                           return HitPlace{st.lineNo, st.lineColBase + p, st.head,
+                                           st.lineByte, st.encoding};
                          },
                          cut, nullptr, st.lineColBase ? st.kindBefore : WordKind::Other);
   if (!ok) return false;
@@ -188,7 +196,8 @@ bool LineMatcher::ProbeLongLine(FileState& st, std::size_t cut) {
       return true;
     }
     const std::uint64_t end = st.lineColBase + ends.Source(p + m);
-    ok = st.sink->Add(st.lineNo, column + 1, st.head, static_cast<std::size_t>(end - column));
+    ok = st.sink->AddAt(st.lineNo, column + 1, st.head, static_cast<std::size_t>(end - column),
+                        st.lineByte, st.encoding);
     return ok;
   });
   st.comparedTo = st.foldedBase + settled;
@@ -215,7 +224,8 @@ bool LineMatcher::ContinueOpen(FileState& st, const char16_t* hay, std::size_t s
   auto report = [&](const OpenHit& h) {
     const std::uint64_t end =
         st.lineColBase + ends.Source(static_cast<std::size_t>(h.folded + m - st.foldedBase));
-    return st.sink->Add(st.lineNo, h.column + 1, st.head, static_cast<std::size_t>(end - h.column));
+    return st.sink->AddAt(st.lineNo, h.column + 1, st.head,
+                          static_cast<std::size_t>(end - h.column), st.lineByte, st.encoding);
   };
   std::vector<OpenHit>& open = st.open;
   std::size_t kept = 0;

@@ -8,6 +8,7 @@
 
 #include "common/text.h"
 #include "search/engine/line_matcher.h"
+#include "search/engine/line_starts.h"
 #include "search/engine/word_kind.h"
 
 namespace pd::search::engine {
@@ -36,6 +37,22 @@ struct LineMatcher::FileState {
   std::uint64_t foldedBase = 0;
   std::uint64_t comparedTo = 0;
   std::vector<OpenHit> open;  // ascending
+  // Where the lines begin in the bytes, and the encoding read so far. UTF-16 has two bytes
+  // a unit: its places are reckoned from the units (`consumed` bytes read for `produced`
+  // units, `unitsBefore` of them before the window). Other encodings have their line ends
+  // found in the bytes (`starts`, from lineNo on).
+  LineStarts starts;
+  Encoding encoding = Encoding::Undecided;
+  std::uint64_t consumed = 0, produced = 0, unitsBefore = 0;
+  std::uint64_t lineByte = 0;  // where line lineNo begins, once it began before the window
+  bool Utf16() const { return encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be; }
+  // Where line `line` begins, which begins at unit `at` of the window (line lineNo may have
+  // begun before it).
+  std::uint64_t LineByte(std::uint64_t line, std::size_t at) const {
+    if (line == lineNo && lineColBase) return lineByte;
+    if (Utf16()) return consumed - 2 * produced + 2 * (unitsBefore + at);
+    return starts.StartOf(line);
+  }
 };
 
 }  // namespace pd::search::engine

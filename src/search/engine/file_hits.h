@@ -40,13 +40,26 @@ class FileHits : public HitSink {
     batch_.clear();
     estimate_ = 0;
     lineOffset_ = 0;
+    byteOffset_ = 0;
+    encoding_ = Encoding::Undecided;
   }
-  // Added to the line numbers of the hits that come next (those of a piece of the file).
-  void SetLineOffset(std::uint64_t lines) { lineOffset_ = lines; }
+  // Added to the line numbers of the hits that come next (those of a piece of the file),
+  // and to their byte places (the piece's place in the file).
+  void SetLineOffset(std::uint64_t lines, std::uint64_t bytes = 0) {
+    lineOffset_ = lines;
+    byteOffset_ = bytes;
+  }
 
   bool Add(std::uint64_t line, std::uint64_t column, TextView lineText,
            std::size_t length) override {
-    batch_.Add(line + lineOffset_, column, lineText, length);
+    return AddAt(line, column, lineText, length, HitBatch::kNoByte, Encoding::Undecided);
+  }
+  bool AddAt(std::uint64_t line, std::uint64_t column, TextView lineText, std::size_t length,
+             std::uint64_t lineByte, Encoding encoding) override {
+    batch_.Add(line + lineOffset_, column, lineText, length,
+               lineByte == HitBatch::kNoByte ? lineByte : lineByte + byteOffset_);
+    if (encoding != Encoding::Undecided) encoding_ = encoding;
+    batch_.SetEncoding(encoding_);
     if (sink_.render) estimate_ += RenderedBytes(sink_, *path_, line, column, lineText);
     if (batch_.Bytes() < kRunBatchBytes && estimate_ < kRunBatchBytes) return true;
     return Hand(false);
@@ -146,6 +159,8 @@ class FileHits : public HitSink {
   HitBatch batch_;
   std::size_t estimate_ = 0;
   std::uint64_t lineOffset_ = 0;
+  std::uint64_t byteOffset_ = 0;
+  Encoding encoding_ = Encoding::Undecided;  // the file's, once decided: every batch carries it
 };
 
 }  // namespace pd::search::engine::run

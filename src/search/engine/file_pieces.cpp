@@ -19,12 +19,18 @@ class PieceHits : public HitSink {
 
   bool Add(std::uint64_t line, std::uint64_t column, TextView lineText,
            std::size_t length) override {
+    return AddAt(line, column, lineText, length, HitBatch::kNoByte, Encoding::Undecided);
+  }
+  bool AddAt(std::uint64_t line, std::uint64_t column, TextView lineText, std::size_t length,
+             std::uint64_t lineByte, Encoding encoding) override {
     if (split_.cancelled.load(std::memory_order_relaxed)) return false;
     if (piece_.overflowed) return true;
     ++piece_.hits;
     if (piece_.batches.empty()) piece_.batches.emplace_back();
     HitBatch* batch = &piece_.batches.back();
-    batch->Add(line, column, lineText, length);
+    batch->Add(line, column, lineText, length, lineByte);
+    if (encoding != Encoding::Undecided) encoding_ = encoding;
+    batch->SetEncoding(encoding_);
     if (sink_.render) estimate_ += RenderedBytes(sink_, *split_.path, line, column, lineText);
     if (batch->Bytes() >= kRunBatchBytes || estimate_ >= kRunBatchBytes) {
       held_ += std::max(batch->Bytes(), estimate_);
@@ -45,6 +51,7 @@ class PieceHits : public HitSink {
   const SearchSink& sink_;
   std::size_t held_ = 0;      // in the batches before the last
   std::size_t estimate_ = 0;  // a rendering of the last batch
+  Encoding encoding_ = Encoding::Undecided;  // the piece's, once decided
 };
 
 // Where a file of `size` bytes is cut into pieces of about `pieceBytes`: the starts of
@@ -88,6 +95,7 @@ bool MakePiece(SplitPiece& pc, std::uint64_t before, FileHits& maker, const Text
   for (HitBatch& batch : pc.batches) {
     if (batch.empty()) continue;
     batch.ShiftLines(before);
+    batch.ShiftBytes(pc.begin);
     pc.chunks.push_back(maker.Make(path, batch));
     bytes += pc.chunks.back()->bytes;
     if (bytes > 2 * kRunPieceHeldBytes) {
@@ -210,7 +218,7 @@ class SplitFileScan {
     again.fileStart = i == 0;
     again.binary = split_.binary;
     again.decodeToEnd = true;
-    hits_.SetLineOffset(before_);
+    hits_.SetLineOffset(before_, pc.begin);
     matcher_.ScanPiece(source, &abort_, hits_, again);
     hits_.SetLineOffset(0);
     if (again.end != FilePiece::End::Scanned || hits_.failed) return false;

@@ -6,9 +6,10 @@
 namespace pd::search::engine {
 
 void HitBatch::Add(std::uint64_t line, std::uint64_t column, TextView lineText,
-                   std::size_t length) {
+                   std::size_t length, std::uint64_t byteStart) {
   if (lines_.empty() || lines_.back().number != line) {
-    lines_.push_back({line, text_.size(), lineText.size(), columns_.size()});
+    lines_.push_back({line, byteStart, text_.size(), static_cast<std::uint32_t>(lineText.size()),
+                      static_cast<std::uint32_t>(columns_.size())});
     text_.append(lineText);
   }
   columns_.push_back(column);
@@ -27,6 +28,7 @@ void HitBatch::clear() {
   text_.clear();
   columns_.clear();
   lengths_.clear();
+  encoding_ = Encoding::Undecided;
 }
 
 }  // namespace pd::search::engine

@@ -10,22 +10,34 @@
 #include <vector>
 
 #include "common/text.h"
+#include "search/engine/encoding_judge.h"
 
 namespace pd::search::engine {
 
 class HitBatch {
  public:
+  // 32 bytes: a piece of a large file holds as many as its bound lets it.
   struct Line {
-    std::uint64_t number;   // from 1
-    std::size_t textStart;  // in the batch's text
-    std::size_t textLength;
-    std::size_t firstHit;   // the index of its first hit
+    std::uint64_t number;  // from 1
+    // Where the line begins in its file: its first byte (the file's first line may hold
+    // its byte-order mark; kNoByte when it is not known). A preview reads the file there.
+    std::uint64_t byteStart;
+    std::size_t textStart;     // in the batch's text
+    std::uint32_t textLength;  // at most MatcherLimits::lineTextUnits
+    std::uint32_t firstHit;    // the index of its first hit (a batch holds some KB of them)
   };
+  static constexpr std::uint64_t kNoByte = ~std::uint64_t{0};
 
   // A hit at a 1-based column of line `line`, whose text is lineText, `length` units long
   // (0: as long as the search text). Hits come in order; the hits of one line give its
   // text once.
-  void Add(std::uint64_t line, std::uint64_t column, TextView lineText, std::size_t length = 0);
+  void Add(std::uint64_t line, std::uint64_t column, TextView lineText, std::size_t length = 0,
+           std::uint64_t byteStart = kNoByte);
+
+  // The encoding the file was read in when these hits were found (Undecided: its bytes
+  // were all ASCII so far).
+  Encoding FileEncoding() const { return encoding_; }
+  void SetEncoding(Encoding e) { encoding_ = e; }
 
   bool empty() const { return columns_.empty(); }
   std::size_t HitCount() const { return columns_.size(); }
@@ -45,6 +57,11 @@ class HitBatch {
   // piece's first line, take the file's numbers.
   void ShiftLines(std::uint64_t lines) {
     for (Line& l : lines_) l.number += lines;
+  }
+  // Adds `bytes` to every known byte start: the piece's own place in its file.
+  void ShiftBytes(std::uint64_t bytes) {
+    for (Line& l : lines_)
+      if (l.byteStart != kNoByte) l.byteStart += bytes;
   }
 
   // The memory the batch holds, as the run's bounds count it.
@@ -66,6 +83,7 @@ class HitBatch {
   Text text_;
   std::vector<std::uint64_t> columns_;
   std::vector<std::uint32_t> lengths_;
+  Encoding encoding_ = Encoding::Undecided;
 };
 
 }  // namespace pd::search::engine

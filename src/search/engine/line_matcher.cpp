@@ -183,7 +183,7 @@ bool LineMatcher::ReportHits(std::size_t units, HitSink& sink, PlaceOf place,
                         IsWordEdge(window, from + length)))
       return true;
     const HitPlace at = place(from, length);
-    return sink.Add(at.line, at.column + 1, at.text, length);
+    return sink.AddAt(at.line, at.column + 1, at.text, length, at.lineByte, at.encoding);
   };
   if (regex_) return ReportRegexHits(units, report);
   std::size_t n = 0;
@@ -239,6 +239,7 @@ void LineMatcher::Scan(ByteSource& source, const AbortFlag* abort, HitSink& sink
     FileDecoder decoder(sampleBytes_, codePage_);
     FileState st;
     st.sink = &sink;
+    st.starts.Reset(1, 0);
     DecodeFrom(source, abort, decoder, st, 0, false);
   }
   AddLimitedLines(std::exchange(limited_, 0));

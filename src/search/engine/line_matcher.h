@@ -113,6 +113,13 @@ class HitSink {
   // line's units. False when it can take no more (the scan of the file then ends).
   virtual bool Add(std::uint64_t line, std::uint64_t column, TextView lineText,
                    std::size_t length) = 0;
+  // The same, with where the hit's line begins in what the scan reads (its first byte,
+  // counted from where the scan began; HitBatch::kNoByte when it is not known) and the
+  // encoding the file is read in so far. Sinks that keep them take this one.
+  virtual bool AddAt(std::uint64_t line, std::uint64_t column, TextView lineText,
+                     std::size_t length, std::uint64_t /*lineByte*/, Encoding /*encoding*/) {
+    return Add(line, column, lineText, length);
+  }
 };
 
 class LineMatcher {
@@ -198,6 +205,8 @@ class LineMatcher {
     std::uint64_t line;
     std::uint64_t column;
     TextView text;
+    std::uint64_t lineByte = ~std::uint64_t{0};  // where the line begins (see HitSink::AddAt)
+    Encoding encoding = Encoding::Undecided;
   };
   // Where a hit lies by its position and length in the window: the caller's function,
   // called while ReportHits runs (the raw and the decoding scan both report through it).

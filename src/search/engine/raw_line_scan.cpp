@@ -94,6 +94,9 @@ void LineMatcher::HandOver(RawScan& s, std::size_t from, bool fresh) {
   FileState st;
   st.sink = &s.sink;
   st.lineNo = s.lineNo;
+  st.encoding = s.enc;
+  st.consumed = s.base + from;
+  st.starts.Reset(s.lineNo, s.base + from);
   DecodeFrom(s.source, s.abort, decoder, st, s.have - from, s.eof);
   FinishRaw(s, FilePiece::End::ToFileEnd);
 }
@@ -308,9 +311,10 @@ bool LineMatcher::SearchCandidates(RawScan& s, const RawTurn& t) {
       std::size_t units = DecodeLine(b + ls, lineEnd - ls, s.enc, scratch_.units.data());
       if (le < cut) --units;  // the line end
       const TextView text(scratch_.units.data(), std::min(units, lineTextUnits_));
-      const std::uint64_t line = s.lineNo;
-      if (!ReportHits(units, s.sink,
-                      [&](std::size_t p, std::size_t) { return HitPlace{line, p, text}; })) {
+      const std::uint64_t line = s.lineNo, lineByte = s.base + ls;
+      if (!ReportHits(units, s.sink, [&](std::size_t p, std::size_t) {
+            return HitPlace{line, p, text, lineByte, s.enc};
+          })) {
         FinishRaw(s, FilePiece::End::Refused);
         return false;
       }

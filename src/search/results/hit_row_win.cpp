@@ -21,6 +21,7 @@ int TextWidth(HDC dc, TextView text) {
 }
 
 namespace {
+
 // Draws a piece with an opaque background from x to its end; gives that end.
 int DrawPiece(HDC dc, const RECT& row, int x, int y, TextView piece, COLORREF text, COLORREF back) {
   if (piece.empty()) return x;
@@ -38,17 +39,26 @@ int DrawPiece(HDC dc, const RECT& row, int x, int y, TextView piece, COLORREF te
 
 void DrawHitRow(HDC dc, const RECT& row, int x, TextView text, TextRange mark,
                 const RowColours& colours) {
+  DrawHitRow(dc, row, x, text, std::vector<TextRange>{mark}, colours);
+}
+
+void DrawHitRow(HDC dc, const RECT& row, int x, TextView text, const std::vector<TextRange>& marks,
+                const RowColours& colours) {
   SetBkColor(dc, colours.back);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &row, nullptr, 0, nullptr);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   const int y = row.top + (row.bottom - row.top - metrics.tmHeight) / 2;
   const int oldMode = SetBkMode(dc, OPAQUE);
-  const std::size_t begin = std::min(mark.begin, text.size());
-  const std::size_t end = std::clamp(mark.end, begin, text.size());
-  x = DrawPiece(dc, row, x, y, text.substr(0, begin), colours.text, colours.back);
-  x = DrawPiece(dc, row, x, y, text.substr(begin, end - begin), colours.markText, colours.markBack);
-  DrawPiece(dc, row, x, y, text.substr(end), colours.text, colours.back);
+  std::size_t done = 0;
+  for (const TextRange& mark : marks) {
+    const std::size_t begin = std::clamp(mark.begin, done, text.size());
+    const std::size_t end = std::clamp(mark.end, begin, text.size());
+    x = DrawPiece(dc, row, x, y, text.substr(done, begin - done), colours.text, colours.back);
+    x = DrawPiece(dc, row, x, y, text.substr(begin, end - begin), colours.markText, colours.markBack);
+    done = end;
+  }
+  DrawPiece(dc, row, x, y, text.substr(done), colours.text, colours.back);
   SetBkMode(dc, oldMode);
 }
 

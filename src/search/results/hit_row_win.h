@@ -3,6 +3,8 @@
 // entry text as the list would show it, the hit's units in the system's highlight colours.
 #include <windows.h>
 
+#include <vector>
+
 #include "common/text.h"
 #include "search/results/hit_mark.h"
 
@@ -22,6 +24,9 @@ int TextWidth(HDC dc, TextView text);
 // Fills the row and draws the text from x (the text's left edge), centred in the row's
 // height, with the DC's font; the units of mark in the mark colours.
 void DrawHitRow(HDC dc, const RECT& row, int x, TextView text, TextRange mark,
+                const RowColours& colours);
+// The same with several marks, in order and apart (the hits of a previewed line).
+void DrawHitRow(HDC dc, const RECT& row, int x, TextView text, const std::vector<TextRange>& marks,
                 const RowColours& colours);
 
 }  // namespace pd::search::results

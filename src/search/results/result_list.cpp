@@ -66,11 +66,16 @@ bool ResultList::Add(TextView path, const engine::HitBatch& hits) {
   if (columns_.size() + hits.HitCount() > std::min<std::size_t>(bound_, std::numeric_limits<std::uint32_t>::max()))
     return false;
   // The hits of one file usually come in several batches: its path is kept once.
-  if (paths_.empty() || paths_.back() != path) paths_.emplace_back(path);
+  if (paths_.empty() || paths_.back() != path) {
+    paths_.emplace_back(path);
+    encodings_.push_back(hits.FileEncoding());
+  } else if (hits.FileEncoding() != engine::Encoding::Undecided) {
+    encodings_.back() = hits.FileEncoding();  // decided past the ASCII of its first hits
+  }
   const auto file = static_cast<std::uint32_t>(paths_.size() - 1);
   for (std::size_t i = 0; i < hits.LineCount(); ++i) {
     lines_.push_back({hits.LineAt(i).number, file, static_cast<std::uint32_t>(columns_.size()),
-                      StoreText(hits.LineText(i))});
+                      StoreText(hits.LineText(i)), hits.LineAt(i).byteStart});
     for (std::size_t h = hits.LineAt(i).firstHit; h < hits.HitsEnd(i); ++h) {
       // Most hits are as long as the one before: a run of one length is kept once.
       const std::size_t given = hits.Length(h);
@@ -91,6 +96,7 @@ void ResultList::SetHitLength(std::size_t units) {
 void ResultList::Clear() {
   // Given back, not only emptied: a closed window's list holds no memory.
   std::vector<Text>().swap(paths_);
+  std::vector<engine::Encoding>().swap(encodings_);
   std::vector<LineRecord>().swap(lines_);
   std::vector<std::uint64_t>().swap(columns_);
   std::vector<std::string>().swap(blocks_);
@@ -138,6 +144,42 @@ ResultList::Place ResultList::PlaceAt(std::size_t index) const {
   return {paths_[r.file], r.number, columns_[index], LoadText(r.text)};
 }
 
+std::pair<std::vector<ResultList::LineRecord>::const_iterator,
+          std::vector<ResultList::LineRecord>::const_iterator>
+ResultList::FileLines(std::vector<LineRecord>::const_iterator r) const {
+  // A file's lines are side by side.
+  const std::uint32_t file = r->file;
+  auto first = std::lower_bound(lines_.begin(), r, file,
+                                [](const LineRecord& l, std::uint32_t f) { return l.file < f; });
+  auto end = std::upper_bound(r, lines_.end(), file,
+                              [](std::uint32_t f, const LineRecord& l) { return f < l.file; });
+  return {first, end};
+}
+
+ResultList::FilePlace ResultList::FilePlaceAt(std::size_t index) const {
+  if (index >= columns_.size()) return {};
+  auto r = LineOf(index);
+  auto [first, end] = FileLines(r);
+  return {paths_[r->file], r->number, r->byteStart, encodings_[r->file], first->firstHit,
+          FirstHitOf(end)};
+}
+
+std::vector<ResultList::LineHit> ResultList::FileHitsOnLines(std::size_t index,
+                                                             std::uint64_t firstLine,
+                                                             std::uint64_t lastLine) const {
+  std::vector<LineHit> out;
+  if (index >= columns_.size() || firstLine > lastLine) return out;
+  auto [first, end] = FileLines(LineOf(index));
+  // A file's lines come in ascending order.
+  auto r = std::lower_bound(first, end, firstLine,
+                            [](const LineRecord& l, std::uint64_t n) { return l.number < n; });
+  for (; r != end && r->number <= lastLine; ++r) {
+    for (std::size_t h = r->firstHit, e = FirstHitOf(r + 1); h < e; ++h)
+      out.push_back({r->number, columns_[h], HitLengthOf(h)});
+  }
+  return out;
+}
+
 TextView ResultList::PathAt(std::size_t index) const {
   if (index >= columns_.size()) return {};
   return paths_[LineOf(index)->file];
@@ -180,7 +222,8 @@ std::size_t ResultList::FindPrefix(TextView prefix, std::size_t start, bool wrap
 }
 
 std::size_t ResultList::Bytes() const {
-  std::size_t bytes = paths_.capacity() * sizeof(Text) + lines_.capacity() * sizeof(LineRecord) +
+  std::size_t bytes = paths_.capacity() * sizeof(Text) + encodings_.capacity() +
+                      lines_.capacity() * sizeof(LineRecord) +
                       columns_.capacity() * sizeof(std::uint64_t) +
                       blocks_.capacity() * sizeof(std::string) +
                       lengths_.capacity() * sizeof(LengthRun);

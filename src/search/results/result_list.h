@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -52,6 +53,27 @@ class ResultList {
     Text lineText;
   };
   Place PlaceAt(std::size_t index) const;
+  // What a preview of the entry's file needs: where its line begins in the file
+  // (HitBatch::kNoByte when unknown), the encoding the file was read in, and the file's
+  // entries [firstEntry, endEntry) (its hit count in the list). Empty past the end.
+  struct FilePlace {
+    TextView path;
+    std::uint64_t line = 0;
+    std::uint64_t lineByte = engine::HitBatch::kNoByte;
+    engine::Encoding encoding = engine::Encoding::Undecided;
+    std::size_t firstEntry = 0;
+    std::size_t endEntry = 0;
+  };
+  FilePlace FilePlaceAt(std::size_t index) const;
+  // The hits of the entry's file on lines [firstLine, lastLine]: each hit's line, column
+  // (from 1) and length in units, in order.
+  struct LineHit {
+    std::uint64_t line;
+    std::uint64_t column;
+    std::size_t units;
+  };
+  std::vector<LineHit> FileHitsOnLines(std::size_t index, std::uint64_t firstLine,
+                                       std::uint64_t lastLine) const;
   // The first entry from `start` on (going round to the first entry when `wrap`) whose
   // text, from its file's name on (past the path's last separator), begins with `prefix`,
   // as `same` compares two texts of one length; npos for none. A prefix within the name
@@ -75,6 +97,7 @@ class ResultList {
     std::uint32_t file;      // into paths_
     std::uint32_t firstHit;  // into columns_
     std::uint64_t text;      // where its text is stored: see StoreText
+    std::uint64_t byteStart;  // where the line begins in its file (see HitBatch::Line)
   };
   // The hits from firstHit on are `units` long, up to the next run's firstHit.
   struct LengthRun {
@@ -85,10 +108,17 @@ class ResultList {
   Text LoadText(std::uint64_t text) const;
   std::uint32_t TextUnits(std::uint64_t text) const;
   std::vector<LineRecord>::const_iterator LineOf(std::size_t index) const;
+  // The lines of r's file, [first, end).
+  std::pair<std::vector<LineRecord>::const_iterator, std::vector<LineRecord>::const_iterator>
+  FileLines(std::vector<LineRecord>::const_iterator r) const;
+  std::size_t FirstHitOf(std::vector<LineRecord>::const_iterator r) const {
+    return r == lines_.end() ? columns_.size() : r->firstHit;
+  }
   std::size_t HitLengthOf(std::size_t index) const;
 
   static constexpr std::size_t kBlockBytes = 1 << 20;
   std::vector<Text> paths_;
+  std::vector<engine::Encoding> encodings_;  // each path's
   std::vector<LineRecord> lines_;
   std::vector<std::uint64_t> columns_;
   std::vector<std::string> blocks_;

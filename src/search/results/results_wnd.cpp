@@ -38,9 +38,12 @@ constexpr int kTextInsetTwips = 60;    // between a row's left edge and its text
 enum ControlId { kStopId = 100, kOptionFirstId = 110, kLabelFirstId = 120, kListId = 130 };
 enum MenuId {
   kOpenCmd = 200, kNotepadCmd, kFolderCmd, kCopyCmd, kCopyPathsCmd, kSaveCmd, kEditorCmd,
-  kSettingsCmd, kSearchOrderCmd, kPathOrderCmd,
+  kSettingsCmd, kSearchOrderCmd, kPathOrderCmd, kPreviewCmd,
   kConditionCmd  // the first condition entry; one per row of the menu's, in order
 };
+// Where the preview's choice is stored (1 on, 0 off).
+constexpr TextView kPreviewSection = u"Settings";
+constexpr TextView kPreviewKey = u"Preview";
 
 // Where the window keeps the left strip's choice and the list's order.
 constexpr TextView kResultsSection = u"Results";
@@ -128,12 +131,15 @@ bool uzr::EnsureWindow() {
   if (hwnd()) return true;
   ClassSpec cls{kClassName};
   cls.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PINDRAKE));
-  int w = TwipsToPixels(kWindowSize.width, 96), h = TwipsToPixels(kWindowSize.height, 96);
+  previewOn_ = store_.GetInt(kPreviewSection, kPreviewKey, 1) != 0;
+  // The pane comes below the list: the window is as much taller, the list as high as before.
+  const int height = kWindowSize.height + (previewOn_ ? PreviewPane::kHeightTwips : 0);
+  int w = TwipsToPixels(kWindowSize.width, 96), h = TwipsToPixels(height, 96);
   if (!Create(cls, ToWide(kResultsTitle).c_str(), WS_OVERLAPPEDWINDOW, 0, CW_USEDEFAULT,
               CW_USEDEFAULT, w, h))
     return false;
   // Sized again at the window's own DPI now that it has one.
-  SetWindowPos(hwnd(), nullptr, 0, 0, Twips(kWindowSize.width), Twips(kWindowSize.height),
+  SetWindowPos(hwnd(), nullptr, 0, 0, Twips(kWindowSize.width), Twips(height),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
   PlaceList();
@@ -164,6 +170,10 @@ void uzr::CreateControls() {
   col.mask = LVCF_WIDTH;
   col.cx = 4000;
   ListView_InsertColumn(list_, 0, &col);
+  if (preview_.Make(hwnd())) {
+    preview_.UseFont(reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)));
+    if (previewOn_) ShowWindow(preview_.hwnd(), SW_SHOWNA);
+  }
   ShowCount();
   HWND text = AddControl(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0,
                          kBarTextId, kListPlace);
@@ -182,19 +192,49 @@ void uzr::PlaceList() {
   RECT client{};
   GetClientRect(hwnd(), &client);
   int left = Twips(kListColumnTwips);
-  // Top to bottom: the search bar, the list, the status line.
   const int gap = Twips(kBarGapTwips);
   const int barHeight = bar_.Place(left, gap, static_cast<int>(client.right) - gap, Twips(kRerunWidthTwips), gap) + 2 * gap;
   const int statusHeight = Twips(kStatusHeightTwips);
   // A client area narrower than the column (or none, while minimized) leaves the list empty-sized.
   int width = std::max(0, static_cast<int>(client.right) - left);
+  // Top to bottom: the search bar, the list, the preview pane, the status line.
   int height = std::max(0, static_cast<int>(client.bottom) - barHeight - statusHeight);
-  MoveWindow(list_, left, barHeight, width, height, TRUE);
+  const int pane = previewOn_ ? preview_.HeightIn(height) : 0;
+  MoveWindow(list_, left, barHeight, width, height - pane, TRUE);
+  preview_.Place(left, barHeight + height - pane, width, pane);
   if (HWND status = status_.Label1())
     MoveWindow(status, gap, barHeight + height, std::max(0, static_cast<int>(client.right) - 2 * gap), statusHeight, TRUE);
 }
 
-void uzr::OnDpiChanged() { PlaceList(); }
+void uzr::SetPreviewOn(bool on) {
+  previewOn_ = on;
+  store_.SetInt(kPreviewSection, kPreviewKey, on ? 1 : 0);
+  if (!preview_.hwnd()) return;
+  ShowWindow(preview_.hwnd(), on ? SW_SHOWNA : SW_HIDE);
+  PlaceList();
+  if (on && list_) PreviewEntry(ListView_GetNextItem(list_, -1, LVNI_FOCUSED));
+}
+
+void uzr::PreviewEntry(int row) {
+  if (!previewOn_ || row < 0 || static_cast<std::size_t>(row) >= entries_.size()) return;
+  const std::size_t index = view_.EntryAt(static_cast<std::size_t>(row));
+  PreviewPane::Entry e;
+  e.place = entries_.FilePlaceAt(index);
+  const ResultList::Place at = entries_.PlaceAt(index);
+  e.column = at.column;
+  e.lineText = at.lineText;
+  // The pane shows fewer lines than it has rows, each side of the hit.
+  const std::uint64_t rows = preview_.Rows();
+  e.hits = entries_.FileHitsOnLines(index, at.line > rows ? at.line - rows : 1, at.line + rows);
+  for (const ResultList::LineHit& h : e.hits)
+    if (h.line == at.line && h.column == at.column) e.hitUnits = h.units;
+  preview_.ShowEntry(std::move(e));
+}
+
+void uzr::OnDpiChanged() {
+  if (list_) preview_.UseFont(reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)));
+  PlaceList();
+}
 
 bool uzr::ShowCount() {
   // Only a new count is set: each costs the list a scroll bar's update.
@@ -208,6 +248,7 @@ void uzr::ClearList() {
   entries_.Clear();
   view_.Clear();
   running_ = false;
+  preview_.Clear();
   if (list_) {
     ListView_SetItemCountEx(list_, 0, 0);
     InvalidateRect(list_, nullptr, TRUE);
@@ -526,6 +567,8 @@ void uzr::ShowListMenu(LPARAM at) {
       orders.release();
   }
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu.get(), MF_STRING | (previewOn_ ? MF_CHECKED : MF_UNCHECKED), kPreviewCmd,
+              L"プレビュー(&V)\tF8");
   // The conditions the menu shows, each checked as it is now; the entry turns it over.
   struct ConditionEntry {
     const conditions::ConditionRow* row;
@@ -571,6 +614,9 @@ void uzr::ShowListMenu(LPARAM at) {
       break;
     case kPathOrderCmd:
       SetOrder(EntryOrder::Path);
+      break;
+    case kPreviewCmd:
+      SetPreviewOn(!previewOn_);
       break;
     case kSettingsCmd:
       if (showSettings) {
@@ -647,6 +693,13 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
       return OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(hdr));
     case LVN_ODFINDITEMW:
       return OnFindItem(reinterpret_cast<NMLVFINDITEMW*>(hdr));
+    case LVN_ITEMCHANGED: {
+      const auto* change = reinterpret_cast<const NMLISTVIEW*>(hdr);
+      if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_FOCUSED) &&
+          !(change->uOldState & LVIS_FOCUSED))
+        PreviewEntry(change->iItem);
+      return 0;
+    }
     case NM_DBLCLK: {
       auto* item = reinterpret_cast<NMITEMACTIVATE*>(hdr);
       if (item->iItem < 0 || working_) return 0;
@@ -665,6 +718,8 @@ LRESULT uzr::OnListNotify(NMHDR* hdr) {
         SelectAll();
       } else if (ctrl && key->wVKey == 'C') {
         CopySelected();
+      } else if (key->wVKey == VK_F8) {
+        SetPreviewOn(!previewOn_);
       } else if (key->wVKey == VK_RETURN && GetKeyState(VK_SHIFT) < 0) {
         OpenInEditor(ChosenEntries());
       } else if (key->wVKey == VK_RETURN) {

@@ -19,6 +19,7 @@
 #include "search/conditions/conditions.h"
 #include "search/results/entry_order.h"
 #include "search/results/open_hit_win.h"
+#include "search/results/preview_pane_wnd.h"
 #include "search/results/result_list.h"
 #include "search/results/search_bar_win.h"
 #include "search/results/status_line_win.h"
@@ -101,6 +102,13 @@ class uzr : public WindowBase {
   TextRange EntryMark(std::size_t row) const;
   // Where the list draws a row's text: its left edge in the list's client pixels.
   int RowTextLeft(int item) const;
+  // The preview pane below the list (on unless turned off, which the store remembers).
+  // The store is the program's own unless set before the window is made.
+  void SetSettingsStore(SettingsStore store) { store_ = std::move(store); }
+  bool PreviewOn() const { return previewOn_; }
+  void SetPreviewOn(bool on);
+  const PreviewPane& Pane() const { return preview_; }
+  PreviewPane& Pane() { return preview_; }
 
   // The search bar: a search's text, the place it searches and the texts' history.
   void ShowSearch(TextView text, TextView place, std::vector<Text> history) {
@@ -127,6 +135,8 @@ class uzr : public WindowBase {
   LRESULT OnCustomDraw(NMLVCUSTOMDRAW* draw);
   LRESULT OnFindItem(const NMLVFINDITEMW* find) const;
   void ShowListMenu(LPARAM at);
+  // The focused entry's lines in the preview pane.
+  void PreviewEntry(int item);
   // Opens the entries' files (folders) in the mode, each once, after a question when they
   // are many, and after one for each that would run in the association mode; gives how
   // many opened.
@@ -174,6 +184,8 @@ class uzr : public WindowBase {
   HWND options_[3] = {};
   SearchBar bar_;
   StatusLine status_;
+  PreviewPane preview_;
+  bool previewOn_ = true;
 };
 
 }  // namespace pd::search::results

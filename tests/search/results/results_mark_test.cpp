@@ -9,65 +9,13 @@
 #include "common/wide_win.h"
 #include "search/results/results_test_support.h"
 #include "search/results/results_wnd.h"
+#include "search/results/window_picture.h"
 #include "support/result_hits.h"
 
 namespace pd::search::results {
 namespace {
 
 using namespace test;
-
-// The list's client area painted by the list itself into a bitmap of this program.
-class ListPicture {
- public:
-  explicit ListPicture(HWND list) {
-    GetClientRect(list, &client_);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = client_.right;
-    info.bmiHeader.biHeight = -client_.bottom;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc_ = UniqueDc(CreateCompatibleDC(nullptr));
-    void* bits = nullptr;
-    bitmap_ = UniqueGdiObject(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    pixels_ = static_cast<const std::uint32_t*>(bits);
-    HGDIOBJ old = SelectObject(dc_.get(), bitmap_.get());
-    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_.get()),
-                 PRF_CLIENT | PRF_ERASEBKGND);
-    GdiFlush();
-    SelectObject(dc_.get(), old);
-  }
-  bool Valid() const { return pixels_ != nullptr; }
-  COLORREF At(int x, int y) const {
-    std::uint32_t p = pixels_[y * client_.right + x];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-  }
-  // The columns of the row that hold a pixel of this colour: [first, last + 1); {0, 0} for none.
-  std::pair<int, int> ColumnsWith(const RECT& row, COLORREF colour) const {
-    int first = -1, last = -1;
-    for (int x = std::max(0L, row.left); x < std::min(client_.right, row.right); ++x)
-      for (int y = std::max(0L, row.top); y < std::min(client_.bottom, row.bottom); ++y)
-        if (At(x, y) == colour) {
-          if (first < 0) first = x;
-          last = x;
-          break;
-        }
-    return first < 0 ? std::pair{0, 0} : std::pair{first, last + 1};
-  }
-
- private:
-  struct MemoryDc {
-    using pointer = HDC;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer p) noexcept { DeleteDC(p); }
-  };
-  using UniqueDc = UniqueResource<MemoryDc>;
-  RECT client_{};
-  UniqueDc dc_;
-  UniqueGdiObject bitmap_;
-  const std::uint32_t* pixels_ = nullptr;
-};
 
 // The width of a text in the list's font.
 int Extent(HWND list, TextView text) {
@@ -155,7 +103,7 @@ TEST_F(ResultsMarkTest, EachRowMarksItsHitAtItsPlace) {
   uzr w(Openers(), nullptr);
   Fill(w);
   HWND list = w.List1();
-  ListPicture picture(list);
+  WindowPicture picture(list);
   ASSERT_TRUE(picture.Valid());
   for (int i = 0; i < static_cast<int>(std::size(kMarkRows)); ++i) {
     const MarkRow& row = kMarkRows[i];
@@ -182,7 +130,7 @@ TEST_F(ResultsMarkTest, EachRowMarksItsHitAtItsPlace) {
 }
 
 // The columns of a row that hold ink (a pixel not of the background) before `end`.
-std::vector<int> InkColumns(const ListPicture& picture, const RECT& row, int end, COLORREF background) {
+std::vector<int> InkColumns(const WindowPicture& picture, const RECT& row, int end, COLORREF background) {
   std::vector<int> columns;
   for (int x = std::max(0L, row.left); x < std::min<int>(end, row.right); ++x)
     for (int y = std::max(0L, row.top); y < row.bottom; ++y)
@@ -228,7 +176,7 @@ TEST_F(ResultsMarkTest, ARowDrawsItsTabsAsSpacesAndWhatItLeavesOutAsAnEllipsis) 
   HWND list = w.List1();
   ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);  // no frame over a row
   PumpFor(100);
-  ListPicture picture(list);
+  WindowPicture picture(list);
   ASSERT_TRUE(picture.Valid());
   for (int i = 0; i < static_cast<int>(std::size(kMarkRows)); ++i) {
     if (kMarkRows[i].shownLine.empty()) continue;
@@ -257,7 +205,7 @@ TEST_F(ResultsMarkTest, ASelectedRowShowsItsHitInvertedAndReadable) {
   ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_SetItemState(list, item, LVIS_SELECTED, LVIS_SELECTED);
   ListView_SetItemState(list, 3, LVIS_FOCUSED, LVIS_FOCUSED);  // its dotted frame elsewhere
-  ListPicture picture(list);
+  WindowPicture picture(list);
   ASSERT_TRUE(picture.Valid());
   RECT bounds{};
   ASSERT_TRUE(ListView_GetItemRect(list, item, &bounds, LVIR_BOUNDS));
@@ -298,7 +246,7 @@ TEST_F(ResultsMarkTest, TheMarkScrollsWithItsRow) {
   PumpFor(100);
   const int after = w.RowTextLeft(item);
   ASSERT_LT(after, before) << "the list did not scroll";
-  ListPicture picture(list);
+  WindowPicture picture(list);
   RECT bounds{};
   ASSERT_TRUE(ListView_GetItemRect(list, item, &bounds, LVIR_BOUNDS));
   auto [left, right] = Expected(w, item);

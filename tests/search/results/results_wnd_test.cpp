@@ -46,23 +46,25 @@ TEST_F(ResultsTest, MadeHiddenWithItsControlsInPlace) {
   EXPECT_EQ(labels, (std::vector<std::wstring>{L"関 連 ", L"メ モ 帳", L"Ｄ  Ｉ  Ｒ", L"", L""}));
   w.Show();
   EXPECT_TRUE(IsWindowVisible(w.hwnd()));
-  // The list fills the window between the search bar and the status line but for the
-  // column at the left, at any size.
+  // The list and the preview pane below it fill the window between the search bar and
+  // the status line but for the column at the left, at any size.
   for (SIZE size : {SIZE{900, 400}, SIZE{300, 200}, SIZE{1000, 700}}) {
     SCOPED_TRACE(size.cx);
     SetWindowPos(w.hwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
-    RECT client{}, list{};
+    RECT client{};
     GetClientRect(w.hwnd(), &client);
-    GetWindowRect(w.List1(), &list);
-    MapWindowPoints(nullptr, w.hwnd(), reinterpret_cast<POINT*>(&list), 2);
+    const RECT list = PlaceInParent(w.List1()), pane = PlaceInParent(w.Pane().hwnd());
     const RECT bar = PlaceInParent(w.Bar().Text1()), status = PlaceInParent(w.Status().Label1());
     EXPECT_EQ(list.left, TwipsToPixels(360, w.Dpi()));
     EXPECT_EQ(bar.left, list.left);
     EXPECT_EQ(list.top, bar.bottom + TwipsToPixels(45, w.Dpi()));
     EXPECT_EQ(list.right, client.right);
-    EXPECT_EQ(list.bottom, status.top);
-    EXPECT_EQ(status.bottom, client.bottom);
     EXPECT_GT(list.bottom, list.top);
+    EXPECT_EQ(pane.top, list.bottom);
+    EXPECT_EQ(pane.left, list.left);
+    EXPECT_EQ(pane.right, client.right);
+    EXPECT_EQ(pane.bottom, status.top);
+    EXPECT_EQ(status.bottom, client.bottom);
   }
 }
 
@@ -80,10 +82,11 @@ TEST_F(ResultsTest, OnAMonitorOfAnotherScaleItIsLaidOutAgain) {
   EXPECT_EQ(list.left, TwipsToPixels(360, dpi));
   EXPECT_EQ(list.right, client.right);
   const RECT status = PlaceInParent(w.Status().Label1());
-  EXPECT_EQ(list.bottom, status.top);
+  EXPECT_EQ(PlaceInParent(w.Pane().hwnd()).top, list.bottom);
+  EXPECT_EQ(PlaceInParent(w.Pane().hwnd()).bottom, status.top);
   EXPECT_EQ(status.bottom, client.bottom);
   EXPECT_EQ(list.top, PlaceInParent(w.Bar().Text1()).bottom + TwipsToPixels(45, dpi));
-  for (HWND control : {w.Command1(), w.List1(), w.Bar().Text1(), w.Status().Label1()})
+  for (HWND control : {w.Command1(), w.List1(), w.Pane().hwnd(), w.Bar().Text1(), w.Status().Label1()})
     EXPECT_EQ(FontHeight(control), UiFontHeight(dpi));
 }
 
