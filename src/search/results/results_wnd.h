@@ -6,7 +6,9 @@
 // so every command sees the order shown), turns
 // the search conditions marked for it on or off for the next search (one check entry per
 // row of the conditions table), and opens the settings. The window is made on first use (hidden unless the use is "show") and
-// destroyed with its entries when the user closes it.
+// destroyed with its entries when the user closes it. Above the list, a search bar runs the
+// last search again with its text (search_bar_win.h); below it, a status line gives the
+// run's figures (status_line_win.h).
 #include <windows.h>
 #include <commctrl.h>
 
