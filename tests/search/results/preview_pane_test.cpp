@@ -231,9 +231,9 @@ TEST_F(PreviewPaneTest, AHitFarIntoALongLineStaysInViewAndGoneOrChangedFilesAreT
 TEST_F(PreviewPaneTest, F8AndTheMenuTurnItOffAndOnAndTheNextWindowRemembers) {
   dir.WriteFile(L"a.txt", "x\r\nneedle\r\n");
   auto listFills = [](const uzr& w) {
-    RECT client{};
-    GetClientRect(w.hwnd(), &client);
-    return !IsWindowVisible(w.Pane().hwnd()) && PlaceInParent(w.List1()).bottom == client.bottom;
+    // The list reaches down to the status line.
+    return !IsWindowVisible(w.Pane().hwnd()) &&
+           PlaceInParent(w.List1()).bottom == PlaceInParent(w.Status().Label1()).top;
   };
   auto stored = [&] { return store.Fresh().GetInt(u"Settings", u"Preview", -1); };
   {
