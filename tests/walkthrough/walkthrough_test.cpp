@@ -184,6 +184,10 @@ TEST(Walkthrough, EveryMenuEntryAsANewUserWouldUseIt) {
     // メモ\note.pdwalk first (its folder is walked before the top folder's own files).
     EXPECT_EQ(ItemCount(list), 4);
     EXPECT_EQ(WindowText(results), L"けっか");
+    // A row of 日記 chosen, so that the preview shows its lines with their hits.
+    ASSERT_TRUE(ActUntil("the third row chosen", [&] { ClickAt(RowPoint(list, 2)); }, [&] { return RowSelected(list, 2); }));
+    ASSERT_TRUE(app.Settle());
+    Sleep(300);  // the pane reads the file on a thread of its own
     Shot("05-results");
   }
   {
