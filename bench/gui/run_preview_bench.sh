@@ -41,12 +41,7 @@ EOF
   mv "$corpus/big.txt.tmp" "$corpus/big.txt"
 fi
 
-export PINDRAKE_WINEPREFIX="${PINDRAKE_BENCH_WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/pindrake/wineprefix-bench}"
-source scripts/wine-stage.sh
-cmake -S . -B build/winbench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPD_BENCH=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build build/winbench --target preview_bench gui_search_bench >/dev/null
-start_wine_session
+source bench/gui/bench_stage.sh preview_bench gui_search_bench
 trap 'stop_wine_session' EXIT
 
 big="$(winepath -w "$corpus/big.txt")" small="$(winepath -w "$corpus/small.txt")"
