@@ -26,8 +26,8 @@ TestStore::TestStore(TextView application) : application_(application) {
 TestStore::~TestStore() {
   RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\" + ToWide(application_)).c_str());
   RegDeleteKeyW(HKEY_CURRENT_USER, (L"Software\\" + ToWide(application_)).c_str());
-  // The vendor key goes too when no other application is left under it.
-  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\VORLEN");
+  // The vendor key stays: a test program running beside this one may be making its own
+  // store under it at this moment, and would find its key deleted under it.
 }
 
 void TestStore::WriteRaw(TextView section, TextView key, DWORD type, const void* data,
