@@ -208,7 +208,9 @@ void PreviewPane::Take() {
   std::uint64_t serial = 0;
   {
     std::lock_guard<Mutex> hold(shared_->lock);
-    serial = shared_->doneSerial;
+    // Taken once: the worker may have posted twice before the first post came (a newer
+    // read done meanwhile), and the second post must not take the emptied result again.
+    serial = std::exchange(shared_->doneSerial, 0);
     got = std::move(shared_->done);
     shared_->done = Preview{};
   }

@@ -67,25 +67,31 @@ std::size_t OpenMenus() { return WindowsOf(GetCurrentProcessId(), L"#32768").siz
 // Chooses an entry of the context menu's 並べ替え (access key R) by its access key, from
 // the keyboard (Shift+F10), again while the window's order is not the one chosen.
 bool ChooseOrder(uzr& w, WORD key, EntryOrder want) {
-  static int stage = 0;
+  static int stage = 0, ticks = 0;
   static WORD entryKey = 0;
   return ActUntil(
       "the order chosen in the context menu's 並べ替え",
       [&] {
         WaitUntil([] { return OpenMenus() == 0; }, 3000);
-        stage = 0;
+        stage = ticks = 0;
         entryKey = key;
+        // The menu's loop runs inside the key's dispatch, so the wait below waits for it
+        // to end: a key the menu lost would hold it open for good. Past two seconds the
+        // menus are closed, and the choice is given again.
         const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+          if (stage > 0 && stage < 3 && ++ticks > 40) stage = 3;
           if (stage == 0 && OpenMenus() == 1) {
             SendKeysOnce({'R'});
             stage = 1;
           } else if (stage == 1 && OpenMenus() >= 2) {
             SendKeysOnce({entryKey});
             stage = 2;
+          } else if (stage == 3 && OpenMenus() > 0) {
+            SendKeysOnce({VK_ESCAPE});
           }
         });
         SendKeysOnce({VK_SHIFT, VK_F10});
-        WaitUntil([] { return stage == 2 && OpenMenus() == 0; }, 3000);
+        WaitUntil([] { return stage >= 2 && OpenMenus() == 0; }, 3000);
         KillTimer(nullptr, timer);
         // A menu left open (a key that came too early) is closed before the next try.
         for (int i = 0; i < 3 && OpenMenus() > 0; ++i) {
